@@ -1,0 +1,79 @@
+# Helpers for the deliverables and programs of the build.
+#
+# Every shared library exports exactly the names it declares (a linker version
+# script), and every program exports only the data and natives it declares.
+# The declared lists go into exports.manifest, which a test compares with the
+# dynamic symbol table of each file.
+
+define_property(GLOBAL PROPERTY KRO_EXPORT_MANIFEST
+  BRIEF_DOCS "target file and declared exports of every module and program"
+  FULL_DOCS "Lines of the form <target>|<name> <name> ...")
+
+function(_kro_register_exports target)
+  set(names ${ARGN})
+  list(JOIN names " " joined)
+  set_property(GLOBAL APPEND PROPERTY KRO_EXPORT_MANIFEST "${target}|${joined}")
+endfunction()
+
+# kro_add_module(<target> OUTPUT_NAME <file name without suffix> [SUFFIX .so]
+#                SOURCES ... EXPORTS ... [LIBS ...])
+function(kro_add_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUFFIX" "SOURCES;EXPORTS;LIBS" ${ARGN})
+  if(NOT ARG_SUFFIX)
+    set(ARG_SUFFIX ".so")
+  endif()
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${target})
+  endif()
+  add_library(${target} MODULE ${ARG_SOURCES} $<TARGET_OBJECTS:kro_module_entry>)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "${ARG_SUFFIX}" OUTPUT_NAME "${ARG_OUTPUT_NAME}"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
+  set(body "")
+  foreach(name IN LISTS ARG_EXPORTS)
+    string(APPEND body "    ${name};\n")
+  endforeach()
+  file(WRITE "${script}" "{\n  global:\n${body}  local: *;\n};\n")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${script}")
+  if(NOT KRO_SANITIZE)
+    target_link_options(${target} PRIVATE "-Wl,--no-undefined")
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} kro_runtime)
+  _kro_register_exports(${target} ${ARG_EXPORTS})
+endfunction()
+
+# kro_add_program(<target> SOURCES ... [EXPORTS ...] [LIBS ...] [OWNS_THREAD_ROOT])
+# A program that owns the thread registry defines and exports `__thrRoot`.
+function(kro_add_program target)
+  cmake_parse_arguments(ARG "OWNS_THREAD_ROOT" "" "SOURCES;EXPORTS;LIBS" ${ARGN})
+  set(exports ${ARG_EXPORTS})
+  set(sources ${ARG_SOURCES})
+  if(ARG_OWNS_THREAD_ROOT)
+    list(APPEND sources $<TARGET_OBJECTS:kro_exported_thread_root>)
+    list(APPEND exports __thrRoot)
+  endif()
+  add_executable(${target} ${sources})
+  foreach(name IN LISTS exports)
+    target_link_options(${target} PRIVATE "-Wl,--export-dynamic-symbol=${name}")
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  _kro_register_exports(${target} ${exports})
+endfunction()
+
+function(kro_write_export_manifest)
+  get_property(entries GLOBAL PROPERTY KRO_EXPORT_MANIFEST)
+  set(content "")
+  foreach(entry IN LISTS entries)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 target)
+    list(LENGTH parts n)
+    set(names "")
+    if(n GREATER 1)
+      list(GET parts 1 names)
+    endif()
+    string(APPEND content "$<TARGET_FILE:${target}>\t${names}\n")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/exports.manifest" CONTENT "${content}")
+endfunction()

@@ -1,0 +1,69 @@
+#include "kernel/runtime/event_mutex.h"
+
+#include <cerrno>
+
+#include "kernel/runtime/error_record.h"
+
+int EventMutexInit(EventMutex* mutex, int32_t mode) {
+  if (mutex == nullptr || (mode != 0 && mode != 1)) return -1;
+  pthread_mutexattr_t attr;
+  int rc = pthread_mutexattr_init(&attr);
+  if (rc == 0) {
+    rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    if (rc == 0) rc = pthread_mutex_init(&mutex->section, &attr);
+    pthread_mutexattr_destroy(&attr);
+  }
+  if (rc != 0) {
+    SetThreadError(rc, rc, nullptr, 2);
+    return -1;
+  }
+  mutex->event = nullptr;
+  if (mode == 0) {
+    mutex->event = SysEventCreate(true, false);
+    if (mutex->event == nullptr) {
+      SetThreadError(errno, errno, nullptr, 2);
+      pthread_mutex_destroy(&mutex->section);
+      return -1;
+    }
+  }
+  mutex->busy.store(0);
+  mutex->mode = mode;
+  return 0;
+}
+
+int EventMutexLock(EventMutex* mutex) {
+  if (mutex == nullptr || (mutex->mode != 0 && mutex->mode != 1)) return -1;
+  if (mutex->mode == 0 && mutex->busy.load() == 1) {
+    uint32_t result = SysEventWait(mutex->event, KRO_INFINITE);
+    if (result != KRO_WAIT_OBJECT_0) {
+      SetThreadError(errno, static_cast<int32_t>(result), nullptr, 2);
+      return static_cast<int>(result);
+    }
+  }
+  pthread_mutex_lock(&mutex->section);
+  if (mutex->mode == 0) mutex->busy.store(1);
+  return 0;
+}
+
+int EventMutexUnlock(EventMutex* mutex) {
+  if (mutex == nullptr || (mutex->mode != 0 && mutex->mode != 1)) return -1;
+  if (mutex->mode == 0) {
+    // Cleared while still owned, so no other thread's busy mark is lost.
+    mutex->busy.store(0);
+    pthread_mutex_unlock(&mutex->section);
+    SysEventSet(mutex->event);
+    return 0;
+  }
+  pthread_mutex_unlock(&mutex->section);
+  return 0;
+}
+
+int EventMutexDestroy(EventMutex* mutex) {
+  if (mutex == nullptr || (mutex->mode != 0 && mutex->mode != 1)) return -1;
+  pthread_mutex_destroy(&mutex->section);
+  if (mutex->mode == 0 && mutex->event != nullptr) {
+    SysEventClose(mutex->event);
+    mutex->event = nullptr;
+  }
+  return 0;
+}

@@ -1,0 +1,74 @@
+#include "kernel/core/ref_ptr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/core/byte_view.h"
+
+namespace {
+
+struct Counted {
+  explicit Counted(int* d) : destroyed(d) {}
+  virtual ~Counted() { ++*destroyed; }
+  int* destroyed;
+};
+struct Derived : Counted {
+  Derived(int* d, int* dd) : Counted(d), derivedDestroyed(dd) {}
+  ~Derived() override { ++*derivedDestroyed; }
+  int* derivedDestroyed;
+};
+
+TEST(RefPtrTest, LastReleaseDestroysThroughTheVirtualDestructor) {
+  int base = 0;
+  int derived = 0;
+  {
+    auto a = Krnl::RefPtr<Counted>::Adopt(new Derived(&base, &derived));
+    EXPECT_EQ(a.UseCount(), 1);
+    Krnl::RefPtr<Counted> b;
+    b.Assign(a);
+    EXPECT_EQ(a.UseCount(), 2);
+    b.Assign(a);
+    EXPECT_EQ(a.UseCount(), 2) << "assigning a shared holder again does nothing";
+    a.Release();
+    EXPECT_FALSE(a.IsSet());
+    EXPECT_EQ(base, 0);
+    EXPECT_TRUE(b.IsSet());
+  }
+  EXPECT_EQ(base, 1);
+  EXPECT_EQ(derived, 1);
+}
+
+TEST(RefPtrTest, EmptyFormsAreNotSet) {
+  Krnl::RefPtr<std::string> none;
+  EXPECT_FALSE(none.IsSet());
+  none.Release();
+  auto emptyHolder = Krnl::RefPtr<std::string>::Adopt(nullptr);
+  EXPECT_FALSE(emptyHolder.IsSet());
+  EXPECT_EQ(emptyHolder.UseCount(), 1);
+}
+
+TEST(RefPtrTest, CopyMoveAndSelfAssignKeepCountsRight) {
+  auto a = Krnl::MakeRef<std::string>("abc");
+  Krnl::RefPtr<std::string> b = a;
+  Krnl::RefPtr<std::string> c = std::move(b);
+  EXPECT_FALSE(b.IsSet());
+  EXPECT_EQ(a.UseCount(), 2);
+  c = c;
+  EXPECT_EQ(a.UseCount(), 2);
+  c = Krnl::MakeRef<std::string>("other");
+  EXPECT_EQ(a.UseCount(), 1);
+  EXPECT_EQ(*c, "other");
+}
+
+TEST(ByteViewTest, ViewStaysInsideItsString) {
+  const std::string bytes = "0123456789";
+  EXPECT_EQ((Krnl::ByteView{&bytes, 2, 3}.View()), "234");
+  EXPECT_TRUE((Krnl::ByteView{&bytes, 10, 0}.IsValid()));
+  EXPECT_FALSE((Krnl::ByteView{&bytes, 8, 3}.IsValid()));
+  EXPECT_FALSE((Krnl::ByteView{&bytes, 0xFFFFFFFFu, 2}.IsValid())) << "no 32-bit wrap";
+  EXPECT_TRUE((Krnl::ByteView{&bytes, 8, 3}.View().empty()));
+  EXPECT_FALSE((Krnl::ByteView{}.IsValid()));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "kernel/runtime/event_mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(EventMutexTest, RefusesNullRecordAndUnknownMode) {
+  EXPECT_EQ(EventMutexInit(nullptr, 1), -1);
+  EXPECT_EQ(EventMutexLock(nullptr), -1);
+  EXPECT_EQ(EventMutexUnlock(nullptr), -1);
+  EXPECT_EQ(EventMutexDestroy(nullptr), -1);
+
+  alignas(EventMutex) unsigned char raw[sizeof(EventMutex)];
+  std::memset(raw, 0xAB, sizeof raw);
+  EXPECT_EQ(EventMutexInit(reinterpret_cast<EventMutex*>(raw), 2), -1);
+  for (unsigned char b : raw) ASSERT_EQ(b, 0xAB) << "mode 2 must touch nothing";
+}
+
+TEST(EventMutexTest, ModeOneIsReentrant) {
+  EventMutex m;
+  ASSERT_EQ(EventMutexInit(&m, 1), 0);
+  EXPECT_EQ(EventMutexLock(&m), 0);
+  EXPECT_EQ(EventMutexLock(&m), 0);
+  EXPECT_EQ(EventMutexUnlock(&m), 0);
+  // Still held once: another thread cannot take it.
+  bool taken = false;
+  std::thread t([&] { taken = pthread_mutex_trylock(&m.section) == 0; });
+  t.join();
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(EventMutexUnlock(&m), 0);
+  EXPECT_EQ(EventMutexDestroy(&m), 0);
+}
+
+TEST(EventMutexTest, StaticInitialiserIsAModeOneLock) {
+  static EventMutex m = KRO_EVENT_MUTEX_INIT;
+  EXPECT_EQ(m.mode, 1);
+  EXPECT_EQ(EventMutexLock(&m), 0);
+  EXPECT_EQ(EventMutexLock(&m), 0);
+  EXPECT_EQ(EventMutexUnlock(&m), 0);
+  EXPECT_EQ(EventMutexUnlock(&m), 0);
+}
+
+TEST(EventMutexTest, ModeZeroTracksBusy) {
+  EventMutex m;
+  ASSERT_EQ(EventMutexInit(&m, 0), 0);
+  EXPECT_EQ(m.busy.load(), 0);
+  EXPECT_EQ(EventMutexLock(&m), 0);
+  EXPECT_EQ(m.busy.load(), 1);
+  EXPECT_EQ(EventMutexUnlock(&m), 0);
+  EXPECT_EQ(m.busy.load(), 0);
+  EXPECT_EQ(EventMutexDestroy(&m), 0);
+}
+
+TEST(EventMutexTest, SerialisesThreadsInBothModes) {
+  for (int mode : {0, 1}) {
+    EventMutex m;
+    ASSERT_EQ(EventMutexInit(&m, mode), 0);
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < 10000; ++i) {
+          EventMutexGuard guard(&m);
+          ++counter;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counter, 40000) << "mode " << mode;
+    EventMutexDestroy(&m);
+  }
+}
+
+TEST(EventMutexGuardTest, ReleasesWhenAnExceptionPasses) {
+  EventMutex m = KRO_EVENT_MUTEX_INIT;
+  try {
+    EventMutexGuard guard(&m);
+    throw std::runtime_error("x");
+  } catch (const std::runtime_error&) {
+  }
+  bool taken = false;
+  std::thread t([&] {
+    taken = pthread_mutex_trylock(&m.section) == 0;
+    if (taken) pthread_mutex_unlock(&m.section);
+  });
+  t.join();
+  EXPECT_TRUE(taken);
+}
+
+TEST(EventMutexGuardTest, NullPointerIsANoOp) {
+  EventMutexGuard guard(nullptr);
+  guard.Release();
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "platform/threads/ckro_event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/threads/thread_registry.h"
+
+namespace {
+
+TEST(CkroEventTest, UseBeforeInitIsUnavailable) {
+  CkroEvent ev;
+  EXPECT_EQ(ev.Wait(), KRO_E_UNAVAILABLE);
+  EXPECT_EQ(ev.Signal(), KRO_E_UNAVAILABLE);
+  EXPECT_EQ(ev.Close(), KRO_OK);
+}
+
+TEST(CkroEventTest, InitTwiceCloseTwice) {
+  CkroEvent ev;
+  EXPECT_EQ(ev.Init(), KRO_OK);
+  EXPECT_EQ(ev.Init(), KRO_OK);
+  EXPECT_EQ(ev.Close(), KRO_OK);
+  EXPECT_EQ(ev.Close(), KRO_OK);
+  EXPECT_EQ(ev.Wait(), KRO_E_UNAVAILABLE) << "closed";
+}
+
+TEST(CkroEventTest, SignalBeforeWaitIsKeptAndConsumedOnce) {
+  CkroEvent ev;
+  ASSERT_EQ(ev.Init(), KRO_OK);
+  ASSERT_EQ(ev.Signal(), KRO_OK);
+  EXPECT_EQ(ev.Wait(), KRO_OK);
+  // The signal is used up: a second Wait blocks until the next Signal.
+  std::atomic<bool> released{false};
+  std::thread waiter([&] {
+    ev.Wait();
+    released = true;
+  });
+  SleepMs(50);
+  EXPECT_FALSE(released.load());
+  ev.Signal();
+  waiter.join();
+  EXPECT_TRUE(released.load());
+}
+
+TEST(CkroEventTest, OneSignalReleasesExactlyOneOfTwoWaiters) {
+  CkroEvent ev;
+  ASSERT_EQ(ev.Init(), KRO_OK);
+  std::atomic<int> released{0};
+  std::thread a([&] { ev.Wait(); ++released; });
+  std::thread b([&] { ev.Wait(); ++released; });
+  SleepMs(30);
+  ev.Signal();
+  SleepMs(100);
+  EXPECT_EQ(released.load(), 1);
+  ev.Signal();
+  a.join();
+  b.join();
+  EXPECT_EQ(released.load(), 2);
+}
+
+TEST(CkroEventTest, PingPong) {
+  CkroEvent ping;
+  CkroEvent pong;
+  ASSERT_EQ(ping.Init(), KRO_OK);
+  ASSERT_EQ(pong.Init(), KRO_OK);
+  constexpr int kRounds = 5000;
+  int value = 0;  // handed back and forth, guarded by the events alone
+  std::thread other([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      ASSERT_EQ(ping.Wait(), KRO_OK);
+      ++value;
+      ASSERT_EQ(pong.Signal(), KRO_OK);
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    ASSERT_EQ(ping.Signal(), KRO_OK);
+    ASSERT_EQ(pong.Wait(), KRO_OK);
+    ASSERT_EQ(value, i + 1);
+  }
+  other.join();
+}
+
+}  // namespace
