@@ -38,7 +38,7 @@ namespace asn1 {
 class AObj;
 }
 
-namespace Krnl {
+namespace x509 {
 
 class CertificateModel;
 
@@ -53,7 +53,7 @@ struct ExtensionEntry {
   // is 0xFF.
   uint8_t critical = 0;
   // The extnValue OCTET STRING node; its content is the DER of the value.
-  RefPtr<asn1::AObj> value;
+  Krnl::RefPtr<asn1::AObj> value;
 };
 
 // The certificate's extensions by dotted OID text. Keys compare as byte
@@ -71,10 +71,11 @@ class ExtensionMap {
   // Fills `entries` from the Extensions SEQUENCE node, reading its bytes from
   // the model's input. False when the node has no child vector. A malformed
   // Extension (no OID, no value) is skipped.
-  bool DecodeExtensionMap(const RefPtr<asn1::AObj>& extensions, const CertificateModel& model);
+  bool DecodeExtensionMap(const Krnl::RefPtr<asn1::AObj>& extensions,
+                          const CertificateModel& model);
 
   // The input the entries' nodes belong to (the model's input once filled).
-  RefPtr<std::string> input;
+  Krnl::RefPtr<std::string> input;
   Entries entries;
 };
 
@@ -92,7 +93,8 @@ class CertificateModel {
   // ModelLock. False on the first structure error; the fields set before it
   // keep their nodes. The input must be exactly one element: a root that
   // does not span the whole input is refused.
-  bool BuildCertificateModel(const RefPtr<asn1::AObj>* tree, const RefPtr<std::string>* input);
+  bool BuildCertificateModel(const Krnl::RefPtr<asn1::AObj>* tree,
+                             const Krnl::RefPtr<std::string>* input);
 
   // Text operations shared by the field queries and the XML document.
 
@@ -116,27 +118,27 @@ class CertificateModel {
   void WriteCertificateXml(std::ostream& out) const;
 
   // Fields, each a node of the parse tree or unset (RefPtr::IsSet false).
-  RefPtr<std::string> input;                  // the loaded DER, shared with the registry entry
-  RefPtr<asn1::AObj> wrapperOid;              // OID before the certificate in an outer SEQUENCE
-  RefPtr<asn1::AObj> certificate;             // Certificate SEQUENCE
-  RefPtr<asn1::AObj> tbsCertificate;          // TBSCertificate SEQUENCE
-  RefPtr<asn1::AObj> tbsFirst;                // first TBSCertificate element ([0] or serial)
-  RefPtr<asn1::AObj> version;                 // INTEGER inside [0]
-  RefPtr<asn1::AObj> serialNumber;            // serialNumber INTEGER
-  RefPtr<asn1::AObj> tbsSignature;            // signature AlgorithmIdentifier in the TBS
-  RefPtr<asn1::AObj> tbsSignatureOid;         // its first element
-  RefPtr<asn1::AObj> issuer;                  // issuer Name
-  RefPtr<asn1::AObj> validity;                // Validity SEQUENCE
-  RefPtr<asn1::AObj> notBefore;               // first element of validity
-  RefPtr<asn1::AObj> notAfter;                // second element of validity
-  RefPtr<asn1::AObj> subject;                 // subject Name
-  RefPtr<asn1::AObj> subjectPublicKeyInfo;    // SubjectPublicKeyInfo
-  RefPtr<asn1::AObj> issuerUniqueId;          // [1] element
-  RefPtr<asn1::AObj> subjectUniqueId;         // [2] element
-  ExtensionMap extensions;                    // extensions by dotted OID
-  RefPtr<asn1::AObj> signatureAlgorithm;      // second element of the certificate
-  RefPtr<asn1::AObj> signatureAlgorithmOid;   // its first element
-  RefPtr<asn1::AObj> signatureValue;          // third element of the certificate
+  Krnl::RefPtr<std::string> input;                // the loaded DER, shared with the registry entry
+  Krnl::RefPtr<asn1::AObj> wrapperOid;            // OID before the certificate in an outer SEQUENCE
+  Krnl::RefPtr<asn1::AObj> certificate;           // Certificate SEQUENCE
+  Krnl::RefPtr<asn1::AObj> tbsCertificate;        // TBSCertificate SEQUENCE
+  Krnl::RefPtr<asn1::AObj> tbsFirst;              // first TBSCertificate element ([0] or serial)
+  Krnl::RefPtr<asn1::AObj> version;               // INTEGER inside [0]
+  Krnl::RefPtr<asn1::AObj> serialNumber;          // serialNumber INTEGER
+  Krnl::RefPtr<asn1::AObj> tbsSignature;          // signature AlgorithmIdentifier in the TBS
+  Krnl::RefPtr<asn1::AObj> tbsSignatureOid;       // its first element
+  Krnl::RefPtr<asn1::AObj> issuer;                // issuer Name
+  Krnl::RefPtr<asn1::AObj> validity;              // Validity SEQUENCE
+  Krnl::RefPtr<asn1::AObj> notBefore;             // first element of validity
+  Krnl::RefPtr<asn1::AObj> notAfter;              // second element of validity
+  Krnl::RefPtr<asn1::AObj> subject;               // subject Name
+  Krnl::RefPtr<asn1::AObj> subjectPublicKeyInfo;  // SubjectPublicKeyInfo
+  Krnl::RefPtr<asn1::AObj> issuerUniqueId;        // [1] element
+  Krnl::RefPtr<asn1::AObj> subjectUniqueId;       // [2] element
+  ExtensionMap extensions;                        // extensions by dotted OID
+  Krnl::RefPtr<asn1::AObj> signatureAlgorithm;    // second element of the certificate
+  Krnl::RefPtr<asn1::AObj> signatureAlgorithmOid;  // its first element
+  Krnl::RefPtr<asn1::AObj> signatureValue;         // third element of the certificate
 };
 
-}  // namespace Krnl
+}  // namespace x509

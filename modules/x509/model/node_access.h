@@ -11,18 +11,20 @@ namespace asn1 {
 class AObj;
 }
 
-namespace Krnl {
+namespace x509 {
 
 // AObj::ContentString (skip 0): content octets of a primitive, dotted text of
 // an OID, whole encoding of a constructed node; empty when unset.
-std::string NodeContent(const RefPtr<asn1::AObj>& node, const RefPtr<std::string>& input);
+std::string NodeContent(const Krnl::RefPtr<asn1::AObj>& node,
+                        const Krnl::RefPtr<std::string>& input);
 // AObj::ContentView (skip 0); an empty view when unset.
-ByteView NodeView(const RefPtr<asn1::AObj>& node, const RefPtr<std::string>& input);
+Krnl::ByteView NodeView(const Krnl::RefPtr<asn1::AObj>& node,
+                        const Krnl::RefPtr<std::string>& input);
 // AObj::WriteDer: the node's DER encoding; empty when unset.
-std::string NodeDer(const RefPtr<asn1::AObj>& node, const RefPtr<std::string>& input);
+std::string NodeDer(const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
 // AObj::ToHex: upper-case hex of the node's bytes; empty when unset.
-std::string NodeHex(const RefPtr<asn1::AObj>& node, const RefPtr<std::string>& input);
+std::string NodeHex(const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
 // The node's tag, or 0xFFFF when unset.
-unsigned NodeTag(const RefPtr<asn1::AObj>& node);
+unsigned NodeTag(const Krnl::RefPtr<asn1::AObj>& node);
 
-}  // namespace Krnl
+}  // namespace x509

@@ -1,8 +1,8 @@
 #include "modules/x509/model/x509_locks.h"
 
-namespace Krnl {
+namespace x509 {
 
 EventMutex ModelLock = KRO_EVENT_MUTEX_INIT;
 EventMutex SchemaLock = KRO_EVENT_MUTEX_INIT;
 
-}  // namespace Krnl
+}  // namespace x509

@@ -11,7 +11,7 @@
 
 #include "kernel/runtime/event_mutex.h"
 
-namespace Krnl {
+namespace x509 {
 
 // Held by BuildCertificateModel, WriteCertificateXml and the model's text
 // operations.
@@ -19,4 +19,4 @@ extern EventMutex ModelLock;
 // Held by every accessor of CkroDecRespCert.
 extern EventMutex SchemaLock;
 
-}  // namespace Krnl
+}  // namespace x509
