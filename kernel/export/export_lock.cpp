@@ -1,0 +1,7 @@
+#include "kernel/export/export_lock.h"
+
+namespace Krnl {
+
+EventMutex ExportLock = KRO_EVENT_MUTEX_INIT;
+
+}  // namespace Krnl
