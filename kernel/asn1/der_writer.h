@@ -1,0 +1,31 @@
+// DER output helpers: tags, length octets and OBJECT IDENTIFIER content.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "kernel/runtime/kro_status.h"
+
+namespace asn1 {
+
+// DER length octets: one byte below 128; otherwise 0x80 + n followed by the
+// length in n big-endian bytes without leading zero bytes.
+std::string DerLengthOctets(uint64_t length);
+
+// A tag whose high byte is 0 is one byte; a larger tag (0x5Fxx, 0x7Fxx) is two
+// bytes, high byte first.
+void WriteTag(std::ostream& out, uint16_t tag);
+inline uint64_t TagSize(uint16_t tag) { return tag > 0xFF ? 2 : 1; }
+
+// Content octets of an OBJECT IDENTIFIER from dotted text. Arcs are decimal
+// numbers of any size; an arc that is not a number counts as 0. The first arc
+// times 40 is added to the second. A text with fewer than two arcs gives no
+// octets.
+void EncodeOidContent(const std::string& dotted, std::ostream& out);
+std::string EncodeOidContentString(const std::string& dotted);
+
+// The whole TLV of tag 6; an empty text is KRO_E_INVALID_ARG and writes nothing.
+kroStatus WriteOidDer(const std::string& dotted, std::ostream& out);
+
+}  // namespace asn1

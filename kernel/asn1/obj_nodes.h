@@ -1,0 +1,221 @@
+// The six node classes of the ASN.1 tree and their factories.
+//
+//   ObjVerbatim  bytes kept as they are (content the parser did not descend into)
+//   ObjFull      primitive owning its content
+//   ObjBound     primitive whose content lies in the input at offset/length
+//   OIDObj       OBJECT IDENTIFIER as dotted text ("1.2.840.113549.1.1.11")
+//   ObjEmpty     node without content (NULL)
+//   CObj         constructed node with children
+//
+// Tags are 16-bit: one-byte tags are their byte, the two-byte application
+// tags 5F xx / 7F xx are stored as 0x5Fxx / 0x7Fxx. Nodes are made only
+// through the Make* factories.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "kernel/asn1/aobj.h"
+
+namespace asn1 {
+
+// Defaults shared by the leaf classes: no children, no OID searches.
+class LeafObj : public AObj {
+ public:
+  void AddChild(const AObjRef& child) override;
+  bool IsConstructed() const override { return false; }
+  bool IsOid() const override { return false; }
+  AObjList* Children() override { return nullptr; }
+  const AObjList* Children() const override { return nullptr; }
+  const AObjRef* ConstructedChild(uint32_t i) const override;
+  const AObjRef* ConstructedChildFromEnd(uint32_t i) const override;
+  const AObjRef* LastChild() const override;
+  const AObjRef* Child(uint32_t i) const override;
+  const AObjRef* ChildFromEnd(uint32_t i) const override;
+  bool ContainsOid(const std::string& dotted) const override;
+  bool FindAfterOid(const std::string& dotted, AObjRef& out) const override;
+  void CollectAfterOid(const std::string& dotted, AObjList& out) const override;
+};
+
+class ObjVerbatim final : public LeafObj {
+ public:
+  explicit ObjVerbatim(std::string raw) : raw_(std::move(raw)) {}
+  AObjRef Clone(const std::string& input) const override;
+  uint16_t Tag() const override { return kNoTag; }
+  const char* ContentData(const std::string& input) const override;
+  void ToHex(const std::string& input, std::string& out) const override;
+  void ToBase64(const std::string& input, std::string& out) const override;
+  Krnl::ByteView ContentView(const std::string& input, uint32_t skip) const override;
+  std::string ContentString(const std::string& input, uint32_t skip) const override;
+  std::string DisplayText(const std::string& input) const override;
+  int64_t Offset() const override { return -1; }
+  int64_t Length() const override { return -1; }
+  void WriteDer(std::ostream& out, const std::string& input) const override;
+  uint64_t EncodedSize() const override { return raw_.size(); }
+
+  const std::string& Raw() const { return raw_; }
+
+ private:
+  std::string raw_;
+};
+
+class ObjFull final : public LeafObj {
+ public:
+  ObjFull(uint16_t tag, std::string content) : tag_(tag), content_(std::move(content)) {}
+  AObjRef Clone(const std::string& input) const override;
+  uint16_t Tag() const override { return tag_; }
+  const char* ContentData(const std::string& input) const override;
+  void ToHex(const std::string& input, std::string& out) const override;
+  void ToBase64(const std::string& input, std::string& out) const override;
+  Krnl::ByteView ContentView(const std::string& input, uint32_t skip) const override;
+  std::string ContentString(const std::string& input, uint32_t skip) const override;
+  std::string DisplayText(const std::string& input) const override;
+  int64_t Offset() const override { return -1; }
+  int64_t Length() const override { return static_cast<int64_t>(content_.size()); }
+  void WriteDer(std::ostream& out, const std::string& input) const override;
+  uint64_t EncodedSize() const override;
+
+  const std::string& Content() const { return content_; }
+
+ private:
+  uint16_t tag_;
+  std::string content_;
+};
+
+class ObjBound final : public LeafObj {
+ public:
+  ObjBound(uint16_t tag, uint32_t offset, uint32_t length)
+      : tag_(tag), offset_(offset), length_(length) {}
+  AObjRef Clone(const std::string& input) const override;
+  uint16_t Tag() const override { return tag_; }
+  const char* ContentData(const std::string& input) const override;
+  void ToHex(const std::string& input, std::string& out) const override;
+  void ToBase64(const std::string& input, std::string& out) const override;
+  Krnl::ByteView ContentView(const std::string& input, uint32_t skip) const override;
+  std::string ContentString(const std::string& input, uint32_t skip) const override;
+  std::string DisplayText(const std::string& input) const override;
+  int64_t Offset() const override { return offset_; }
+  int64_t Length() const override { return length_; }
+  void WriteDer(std::ostream& out, const std::string& input) const override;
+  uint64_t EncodedSize() const override;
+
+  // True when offset + length lies inside `input`.
+  bool FitsIn(const std::string& input) const {
+    return uint64_t{offset_} + length_ <= input.size();
+  }
+
+ private:
+  uint16_t tag_;
+  uint32_t offset_;
+  uint32_t length_;
+};
+
+class OIDObj final : public LeafObj {
+ public:
+  OIDObj(uint16_t tag, std::string dotted) : tag_(tag), dotted_(std::move(dotted)) {}
+  AObjRef Clone(const std::string& input) const override;
+  bool IsOid() const override { return true; }
+  uint16_t Tag() const override { return tag_; }
+  const char* ContentData(const std::string& input) const override;
+  void ToHex(const std::string& input, std::string& out) const override;
+  void ToBase64(const std::string& input, std::string& out) const override;
+  Krnl::ByteView ContentView(const std::string& input, uint32_t skip) const override;
+  std::string ContentString(const std::string& input, uint32_t skip) const override;
+  std::string DisplayText(const std::string& input) const override;
+  int64_t Offset() const override { return -1; }
+  int64_t Length() const override { return -1; }
+  bool ContainsOid(const std::string& dotted) const override { return dotted_ == dotted; }
+  void WriteDer(std::ostream& out, const std::string& input) const override;
+  uint64_t EncodedSize() const override;
+
+  const std::string& Dotted() const { return dotted_; }
+
+ private:
+  uint16_t tag_;
+  std::string dotted_;
+};
+
+class ObjEmpty final : public LeafObj {
+ public:
+  explicit ObjEmpty(uint16_t tag) : tag_(tag) {}
+  AObjRef Clone(const std::string& input) const override;
+  uint16_t Tag() const override { return tag_; }
+  const char* ContentData(const std::string&) const override { return nullptr; }
+  void ToHex(const std::string&, std::string&) const override {}
+  void ToBase64(const std::string&, std::string&) const override {}
+  Krnl::ByteView ContentView(const std::string& input, uint32_t skip) const override;
+  std::string ContentString(const std::string&, uint32_t) const override { return {}; }
+  std::string DisplayText(const std::string&) const override { return {}; }
+  int64_t Offset() const override { return -1; }
+  int64_t Length() const override { return 0; }
+  // Always the low byte of the tag and 00.
+  void WriteDer(std::ostream& out, const std::string& input) const override;
+  uint64_t EncodedSize() const override { return 2; }
+
+ private:
+  uint16_t tag_;
+};
+
+class CObj final : public AObj {
+ public:
+  CObj(uint16_t tag, uint32_t firstByte, uint32_t totalSize)
+      : tag_(tag), firstByte_(firstByte), totalSize_(totalSize) {}
+  void AddChild(const AObjRef& child) override;
+  AObjRef Clone(const std::string& input) const override;
+  bool IsConstructed() const override { return true; }
+  bool IsOid() const override { return false; }
+  uint16_t Tag() const override { return tag_; }
+  AObjList* Children() override { return &children_; }
+  const AObjList* Children() const override { return &children_; }
+  const char* ContentData(const std::string&) const override { return nullptr; }
+  void ToHex(const std::string& input, std::string& out) const override;
+  void ToBase64(const std::string& input, std::string& out) const override;
+  // Definite length: the element's encoding from its first byte, `skip`
+  // bytes left out. Indefinite length: the element's encoding up to and
+  // including its end-of-contents octets (`skip` is ignored); when its end
+  // was never read, as far as the sizes of its children reach.
+  Krnl::ByteView ContentView(const std::string& input, uint32_t skip) const override;
+  std::string ContentString(const std::string& input, uint32_t skip) const override;
+  std::string DisplayText(const std::string&) const override { return {}; }
+  const AObjRef* ConstructedChild(uint32_t i) const override;
+  const AObjRef* ConstructedChildFromEnd(uint32_t i) const override;
+  const AObjRef* LastChild() const override;
+  const AObjRef* Child(uint32_t i) const override;
+  const AObjRef* ChildFromEnd(uint32_t i) const override;
+  int64_t Offset() const override { return firstByte_; }
+  int64_t Length() const override { return totalSize_; }
+  bool ContainsOid(const std::string& dotted) const override;
+  bool FindAfterOid(const std::string& dotted, AObjRef& out) const override;
+  void CollectAfterOid(const std::string& dotted, AObjList& out) const override;
+  // Always definite length: the sum of the children's EncodedSize.
+  void WriteDer(std::ostream& out, const std::string& input) const override;
+  uint64_t EncodedSize() const override;
+
+  uint32_t FirstByte() const { return firstByte_; }
+  uint32_t TotalSize() const { return totalSize_; }
+  bool IsIndefinite() const { return totalSize_ == 0; }
+  // For an element read with indefinite length: its encoded size as read,
+  // end-of-contents included, once the parser has met its end (0 before).
+  uint32_t IndefiniteSize() const { return indefiniteSize_; }
+  void SetIndefiniteSize(uint32_t size) { indefiniteSize_ = size; }
+
+ private:
+  uint64_t ContentSize() const;
+
+  uint16_t tag_;
+  AObjList children_;
+  uint32_t firstByte_;
+  uint32_t totalSize_;
+  uint32_t indefiniteSize_ = 0;
+};
+
+// Factories: each returns the new node in a RefPtr with count 1.
+AObjRef MakeObjFull(uint16_t tag, std::string content);
+AObjRef MakeObjBound(uint16_t tag, uint32_t offset, uint32_t length);
+AObjRef MakeOidObj(uint16_t tag, std::string dotted);
+AObjRef MakeObjEmpty(uint16_t tag);
+AObjRef MakeObjVerbatim(std::string bytes);
+AObjRef MakeCObj(uint16_t tag, uint32_t firstByte, uint32_t totalSize);
+
+}  // namespace asn1

@@ -1,0 +1,24 @@
+// OBJECT IDENTIFIER content octets to dotted text (X.690 8.19).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace asn1 {
+
+// Longest subidentifier accepted, in content octets (7 bits each, so about
+// 7000 bits or 2100 decimal digits). Real arcs are at most 128 bits (UUID arcs
+// under 2.25); the cap keeps the decimal conversion of one arc cheap, since
+// its cost grows with the square of its length.
+inline constexpr size_t kMaxOidArcOctets = 1024;
+
+// Decodes OID content octets into dotted text without a leading dot. The
+// first subidentifier v gives two arcs: 0.v below 40, 1.(v-40) below 80,
+// otherwise 2.(v-80). Arcs of any size come out as decimal text. False (and
+// `dotted` unspecified) for empty content, a subidentifier with a leading
+// 0x80 octet, a last octet with bit 0x80 set, or a subidentifier longer than
+// kMaxOidArcOctets.
+bool DecodeOidContent(const uint8_t* data, size_t size, std::string& dotted);
+
+}  // namespace asn1

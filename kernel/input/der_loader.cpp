@@ -1,0 +1,77 @@
+#include "kernel/input/der_loader.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "kernel/asn1/der_header.h"
+#include "kernel/input/text_codecs.h"
+
+namespace Krnl {
+namespace {
+
+// The first element's header is read from at most this many bytes; the
+// longest header (two tag octets, 0x88 and eight length octets) is 11.
+constexpr size_t kHeaderWindow = 32;
+
+}  // namespace
+
+bool ExtractPemBody(int64_t length, std::string& out, const char* data) {
+  if (data == nullptr || length <= 0) return false;
+  const std::string_view text(data, static_cast<size_t>(length));
+  size_t lineEnd = text.find('\n');
+  const std::string_view firstLine = text.substr(0, lineEnd);
+  if (firstLine.find("-----BEGIN") == std::string_view::npos) return false;
+
+  std::string collected;
+  size_t start = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+  while (start < text.size()) {
+    lineEnd = text.find('\n', start);
+    std::string_view line = text.substr(start, lineEnd == std::string_view::npos
+                                                   ? std::string_view::npos
+                                                   : lineEnd - start);
+    start = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    if (line.empty() || line.find("-----END") != std::string_view::npos) continue;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\n')) {
+      line.remove_suffix(1);
+    }
+    collected.append(line);
+  }
+  Base64Decode(collected.data(), static_cast<int64_t>(collected.size()), out);
+  return true;
+}
+
+kroStatus LoadDerInput(const void* data, int64_t length, std::string& out) {
+  if (data == nullptr || length <= 0) return KRO_E_INVALID_ARG;
+  out.clear();
+  const char* raw = static_cast<const char*>(data);
+  ExtractPemBody(length, out, raw);
+  const bool pem = !out.empty();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pem ? out.data() : raw);
+  const uint64_t size = pem ? out.size() : static_cast<uint64_t>(length);
+
+  // A primitive first element: nothing to cut (raw input stays rejected).
+  if ((bytes[0] & 0x20) == 0) return KRO_OK;
+
+  asn1::DerHeader header;
+  const size_t window = static_cast<size_t>(std::min<uint64_t>(kHeaderWindow, size));
+  if (asn1::ReadDerHeader(bytes, window, header, /*checkContent=*/false) !=
+      asn1::HeaderStatus::kOk) {
+    return KRO_E_DECODE;
+  }
+  if (header.indefinite) {
+    if (!pem) out.assign(raw, static_cast<size_t>(length));
+    return KRO_OK;
+  }
+  // Header (at most 11) plus a 64-bit length: compare without overflow.
+  const uint64_t elementSize = header.length > size - header.headerSize
+                                   ? size
+                                   : header.headerSize + header.length;
+  if (pem) {
+    if (out.size() > elementSize) out.resize(static_cast<size_t>(elementSize));
+  } else {
+    out.assign(raw, static_cast<size_t>(elementSize));
+  }
+  return KRO_OK;
+}
+
+}  // namespace Krnl

@@ -1,0 +1,29 @@
+// Input loader: DER or PEM in, the DER of the first top-level element out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/runtime/kro_status.h"
+
+namespace Krnl {
+
+// Accepts DER or a PEM text (decoded to DER) and cuts it to its first
+// top-level element:
+//   - first byte not constructed: `out` holds the decoded PEM bytes, or stays
+//     empty for raw input (the caller rejects it);
+//   - indefinite length: the whole input (raw or decoded);
+//   - definite length: at most header + length bytes (fewer when the input
+//     is shorter; the parser rejects such input).
+// KRO_E_INVALID_ARG for a null `data` or a length of 0 or less;
+// KRO_E_DECODE when the first header does not decode (`out` may then hold a
+// partial result, which the caller discards).
+kroStatus LoadDerInput(const void* data, int64_t length, std::string& out);
+
+// True when the input is PEM: its first line contains "-----BEGIN". The
+// Base64 lines that follow (empty lines and lines containing "-----END"
+// skipped) are decoded and appended to `out`. False, `out` unchanged, for
+// anything else, a null `data` or a length of 0 or less.
+bool ExtractPemBody(int64_t length, std::string& out, const char* data);
+
+}  // namespace Krnl
