@@ -2,7 +2,7 @@
 # to kro_x509 (modules/x509/CMakeLists.txt includes this file after creating
 # the library).
 set(KRO_X509_EXT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/names/display_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/names/xml_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names/names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names/name_xml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names/name_export.cpp

@@ -11,62 +11,62 @@
 
 #include "modules/x509/names/name_records.h"
 
-namespace Krnl {
+namespace x509 {
 
 //   DistributionPointName ::= CHOICE {
 //     fullName [0] GeneralNames, nameRelativeToCRLIssuer [1] RelativeDistinguishedName }
 struct DistributionPointNameRecord {
-  RefPtr<std::string> input;
-  RefPtr<GeneralNamesRecord> fullName;
-  RefPtr<NameRecord> relativeName;
+  Krnl::RefPtr<std::string> input;
+  Krnl::RefPtr<GeneralNamesRecord> fullName;
+  Krnl::RefPtr<NameRecord> relativeName;
 };
 
 //   DistributionPoint ::= SEQUENCE {
 //     distributionPoint [0] DistributionPointName OPTIONAL,
 //     reasons [1] ReasonFlags OPTIONAL, cRLIssuer [2] GeneralNames OPTIONAL }
 struct DistributionPointRecord {
-  RefPtr<std::string> input;
-  RefPtr<DistributionPointNameRecord> name;  // empty without [0]
-  RefPtr<GeneralNamesRecord> crlIssuer;      // empty without [2]
+  Krnl::RefPtr<std::string> input;
+  Krnl::RefPtr<DistributionPointNameRecord> name;  // empty without [0]
+  Krnl::RefPtr<GeneralNamesRecord> crlIssuer;      // empty without [2]
   std::string reasons;  // nine characters '0'/'1', empty without reasons
 };
 
 //   CRLDistributionPoints ::= SEQUENCE SIZE (1..MAX) OF DistributionPoint
 struct DistributionPointsRecord {
-  RefPtr<std::string> input;
+  Krnl::RefPtr<std::string> input;
   std::vector<DistributionPointRecord> points;
 };
 
 //   AccessDescription ::= SEQUENCE {
 //     accessMethod OBJECT IDENTIFIER, accessLocation GeneralName }
 struct AccessDescriptionRecord {
-  RefPtr<std::string> input;
-  RefPtr<asn1::AObj> accessMethod;
+  Krnl::RefPtr<std::string> input;
+  Krnl::RefPtr<asn1::AObj> accessMethod;
   GeneralNameRecord location;
 };
 
 //   AuthorityInfoAccessSyntax ::= SEQUENCE SIZE (1..MAX) OF AccessDescription
 struct InfoAccessRecord {
-  RefPtr<std::string> input;
+  Krnl::RefPtr<std::string> input;
   std::vector<AccessDescriptionRecord> descriptions;
 };
 
 inline constexpr const char* kOidAdOcsp = "1.3.6.1.5.5.7.48.1";
 
-bool DecodeDistributionPoints(DistributionPointsRecord& record, const RefPtr<asn1::AObj>& node,
-                              const RefPtr<std::string>& input);
-bool DecodeDistributionPoint(DistributionPointRecord& record, const RefPtr<asn1::AObj>& node,
-                             const RefPtr<std::string>& input);
-bool DecodeDpName(DistributionPointNameRecord& record, const RefPtr<asn1::AObj>& node,
-                  const RefPtr<std::string>& input);
+bool DecodeDistributionPoints(DistributionPointsRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                              const Krnl::RefPtr<std::string>& input);
+bool DecodeDistributionPoint(DistributionPointRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                             const Krnl::RefPtr<std::string>& input);
+bool DecodeDpName(DistributionPointNameRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                  const Krnl::RefPtr<std::string>& input);
 
 void WritePointsXml(const DistributionPointsRecord& record, std::ostream& out);
 void WritePointXml(const DistributionPointRecord& record, std::ostream& out);
 void WriteDpNameXml(const DistributionPointNameRecord& record, std::ostream& out);
 
-bool DecodeInfoAccess(InfoAccessRecord& record, const RefPtr<asn1::AObj>& node, const RefPtr<std::string>& input);
-bool DecodeAccessDescription(AccessDescriptionRecord& record, const RefPtr<asn1::AObj>& node,
-                             const RefPtr<std::string>& input);
+bool DecodeInfoAccess(InfoAccessRecord& record, const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
+bool DecodeAccessDescription(AccessDescriptionRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                             const Krnl::RefPtr<std::string>& input);
 
 void WriteInfoAccessXml(const InfoAccessRecord& record, std::ostream& out);
 void WriteDescrXml(const AccessDescriptionRecord& record, std::ostream& out);
@@ -86,9 +86,9 @@ void CollectCrlUrls(const DistributionPointsRecord& record, std::vector<std::str
 // Bodies over a re-parsed root (empty when the value did not parse):
 // 2.5.29.17 and 2.5.29.18 (<GNames>), 2.5.29.9 (<DName>), 2.5.29.31 and
 // 2.5.29.46 (<Points>), 1.3.6.1.5.5.7.1.1 and 1.3.6.1.5.5.7.1.11 (<InfoAccess>).
-void WriteAltNamesBody(const RefPtr<asn1::AObj>& root, const RefPtr<std::string>& input, std::ostream& out);
-void WriteDirectoryAttributesBody(const RefPtr<asn1::AObj>& root, const RefPtr<std::string>& input, std::ostream& out);
-void WriteDistributionPointsBody(const RefPtr<asn1::AObj>& root, const RefPtr<std::string>& input, std::ostream& out);
-void WriteInfoAccessBody(const RefPtr<asn1::AObj>& root, const RefPtr<std::string>& input, std::ostream& out);
+void WriteAltNamesBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteDirectoryAttributesBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteDistributionPointsBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteInfoAccessBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
 
-}  // namespace Krnl
+}  // namespace x509

@@ -6,18 +6,18 @@
 
 #include "modules/x509/names/name_records.h"
 
-namespace Krnl {
+namespace x509 {
 
 struct QualifierItem {
-  RefPtr<asn1::AObj> id;                   // the qualifierId node
+  Krnl::RefPtr<asn1::AObj> id;                   // the qualifierId node
   std::vector<AttrPair> pairs;  // one pair {qualifierId, qualifier text node}
 };
 
 //   PolicyQualifierInfo ::= SEQUENCE {
 //     policyQualifierId PolicyQualifierId, qualifier ANY DEFINED BY policyQualifierId }
 struct PolicyQualifierRecord {
-  RefPtr<std::string> input;
-  RefPtr<asn1::AObj> qualifierId;
+  Krnl::RefPtr<std::string> input;
+  Krnl::RefPtr<asn1::AObj> qualifierId;
   std::vector<QualifierItem> items;
 };
 
@@ -25,14 +25,14 @@ struct PolicyQualifierRecord {
 //     policyIdentifier CertPolicyId,
 //     policyQualifiers SEQUENCE SIZE (1..MAX) OF PolicyQualifierInfo OPTIONAL }
 struct PolicyInfoRecord {
-  RefPtr<std::string> input;  // left empty
-  RefPtr<asn1::AObj> policyId;
+  Krnl::RefPtr<std::string> input;  // left empty
+  Krnl::RefPtr<asn1::AObj> policyId;
   std::vector<PolicyQualifierRecord> qualifiers;
 };
 
 //   CertificatePolicies ::= SEQUENCE SIZE (1..MAX) OF PolicyInformation
 struct PoliciesRecord {
-  RefPtr<std::string> input;
+  Krnl::RefPtr<std::string> input;
   std::vector<PolicyInfoRecord> policies;
 };
 
@@ -40,10 +40,10 @@ struct PoliciesRecord {
 //     base GeneralName, minimum [0] BaseDistance DEFAULT 0,
 //     maximum [1] BaseDistance OPTIONAL }
 struct GeneralSubtreeRecord {
-  RefPtr<std::string> input;
+  Krnl::RefPtr<std::string> input;
   GeneralNameRecord base;
-  RefPtr<asn1::AObj> minimum;
-  RefPtr<asn1::AObj> maximum;
+  Krnl::RefPtr<asn1::AObj> minimum;
+  Krnl::RefPtr<asn1::AObj> maximum;
 };
 
 //   GeneralSubtrees ::= SEQUENCE SIZE (1..MAX) OF GeneralSubtree
@@ -55,29 +55,29 @@ struct GeneralSubtreesRecord {
 //     permittedSubtrees [0] GeneralSubtrees OPTIONAL,
 //     excludedSubtrees [1] GeneralSubtrees OPTIONAL }
 struct NameConstraintsRecord {
-  RefPtr<std::string> input;
-  RefPtr<GeneralSubtreesRecord> permitted;
-  RefPtr<GeneralSubtreesRecord> excluded;
+  Krnl::RefPtr<std::string> input;
+  Krnl::RefPtr<GeneralSubtreesRecord> permitted;
+  Krnl::RefPtr<GeneralSubtreesRecord> excluded;
 };
 
-bool DecodePolicies(PoliciesRecord& record, const RefPtr<asn1::AObj>& node, const RefPtr<std::string>& input);
+bool DecodePolicies(PoliciesRecord& record, const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
 void WritePolicyInfosXml(const PoliciesRecord& record, std::ostream& out);
 void WritePolicyInfoXml(const PolicyInfoRecord& record, std::ostream& out);
 void WriteQualInfoXml(const PolicyQualifierRecord& record, std::ostream& out);
 
-bool DecodeNameConstraints(NameConstraintsRecord& record, const RefPtr<asn1::AObj>& node,
-                           const RefPtr<std::string>& input);
-bool DecodeGeneralSubtrees(GeneralSubtreesRecord& record, const RefPtr<asn1::AObj>& node,
-                           const RefPtr<std::string>& input);
-bool DecodeGeneralSubtree(GeneralSubtreeRecord& record, const RefPtr<asn1::AObj>& node,
-                          const RefPtr<std::string>& input);
+bool DecodeNameConstraints(NameConstraintsRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                           const Krnl::RefPtr<std::string>& input);
+bool DecodeGeneralSubtrees(GeneralSubtreesRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                           const Krnl::RefPtr<std::string>& input);
+bool DecodeGeneralSubtree(GeneralSubtreeRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                          const Krnl::RefPtr<std::string>& input);
 void WriteNameConstraintsXml(const NameConstraintsRecord& record, std::ostream& out);
 void WriteGSubtreesXml(const GeneralSubtreesRecord& record, std::ostream& out);
 void WriteGSubtreeXml(const GeneralSubtreeRecord& record, std::ostream& out);
 
 // Bodies over a re-parsed root: 2.5.29.32 (<PolicyInfos>) and 2.5.29.30
 // (<NameConstraints>); nothing when the root is empty or does not decode.
-void WritePoliciesBody(const RefPtr<asn1::AObj>& root, const RefPtr<std::string>& input, std::ostream& out);
-void WriteNameConstraintsBody(const RefPtr<asn1::AObj>& root, const RefPtr<std::string>& input, std::ostream& out);
+void WritePoliciesBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteNameConstraintsBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
 
-}  // namespace Krnl
+}  // namespace x509

@@ -8,9 +8,9 @@
 
 #include "kernel/runtime/kro_status.h"
 #include "modules/x509/names/name_records.h"
-#include "modules/x509/names/text_tuple.h"
+#include "kernel/export/byte_string.h"
 
-namespace Krnl {
+namespace x509 {
 
 // One TextTuple of two strings per pair: the type's dotted OID text and the
 // value's content octets as encoded (not escaped). An absent or empty text
@@ -18,7 +18,7 @@ namespace Krnl {
 // zero-entry array. Null outputs: KRO_E_INVALID_ARG. A failed allocation:
 // KRO_E_NO_MEMORY, with everything allocated so far released and the
 // outputs set to NULL and 0.
-kroStatus ExportNamePairs(const std::vector<AttrPair>& pairs, const RefPtr<std::string>& input,
+kroStatus ExportNamePairs(const std::vector<AttrPair>& pairs, const Krnl::RefPtr<std::string>& input,
                           TextTuple** out, int* outCount);
 
 // The same with one string per entry.
@@ -29,4 +29,4 @@ kroStatus ExportTextList(const std::vector<std::string>& texts, TextTuple** out,
 // ignored).
 void FreeTextTuples(TextTuple* tuples, int count);
 
-}  // namespace Krnl
+}  // namespace x509

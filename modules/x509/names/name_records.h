@@ -13,18 +13,18 @@ namespace asn1 {
 class AObj;
 }
 
-namespace Krnl {
+namespace x509 {
 
 // One AttributeTypeAndValue (or a single GeneralName element): the type
 // OBJECT IDENTIFIER node and the value node, each possibly empty.
 struct AttrPair {
-  RefPtr<asn1::AObj> type;
-  RefPtr<asn1::AObj> value;
+  Krnl::RefPtr<asn1::AObj> type;
+  Krnl::RefPtr<asn1::AObj> value;
 };
 
 // A Name: one pair per AttributeTypeAndValue of all RDNs, in encoding order.
 struct NameRecord {
-  RefPtr<std::string> input;
+  Krnl::RefPtr<std::string> input;
   std::vector<AttrPair> pairs;
 };
 
@@ -45,10 +45,10 @@ enum GeneralNameCode : int32_t {
 };
 
 struct GeneralNameRecord {
-  RefPtr<std::string> input;
+  Krnl::RefPtr<std::string> input;
   std::map<int32_t, std::vector<AttrPair>> lists;  // ascending code order
   int32_t type = kGnUndefined;
-  RefPtr<asn1::AObj> dirName;  // the Name node of a directoryName, else empty
+  Krnl::RefPtr<asn1::AObj> dirName;  // the Name node of a directoryName, else empty
 };
 
 // GeneralNames: one record per element, in encoding order.
@@ -56,4 +56,4 @@ struct GeneralNamesRecord {
   std::vector<GeneralNameRecord> names;
 };
 
-}  // namespace Krnl
+}  // namespace x509

@@ -7,7 +7,7 @@
 
 #include "modules/x509/names/name_records.h"
 
-namespace Krnl {
+namespace x509 {
 
 // <DName>, one <OID val="type">text</OID> line per pair, </DName>. A
 // constructed value shows the text of each of its elements followed by a
@@ -27,4 +27,4 @@ void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out);
 // <GNames>, one <GName> per record, </GNames>.
 void WriteGNamesXml(const GeneralNamesRecord& record, std::ostream& out);
 
-}  // namespace Krnl
+}  // namespace x509

@@ -12,7 +12,7 @@
 
 #include "modules/x509/spki/spki_info.h"
 
-namespace Krnl {
+namespace x509 {
 
 struct EcParameterTexts {
   std::string version;    // content octets
@@ -40,4 +40,4 @@ bool DecodeEcParameters(const SpkiInfo& record, int32_t& bits, std::string& vers
 // order (a fixed table of order lengths and leading octets).
 int32_t EcKeyBitsFromOrder(const std::string& order);
 
-}  // namespace Krnl
+}  // namespace x509

@@ -11,7 +11,7 @@
 #include "kernel/runtime/kro_status.h"
 #include "modules/x509/spki/spki_info.h"
 
-namespace Krnl {
+namespace x509 {
 
 // Initialises the parameters from a named curve's dotted OID text. KRO_OK, or
 // KRO_E_INVALID_ARG when the text is no OID or the library does not know the
@@ -31,4 +31,4 @@ std::string ExplicitCurveParameters(const std::string& dottedOid);
 // ecPublicKey with a named curve and a public key, or the curve is unknown.
 std::string ExpandNamedCurve(const SpkiInfo& record);
 
-}  // namespace Krnl
+}  // namespace x509

@@ -21,23 +21,23 @@ namespace asn1 {
 class AObj;
 }
 
-namespace Krnl {
+namespace x509 {
 
 inline constexpr const char* kOidEcPublicKey = "1.2.840.10045.2.1";
 
 // All members are empty references when unset; the record shares its nodes
 // with the parse tree.
 struct SpkiInfo {
-  RefPtr<std::string> input;
-  RefPtr<asn1::AObj> spki;       // the SubjectPublicKeyInfo (or 0x7F49) node
-  RefPtr<asn1::AObj> algId;      // the AlgorithmIdentifier
-  RefPtr<asn1::AObj> algOid;     // the algorithm OBJECT IDENTIFIER
-  RefPtr<asn1::AObj> curveOid;   // named curve of an ecPublicKey
-  RefPtr<asn1::AObj> ecParams;   // explicit ECParameters of an ecPublicKey
-  RefPtr<asn1::AObj> publicKey;  // the subjectPublicKey BIT STRING
+  Krnl::RefPtr<std::string> input;
+  Krnl::RefPtr<asn1::AObj> spki;       // the SubjectPublicKeyInfo (or 0x7F49) node
+  Krnl::RefPtr<asn1::AObj> algId;      // the AlgorithmIdentifier
+  Krnl::RefPtr<asn1::AObj> algOid;     // the algorithm OBJECT IDENTIFIER
+  Krnl::RefPtr<asn1::AObj> curveOid;   // named curve of an ecPublicKey
+  Krnl::RefPtr<asn1::AObj> ecParams;   // explicit ECParameters of an ecPublicKey
+  Krnl::RefPtr<asn1::AObj> publicKey;  // the subjectPublicKey BIT STRING
 };
 
-bool DecodeSpkiInfo(SpkiInfo& record, const RefPtr<asn1::AObj>& node, const RefPtr<std::string>& input);
+bool DecodeSpkiInfo(SpkiInfo& record, const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
 
 // Key value and its length in bits. For a key that is a DER structure (RSA)
 // `key` and `firstElement` are element 0's content (the modulus) and
@@ -52,4 +52,4 @@ void DescribePublicKey(const SpkiInfo& record, std::string& key, int32_t& bits,
 // Dotted text of curveOid, empty when unset.
 std::string NamedCurveText(const SpkiInfo& record);
 
-}  // namespace Krnl
+}  // namespace x509

@@ -5,10 +5,10 @@
 
 #include "modules/x509/spki/spki_info.h"
 
-namespace Krnl {
+namespace x509 {
 
 // Writes <SubjPubKeyInfo> with the algorithm, the key items and the key
 // length; writes nothing for a record without key and without spki node.
 void WriteSpkiXml(const SpkiInfo& record, std::ostream& out);
 
-}  // namespace Krnl
+}  // namespace x509

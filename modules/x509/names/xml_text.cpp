@@ -1,8 +1,8 @@
-#include "modules/x509/names/display_text.h"
+#include "modules/x509/names/xml_text.h"
 
 #include <cstdint>
 
-namespace Krnl {
+namespace x509 {
 namespace {
 
 bool IsXmlChar(uint32_t cp) {
@@ -90,7 +90,7 @@ size_t ReferenceLength(std::string_view s, size_t pos) {
   return IsXmlChar(value) ? body.size() + 2 : 0;
 }
 
-std::string Escape(std::string_view in) {
+std::string Escape(std::string_view in, bool keepReferences) {
   std::string out;
   out.reserve(in.size());
   size_t pos = 0;
@@ -98,12 +98,12 @@ std::string Escape(std::string_view in) {
     uint32_t cp;
     size_t len = DecodeUtf8(in, pos, cp);
     if (len == 0) {
-      cp = static_cast<unsigned char>(in[pos]);  // read as Latin-1
+      cp = 0xFFFD;
       len = 1;
     }
     switch (cp) {
       case '&': {
-        const size_t ref = ReferenceLength(in, pos);
+        const size_t ref = keepReferences ? ReferenceLength(in, pos) : 0;
         if (ref != 0) {
           out.append(in.substr(pos, ref));
           len = ref;
@@ -129,6 +129,8 @@ std::string Escape(std::string_view in) {
 
 }  // namespace
 
-std::string XmlSafeDisplay(std::string_view display) { return Escape(display); }
+std::string XmlEscapeText(std::string_view raw) { return Escape(raw, false); }
 
-}  // namespace Krnl
+std::string XmlSafeDisplay(std::string_view display) { return Escape(display, true); }
+
+}  // namespace x509
