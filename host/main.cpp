@@ -3,10 +3,19 @@
 //
 //   kro-host load MODULE [EXPORT...]   load a module, bind the named exports
 //                                      and show the process's thread registry
+//   kro-host decoder MODULE [PREFIX [WORD SLOTS]]
+//                                      load a decoder module, identify it, call
+//                                      its Init and show its FacetTable; the
+//                                      seven decoder modules are known by file
+//                                      name, others need their export prefix
+//                                      and their table's FacetBlock word and
+//                                      slot count
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host/decoder_module.h"
 #include "host/module_library.h"
 #include "host/registry_view.h"
 #include "kernel/runtime/thread_binding.h"
@@ -15,8 +24,98 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: kro-host load MODULE [EXPORT...]\n");
+  std::fprintf(stderr,
+               "usage: kro-host load MODULE [EXPORT...]\n"
+               "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n");
   return 2;
+}
+
+bool ParseCount(const char* text, size_t* out) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || value > 100000) return false;
+  *out = static_cast<size_t>(value);
+  return true;
+}
+
+const char* SlotName(const krohost::DecoderModule& m, Krnl::HostWord word) {
+  if (word == reinterpret_cast<Krnl::HostWord>(m.init)) return "Init";
+  if (word == reinterpret_cast<Krnl::HostWord>(m.getProvider)) return "GetProvider";
+  if (word == reinterpret_cast<Krnl::HostWord>(m.getFormat)) return "GetFormat";
+  if (word == reinterpret_cast<Krnl::HostWord>(&krohost::HostSlotNotProvided)) return "(host)";
+  return "";
+}
+
+int DecoderCommand(int argc, char** argv) {
+  if (argc == 3) return Usage();
+  const std::string path = argv[0];
+  std::string prefix = argc >= 2 ? argv[1] : krohost::DecoderModule::PrefixForFile(path);
+  if (prefix.empty()) {
+    std::fprintf(stderr, "kro-host: %s is not a known decoder module: give its export prefix\n",
+                 path.c_str());
+    return 2;
+  }
+  Krnl::DecoderContract layout{};
+  if (const Krnl::DecoderContract* known = Krnl::FindDecoderContract(prefix.c_str());
+      known != nullptr && argc < 4) {
+    layout = *known;
+  } else if (argc == 4) {
+    layout = Krnl::DecoderContract{"", "", "", "", 0, 0,
+                                   Krnl::DecoderInitForm::kTableThroughInitFacet,
+                                   Krnl::kNoHostSlot};
+    if (!ParseCount(argv[2], &layout.tableWord) || !ParseCount(argv[3], &layout.slotCount) ||
+        layout.slotCount < Krnl::kFirstModuleSlot ||
+        layout.tableWord + layout.slotCount > Krnl::kFacetBlockWords) {
+      std::fprintf(stderr, "kro-host: the table must lie inside the FacetBlock (%zu words)\n",
+                   Krnl::kFacetBlockWords);
+      return 2;
+    }
+  } else {
+    std::fprintf(stderr, "kro-host: %s is not a known prefix: give WORD and SLOTS\n",
+                 prefix.c_str());
+    return 2;
+  }
+
+  std::string error;
+  auto module = krohost::DecoderModule::Load(path, prefix, &error);
+  if (!module) {
+    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    return 1;
+  }
+  std::string provider;
+  std::string format;
+  const kroStatus providerStatus = module->Provider(&provider);
+  const kroStatus formatStatus = module->Format(&format);
+  std::printf("module   %s\nprefix   %s\n", path.c_str(), prefix.c_str());
+  std::printf("provider %s (0x%08X)\n", provider.c_str(), providerStatus);
+  std::printf("format   %s (0x%08X)\n", format.c_str(), formatStatus);
+  int problems = (providerStatus == KRO_OK ? 0 : 1) + (formatStatus == KRO_OK ? 0 : 1);
+  if (layout.format[0] != '\0' && (provider != layout.provider || format != layout.format)) {
+    std::printf("identity differs from the contract: \"%s\" / \"%s\"\n", layout.provider,
+                layout.format);
+    ++problems;
+  }
+
+  krohost::HostRecords records;
+  const kroStatus initStatus = module->Init(records, layout);
+  std::printf("init     0x%08X\n", initStatus);
+  if (initStatus != KRO_OK) return 1;
+  if (layout.form == Krnl::DecoderInitForm::kFacetBlockWordOnly) {
+    std::printf("table    host's own table, %zu slots\n", layout.slotCount);
+  } else {
+    std::printf("table    FacetBlock word %zu (byte %zu), %zu slots\n", layout.tableWord,
+                layout.tableWord * 4, layout.slotCount);
+  }
+  Krnl::FacetTable* table = krohost::DecoderModule::Table(records, layout);
+  for (size_t slot = 0; slot < layout.slotCount; ++slot) {
+    if (table[slot] == nullptr) {
+      std::printf("slot %2zu  (empty)\n", slot);
+      ++problems;
+    } else {
+      std::printf("slot %2zu  %p %s\n", slot, table[slot], SlotName(*module, table[slot]));
+    }
+  }
+  return problems == 0 ? 0 : 1;
 }
 
 int LoadCommand(int argc, char** argv) {
@@ -47,5 +146,8 @@ int main(int argc, char** argv) {
   // is loaded, so every module joins this registry.
   FindCurrentThreadNode();
   if (argc >= 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argc - 2, argv + 2);
+  if (argc >= 3 && argc <= 6 && std::strcmp(argv[1], "decoder") == 0) {
+    return DecoderCommand(argc - 2, argv + 2);
+  }
   return Usage();
 }

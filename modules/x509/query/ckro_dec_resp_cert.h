@@ -40,8 +40,7 @@ class CkroDecRespCert : public CkroAbstrSchema {
   // The extnValue content (the DER of the value) and criticality (0 or 1) of
   // the extension `oidText`. False when absent; the outputs are then left as
   // they were.
-  bool GetExtensionValue(std::string& content, int32_t& critical,
-                         const std::string& oidText) const;
+  bool GetExtensionValue(std::string& content, int32_t& critical, const std::string& oidText) const;
 
   // Values of the plain queries; empty when the model has none.
   ByteView CertificateView() const;  // the certificate's whole encoding

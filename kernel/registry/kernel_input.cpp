@@ -1,0 +1,41 @@
+#include "kernel/registry/kernel_input.h"
+
+#include <new>
+#include <string>
+
+#include "kernel/input/der_loader.h"
+
+namespace Krnl {
+
+EventMutex KernelLock = KRO_EVENT_MUTEX_INIT;
+
+kroStatus OpenInput(const void* data, int32_t length, int32_t* handle) {
+  return OpenInput(data, length, handle, HandleRegistry::Instance());
+}
+
+kroStatus OpenInput(const void* data, int32_t length, int32_t* handle, HandleRegistry& registry) {
+  EventMutexGuard lock(&KernelLock);
+  if (handle == nullptr) return KRO_E_INVALID_ARG;
+  *handle = -1;
+  if (data == nullptr || length <= 0) return KRO_E_INVALID_ARG;
+  try {
+    auto input = MakeRef<std::string>();
+    if (LoadDerInput(data, length, *input) != KRO_OK || input->empty()) return KRO_E_INVALID_ARG;
+    const HandleRegistry::Handle added = registry.Add(input);
+    if (added == HandleRegistry::kNoHandle) return KRO_E_NO_MEMORY;
+    *handle = static_cast<int32_t>(added);
+    return KRO_OK;
+  } catch (const std::bad_alloc&) {
+    return KRO_E_NO_MEMORY;
+  }
+}
+
+kroStatus CloseInput(int32_t handle) { return CloseInput(handle, HandleRegistry::Instance()); }
+
+kroStatus CloseInput(int32_t handle, HandleRegistry& registry) {
+  EventMutexGuard lock(&KernelLock);
+  registry.Remove(static_cast<HandleRegistry::Handle>(handle));
+  return KRO_OK;
+}
+
+}  // namespace Krnl
