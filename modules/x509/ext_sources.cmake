@@ -20,7 +20,8 @@ set(KRO_X509_EXT_SOURCES
 if(NOT TARGET kro_x509)
   # Stand-alone build of these sources before the module's library exists.
   add_library(kro_x509 STATIC ${KRO_X509_EXT_SOURCES})
-  target_link_libraries(kro_x509 PUBLIC kro_kernel kro_runtime PkgConfig::CRYPTOPP)
+  target_link_libraries(kro_x509 PUBLIC
+    kro_decoder_kernel kro_asn1 kro_export kro_runtime PkgConfig::CRYPTOPP)
 else()
   target_sources(kro_x509 PRIVATE ${KRO_X509_EXT_SOURCES})
 endif()

@@ -25,7 +25,7 @@ struct PolicyQualifierRecord {
 //     policyIdentifier CertPolicyId,
 //     policyQualifiers SEQUENCE SIZE (1..MAX) OF PolicyQualifierInfo OPTIONAL }
 struct PolicyInfoRecord {
-  Krnl::RefPtr<std::string> input;  // left empty
+  Krnl::RefPtr<std::string> input;  // the input its nodes belong to
   Krnl::RefPtr<asn1::AObj> policyId;
   std::vector<PolicyQualifierRecord> qualifiers;
 };
