@@ -225,9 +225,10 @@ def full_v3():
         ext("2.5.29.54", integer(0)),
         ext("2.5.29.16", seq(tlv(0x80, b"20250101000000Z"), tlv(0x81, b"20300101000000Z"))),
         ext("2.5.29.30", seq(
-            ctx(0, seq(seq(tlv(0x82, b"example.org")), seq(tlv(0x81, b"example.org"),
-                                                           tlv(0x80, b"\x01")))),
-            ctx(1, seq(seq(ctx(4, name(cn("Blocked")))))),
+            # GeneralSubtrees are IMPLICIT: [0] and [1] hold the subtrees.
+            ctx(0, seq(tlv(0x82, b"example.org")) +
+                seq(tlv(0x81, b"example.org"), tlv(0x80, b"\x01"))),
+            ctx(1, seq(ctx(4, name(cn("Blocked"))))),
         )),
         ext("2.5.29.9", seq(seq(oid("1.3.6.1.5.5.7.9.1"), set_(gentime("19700101120000Z"))))),
         ext("1.3.6.1.5.5.7.1.3", seq(
@@ -256,7 +257,7 @@ def ca_self_issued():
         ext("2.5.29.14", octets(SKI)),
         ext("2.5.29.31", seq(
             seq(ctx(2, ctx(4, DN_CA))),
-            seq(ctx(0, ctx(1, set_(seq(oid("2.5.4.3"), utf8("relative")))))),
+            seq(ctx(0, ctx(1, seq(oid("2.5.4.3"), utf8("relative"))))),
         )),
     ]
     return certificate(tbs(issuer=DN_CA, subject=DN_CA_OTHER_COUNTRY, serial=integer(1),
