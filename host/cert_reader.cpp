@@ -33,8 +33,8 @@ std::string CertReader::DefaultModulePath() {
 }
 
 kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {
-  return Slot<x509::CertOpenFn>(x509::kSlotOpen)(bytes.data(),
-                                                 static_cast<int32_t>(bytes.size()), handle);
+  return Slot<x509::CertOpenFn>(x509::kSlotOpen)(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                                 handle);
 }
 
 kroStatus CertReader::Decode(int32_t handle) const {
@@ -139,7 +139,7 @@ kroStatus CertReader::PublicKey(int32_t handle, std::vector<std::string>* items)
 
 kroStatus CertReader::BasicConstraints(int32_t handle, int32_t* isCA, int32_t* selfIssued) const {
   return Slot<x509::CertBasicConstraintsFn>(x509::kSlotGetBasicConstraints)(handle, isCA,
-                                                                             selfIssued);
+                                                                            selfIssued);
 }
 
 namespace {
@@ -147,9 +147,9 @@ namespace {
 void TakeByteStrings(ByteString* items, int32_t count, std::vector<std::string>* out) {
   out->clear();
   for (int32_t i = 0; items != nullptr && i < count; ++i) {
-    out->emplace_back(items[i].bytes != nullptr ? reinterpret_cast<const char*>(items[i].bytes)
-                                                : "",
-                      items[i].bytes != nullptr ? static_cast<size_t>(items[i].length) : 0);
+    out->emplace_back(
+        items[i].bytes != nullptr ? reinterpret_cast<const char*>(items[i].bytes) : "",
+        items[i].bytes != nullptr ? static_cast<size_t>(items[i].length) : 0);
     std::free(items[i].bytes);
   }
   std::free(items);
@@ -174,9 +174,8 @@ kroStatus CertReader::ExtKeyUsage(int32_t handle, int32_t* critical,
   out->clear();
   for (int32_t i = 0; list != nullptr && i < count; ++i) {
     char** strings = list[i].strings;
-    out->emplace_back(strings != nullptr && list[i].count >= 1 && strings[0] != nullptr
-                          ? strings[0]
-                          : "");
+    out->emplace_back(strings != nullptr && list[i].count >= 1 && strings[0] != nullptr ? strings[0]
+                                                                                        : "");
     for (int32_t k = 0; strings != nullptr && k < list[i].count; ++k) std::free(strings[k]);
     std::free(strings);
   }

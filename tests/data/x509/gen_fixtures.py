@@ -334,7 +334,8 @@ def indefinite():
 
 
 def ec_named():
-    return certificate(tbs(spki=spki_der(EC_KEY), subject=name(cn("EC named"))), EC_KEY)
+    return certificate(tbs(spki=spki_der(EC_KEY), subject=name(cn("EC named")),
+                           sig_alg=alg(ECDSA_SHA256, params=False)), EC_KEY)
 
 
 # P-256 domain parameters (SEC 2), for a key with explicit parameters.
