@@ -1,0 +1,138 @@
+// Input loader: DER cut to its first element, PEM decoded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kernel/asn1/parse_der.h"
+#include "kernel/input/der_loader.h"
+#include "tests/kernel/asn1/test_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using asn1test::Hex;
+using asn1test::ReadFile;
+using asn1test::ToHexText;
+
+const fs::path kFixtures = fs::path(KRO_SOURCE_DIR) / "tests/data/asn1";
+
+kroStatus Load(const std::string& input, std::string& out) {
+  return Krnl::LoadDerInput(input.data(), static_cast<int64_t>(input.size()), out);
+}
+
+TEST(LoadDerInput, RawDer) {
+  const std::string garbage = Hex("01 02 03 04 05 06 07 08 09 0A");
+  const struct {
+    const char* name;
+    std::string input;
+    kroStatus status;
+    std::string out;
+  } cases[] = {
+      {"cut to the first element", Hex("30 03 02 01 05") + garbage, KRO_OK, Hex("30 03 02 01 05")},
+      {"indefinite: the whole input", Hex("30 80 02 01 05 00 00 AA"), KRO_OK,
+       Hex("30 80 02 01 05 00 00 AA")},
+      {"primitive: nothing", Hex("02 01 05"), KRO_OK, ""},
+      {"shorter than declared: what is there", Hex("30 82 01 00") + garbage, KRO_OK,
+       Hex("30 82 01 00") + garbage},
+      {"two-byte tag", Hex("7F 21 03 5F 20 00 FF FF"), KRO_OK, Hex("7F 21 03 5F 20 00")},
+      {"giant length: what is there", Hex("30 88 FF FF FF FF FF FF FF FF 01 02"), KRO_OK,
+       Hex("30 88 FF FF FF FF FF FF FF FF 01 02")},
+      {"missing length", Hex("30"), KRO_E_DECODE, ""},
+      {"length octets cut short", Hex("30 84 00 00"), KRO_E_DECODE, ""},
+      {"nine length octets", Hex("30 89 00 00 00 00 00 00 00 00 00"), KRO_E_DECODE, ""},
+      {"reserved length octet", Hex("30 FF 00"), KRO_E_DECODE, ""},
+      {"high tag number", Hex("3F 22 00"), KRO_E_DECODE, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "previous";
+    EXPECT_EQ(Load(c.input, out), c.status) << c.name;
+    if (c.status == KRO_OK) {
+      EXPECT_EQ(ToHexText(out), ToHexText(c.out)) << c.name;
+    }
+  }
+}
+
+TEST(LoadDerInput, RefusesNoInput) {
+  std::string out = "kept";
+  const char byte = 0x30;
+  EXPECT_EQ(Krnl::LoadDerInput(nullptr, 5, out), KRO_E_INVALID_ARG);
+  EXPECT_EQ(Krnl::LoadDerInput(&byte, 0, out), KRO_E_INVALID_ARG);
+  EXPECT_EQ(Krnl::LoadDerInput(&byte, -1, out), KRO_E_INVALID_ARG);
+  EXPECT_EQ(Krnl::LoadDerInput(&byte, INT64_MIN, out), KRO_E_INVALID_ARG);
+  EXPECT_EQ(out, "kept");
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(LoadDerInput, PemCertificate) {
+  const std::string pem = ReadFile(kFixtures / "ec_cert.pem");
+  const std::string der = ReadFile(kFixtures / "ec_cert.der");  // openssl's own conversion
+  ASSERT_FALSE(pem.empty());
+  ASSERT_FALSE(der.empty());
+  for (const std::string& text : {pem, WithCrLf(pem),
+                                  // later text, also after the END line, is read and cut off
+                                  pem + pem, pem + "\n\ntrailing words\n"}) {
+    std::string out;
+    EXPECT_EQ(Load(text, out), KRO_OK);
+    EXPECT_EQ(out, der);
+  }
+}
+
+TEST(LoadDerInput, BeginLineNotFirstIsRawInput) {
+  const std::string pem = ReadFile(kFixtures / "ec_cert.pem");
+  const std::string text = "\n" + pem;
+  std::string body;
+  EXPECT_FALSE(Krnl::ExtractPemBody(static_cast<int64_t>(text.size()), body, text.data()));
+  EXPECT_TRUE(body.empty());
+  std::string out;
+  EXPECT_EQ(Load(text, out), KRO_OK);
+  EXPECT_TRUE(out.empty());  // first byte 0x0A: a primitive, rejected by the caller
+}
+
+TEST(ExtractPemBody, Lines) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool pem;
+    std::string body;
+  } cases[] = {
+      {"begin anywhere on the first line", "xx -----BEGIN X-----\nTWFu\n-----END X-----\n", true,
+       "Man"},
+      {"blank, empty and CR line ends", "-----BEGIN X-----\r\n\r\nTW  \r\n\nFu\r\n-----END X-----",
+       true, "Man"},
+      {"no line feed at all", "-----BEGIN X-----", true, ""},
+      {"lines after END still read", "-----BEGIN X-----\nTW\n-----END X-----\nFu\n", true, "Man"},
+      {"not PEM", "TWFu\n-----BEGIN X-----\n", false, "unchanged"},
+  };
+  for (const auto& c : cases) {
+    std::string out = c.pem ? "" : "unchanged";
+    EXPECT_EQ(Krnl::ExtractPemBody(static_cast<int64_t>(c.text.size()), out, c.text.data()), c.pem)
+        << c.name;
+    EXPECT_EQ(out, c.body) << c.name;
+  }
+  std::string out;
+  EXPECT_FALSE(Krnl::ExtractPemBody(5, out, nullptr));
+  EXPECT_FALSE(Krnl::ExtractPemBody(0, out, "-----BEGIN"));
+  EXPECT_FALSE(Krnl::ExtractPemBody(-3, out, "-----BEGIN"));
+}
+
+TEST(LoadDerInput, PemWithEmptyBodyGivesNothing) {
+  const std::string text = "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n";
+  std::string out;
+  EXPECT_EQ(Load(text, out), KRO_OK);
+  // Nothing decoded: the raw text is examined, and "-" (0x2D) has the
+  // constructed bit, so a prefix of the text comes out, which no parse accepts.
+  EXPECT_EQ(out, text.substr(0, 2 + 0x2D));
+  asn1::ParseResult result;
+  EXPECT_FALSE(asn1::ParseDerTree(out, &result, nullptr, nullptr));
+}
+
+}  // namespace
