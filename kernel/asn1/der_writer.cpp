@@ -45,6 +45,12 @@ class BinaryNumber {
     }
     return 0;
   }
+  uint64_t Low64() const {
+    uint64_t v = 0;
+    if (!limbs_.empty()) v = limbs_[0];
+    if (limbs_.size() > 1) v |= uint64_t{limbs_[1]} << 32;
+    return v;
+  }
   unsigned Bit(unsigned index) const {
     const size_t limb = index / 32;
     return limb < limbs_.size() ? (limbs_[limb] >> (index % 32)) & 1u : 0u;
@@ -79,6 +85,17 @@ BinaryNumber ParseArc(std::string_view arc) {
 // Base-128 digits, most significant first, bit 0x80 on all but the last.
 void WriteBase128(const BinaryNumber& value, std::ostream& out) {
   const unsigned bits = value.BitLength();
+  if (bits <= 64) {
+    uint64_t v = value.Low64();
+    char digits[10];
+    unsigned n = 0;
+    do {
+      digits[n++] = static_cast<char>(v & 0x7F);
+      v >>= 7;
+    } while (v != 0);
+    while (n-- > 0) out.put(static_cast<char>(digits[n] | (n != 0 ? 0x80 : 0)));
+    return;
+  }
   const unsigned groups = bits == 0 ? 1 : (bits + 6) / 7;
   for (unsigned g = groups; g-- > 0;) {
     unsigned digit = 0;

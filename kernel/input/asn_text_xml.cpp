@@ -37,11 +37,17 @@ void DecodeUtf8(const std::string& in, std::vector<Unit>& units) {
       ++i;
       continue;
     } else if (b >= 0xC2 && b <= 0xDF) {
-      cp = b & 0x1F, extra = 1, min = 0x80;
+      cp = b & 0x1F;
+      extra = 1;
+      min = 0x80;
     } else if (b >= 0xE0 && b <= 0xEF) {
-      cp = b & 0x0F, extra = 2, min = 0x800;
+      cp = b & 0x0F;
+      extra = 2;
+      min = 0x800;
     } else if (b >= 0xF0 && b <= 0xF4) {
-      cp = b & 0x07, extra = 3, min = 0x10000;
+      cp = b & 0x07;
+      extra = 3;
+      min = 0x10000;
     } else {
       units.push_back({kReplacement});
       ++i;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/asn1/der_header.h"
+#include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/parse_der.h"
 #include "kernel/input/asn_text_xml.h"
 #include "kernel/input/der_loader.h"
@@ -229,6 +230,44 @@ TEST(Fixtures, StreamedBerMatchesOpensslAsn1parse) {
     EXPECT_EQ(back[i].depth, original[i].depth);
     EXPECT_EQ(back[i].cons, original[i].cons);
     EXPECT_NE(back[i].length, -1);
+  }
+}
+
+TEST(Fixtures, PolicyOidWithA128BitArc) {
+  const std::string der = ReadFile(kFixtures / "uuid_policy_cert.der");
+  ASSERT_FALSE(der.empty());
+  const asn1::ParseResult cert = MustParse(der);
+  EXPECT_EQ(asn1::EncodeToString(*cert.tree, der), der);
+  // Extension { extnID 2.5.29.32, extnValue OCTET STRING }: the value is
+  // parsed on its own, as the certificate module does with embedded values.
+  AObjRef value;
+  ASSERT_TRUE(cert.tree->FindAfterOid("2.5.29.32", value));
+  const std::string policies = value->ContentString(der, 0);
+  const asn1::ParseResult inner = MustParse(policies);
+  EXPECT_TRUE(inner.tree->ContainsOid("2.25.329800735698586629295641978511506172918"));
+  EXPECT_EQ(asn1::EncodeToString(*inner.tree, policies), policies);
+}
+
+TEST(Oid, LargeArcsMatchOpenssl) {
+  TempDir dir;
+  std::mt19937_64 rng(7);
+  for (int round = 0; round < 12; ++round) {
+    // A decimal arc of 1 to 120 digits.
+    std::string arc = std::to_string(1 + rng() % 9);
+    const size_t digits = rng() % 120;
+    for (size_t i = 0; i < digits; ++i) arc.push_back(static_cast<char>('0' + rng() % 10));
+    const std::string dotted = (round % 2 ? "2." : "1.3.") + arc;
+    const fs::path out = dir.path() / "oid.der";
+    RunCommand("openssl asn1parse -genstr 'OID:" + dotted + "' -out '" + out.string() +
+               "' >/dev/null 2>&1");
+    const std::string theirs = ReadFile(out);
+    ASSERT_FALSE(theirs.empty()) << dotted;
+    std::ostringstream ours;
+    EXPECT_EQ(asn1::WriteOidDer(dotted, ours), KRO_OK);
+    EXPECT_EQ(ours.str(), theirs) << dotted;
+    const std::string wrapped = "\x30" + asn1::DerLengthOctets(theirs.size()) + theirs;
+    const asn1::ParseResult result = MustParse(wrapped);
+    EXPECT_TRUE(result.tree->ContainsOid(dotted)) << dotted;
   }
 }
 

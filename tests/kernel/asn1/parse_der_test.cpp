@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/asn1/der_writer.h"
+#include "kernel/asn1/oid_text.h"
 #include "kernel/asn1/parse_der.h"
 #include "tests/kernel/asn1/test_bytes.h"
 
@@ -181,6 +182,58 @@ TEST(ParseDer, IndefiniteViewsEndAtTheirEndOfContents) {
   const Parsed d = Parse(def);
   EXPECT_EQ(d.result.tree->ContentString(def, 2), Hex("02 01 05"));
   EXPECT_EQ(d.result.tree->ContentString(def, 6), "");  // skip past the element
+}
+
+// SEQUENCE { OID } around the given OID content octets.
+std::string OidSequence(const std::string& content) {
+  const std::string oid = Hex("06") + asn1::DerLengthOctets(content.size()) + content;
+  return Hex("30") + asn1::DerLengthOctets(oid.size()) + oid;
+}
+
+TEST(ParseDer, OidArcsOfAnySize) {
+  // Encodings made by `openssl asn1parse -genstr OID:...`.
+  const struct {
+    const char* content;
+    const char* dotted;
+  } cases[] = {
+      {"88 37", "2.999"},
+      {"69 00", "2.25.0"},
+      {"00", "0.0"},
+      {"27", "0.39"},
+      {"28", "1.0"},
+      {"4F", "1.39"},
+      {"50", "2.0"},
+      {"7F", "2.47"},
+      {"81 00", "2.48"},
+      {"2A 90 80 80 80 00", "1.2.4294967296"},
+      {"2A 81 80 80 80 80 80 80 80 80 00", "1.2.9223372036854775808"},  // 2^63
+      {"69 83 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF 7F",
+       "2.25.340282366920938463463374607431768211455"},  // 2^128 - 1
+      {"69 83 F0 9D A7 EB CF DE E0 C7 A1 A7 B2 C0 94 8C C8 F9 D7 76",
+       "2.25.329800735698586629295641978511506172918"},
+      // A first subidentifier beyond 64 bits: 2^70 + 80 - 80.
+      {"81 80 80 80 80 80 80 80 80 80 50", "2.1180591620717411303424"},
+  };
+  for (const auto& c : cases) {
+    const std::string input = OidSequence(Hex(c.content));
+    const Parsed p = Parse(input);
+    ASSERT_TRUE(p.ok) << c.dotted;
+    const AObjRef oid = *p.result.tree->Child(0);
+    EXPECT_EQ(oid->DisplayText(input), c.dotted);
+    // Written back from the dotted text, byte for byte.
+    EXPECT_EQ(asn1::EncodeToString(*p.result.tree, input), input) << c.dotted;
+  }
+}
+
+TEST(ParseDer, OidArcSizeCap) {
+  // The longest subidentifier accepted, then one octet more.
+  std::string arc(asn1::kMaxOidArcOctets - 1, '\xFF');
+  arc.push_back('\x7F');
+  const std::string atCap = OidSequence(Hex("2A") + arc);
+  const Parsed p = Parse(atCap);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(asn1::EncodeToString(*p.result.tree, atCap), atCap);
+  EXPECT_FALSE(Parse(OidSequence(Hex("2A FF") + arc)).ok);
 }
 
 // Depth of the deepest node.
