@@ -54,23 +54,23 @@ const std::vector<std::string>& StoreCertificates() {
 }
 
 const krohost::CertReader& Module() {
-  static const std::unique_ptr<krohost::CertReader> reader = [] {
+  static const krohost::CertReader* reader = [] {
     std::string error;
     auto loaded = krohost::CertReader::Load(KRO_X509_MODULE, &error);
     if (!loaded) {
       std::fprintf(stderr, "x509_bench: %s\n", error.c_str());
       std::exit(1);
     }
-    return loaded;
+    return loaded.release();  // kept loaded until the process ends
   }();
   return *reader;
 }
 
 void PerCertificate(benchmark::State& state, size_t count, size_t bytes) {
   state.counters["certs"] = static_cast<double>(count);
-  state.counters["per_cert"] = benchmark::Counter(
-      static_cast<double>(count),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_cert"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 

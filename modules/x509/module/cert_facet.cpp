@@ -7,6 +7,7 @@
 #include "kernel/export/export_buffers.h"
 #include "kernel/registry/handle_registry.h"
 #include "kernel/registry/kernel_input.h"
+#include "modules/x509/model/x509_locks.h"
 #include "modules/x509/module/facet_lock.h"
 #include "modules/x509/names/name_export.h"
 #include "modules/x509/query/ckro_dec_resp_cert.h"
@@ -156,6 +157,11 @@ kroStatus CertDecode(int32_t handle) {
   EventMutexGuard facet(&x509::FacetLock);
   try {
     EventMutexGuard kernel(&Krnl::KernelLock);
+    // The model is built inside HandleRegistry::Build, which holds the
+    // registry's mutex. Taking the ModelLock first keeps the one order
+    // FacetLock, KernelLock, ModelLock, HandleRegistry::Mutex here too: the
+    // XML writer holds the ModelLock while it registers temporary handles.
+    EventMutexGuard model(&x509::ModelLock);
     Krnl::HandleRegistry& registry = Krnl::HandleRegistry::Instance();
     const uint32_t key = static_cast<uint32_t>(handle);
     if (!registry.Parse(key, 0, 0)) return KRO_E_INVALID_ARG;

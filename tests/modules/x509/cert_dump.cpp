@@ -159,5 +159,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int i = 2; i < argc; ++i) Dump(*cert, argv[i]);
+  // The module stays loaded until the process ends, as a host keeps it.
+  static_cast<void>(cert.release());
   return 0;
 }

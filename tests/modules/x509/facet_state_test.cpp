@@ -123,6 +123,26 @@ TEST(CertFacetStates, EmptyModelLeavesNoStaleTwinText) {
   Module().Close(h);
 }
 
+// Queries and the document decode extension values as temporary handles of
+// the module's registry; none may outlive its call. A leftover entry would
+// take a handle number: the next open would then not reuse the closed one.
+TEST(CertFacetStates, TemporaryHandlesAreRemoved) {
+  for (const char* fixture : {"full_v3.der", "duplicate_extensions.der", "ca_self_issued.der",
+                              "ec_named.der", "hostile_fields.der"}) {
+    SCOPED_TRACE(fixture);
+    const int32_t h = OpenDecoded(Fixture(fixture));
+    ASSERT_GT(h, 0);
+    for (size_t slot = x509::kSlotDecode; slot < x509::kCertSlotCount; ++slot) {
+      if (slot != x509::kSlotClose) CallSlot(slot, h);
+    }
+    ASSERT_EQ(Module().Close(h), KRO_OK);
+    int32_t next = -1;
+    ASSERT_EQ(Module().Open(Fixture(fixture), &next), KRO_OK);
+    EXPECT_EQ(next, h);
+    Module().Close(next);
+  }
+}
+
 // The module's table, written by Init at FacetBlock word 147.
 TEST(CertFacetTable, InitWritesOnlyTheFiftySevenSlots) {
   const auto& m = Module().module();

@@ -64,11 +64,13 @@ void FreeBuffer(T* p) {
 }  // namespace
 
 const CertReader& Module() {
-  static const std::unique_ptr<CertReader> reader = [] {
+  // Loaded once and never unloaded, as the client's kernel keeps its
+  // modules: the module's never-released statics stay reachable.
+  static const CertReader* reader = [] {
     std::string error;
     auto loaded = CertReader::Load(KRO_X509_MODULE, &error);
     if (!loaded) throw std::runtime_error(error);
-    return loaded;
+    return loaded.release();
   }();
   return *reader;
 }
