@@ -107,8 +107,9 @@ std::string CkroDecRespCert::ValidityModel() const {
 }
 
 std::string CkroDecRespCert::Xml() const {
+  EventMutexGuard lock(&SchemaLock);
   std::ostringstream out;
-  const_cast<CkroDecRespCert*>(this)->WriteXml(out, nullptr);
+  if (model.IsSet()) model->WriteCertificateXml(out);
   return std::move(out).str();
 }
 
