@@ -12,6 +12,13 @@ namespace asn1 {
 // DER length octets: one byte below 128; otherwise 0x80 + n followed by the
 // length in n big-endian bytes without leading zero bytes.
 std::string DerLengthOctets(uint64_t length);
+// Number of DER length octets of `length` (the size of DerLengthOctets).
+inline uint64_t DerLengthSize(uint64_t length) {
+  if (length < 0x80) return 1;
+  uint64_t n = 1;
+  for (; length != 0; length >>= 8) ++n;
+  return n;
+}
 
 // A tag whose high byte is 0 is one byte; a larger tag (0x5Fxx, 0x7Fxx) is two
 // bytes, high byte first.

@@ -37,7 +37,7 @@ void WriteHeader(std::ostream& out, uint16_t tag, uint64_t contentSize) {
 }
 
 uint64_t HeaderSize(uint16_t tag, uint64_t contentSize) {
-  return TagSize(tag) + DerLengthOctets(contentSize).size();
+  return TagSize(tag) + DerLengthSize(contentSize);
 }
 
 void WriteBytes(std::ostream& out, const char* data, size_t size) {
@@ -141,6 +141,9 @@ uint64_t ObjBound::EncodedSize() const { return HeaderSize(tag_, length_) + leng
 
 // ---- OIDObj ----
 
+OIDObj::OIDObj(uint16_t tag, std::string dotted)
+    : tag_(tag), dotted_(std::move(dotted)), content_(EncodeOidContentString(dotted_)) {}
+
 AObjRef OIDObj::Clone(const std::string&) const { return MakeOidObj(tag_, dotted_); }
 const char* OIDObj::ContentData(const std::string&) const { return dotted_.data(); }
 void OIDObj::ToHex(const std::string& input, std::string& out) const {
@@ -155,14 +158,10 @@ Krnl::ByteView OIDObj::ContentView(const std::string&, uint32_t) const {
 std::string OIDObj::ContentString(const std::string&, uint32_t) const { return dotted_; }
 std::string OIDObj::DisplayText(const std::string&) const { return dotted_; }
 void OIDObj::WriteDer(std::ostream& out, const std::string&) const {
-  const std::string content = EncodeOidContentString(dotted_);
-  WriteHeader(out, tag_, content.size());
-  WriteBytes(out, content.data(), content.size());
+  WriteHeader(out, tag_, content_.size());
+  WriteBytes(out, content_.data(), content_.size());
 }
-uint64_t OIDObj::EncodedSize() const {
-  const uint64_t content = EncodeOidContentString(dotted_).size();
-  return HeaderSize(tag_, content) + content;
-}
+uint64_t OIDObj::EncodedSize() const { return HeaderSize(tag_, content_.size()) + content_.size(); }
 
 // ---- ObjEmpty ----
 

@@ -113,7 +113,9 @@ class ObjBound final : public LeafObj {
 
 class OIDObj final : public LeafObj {
  public:
-  OIDObj(uint16_t tag, std::string dotted) : tag_(tag), dotted_(std::move(dotted)) {}
+  // The content octets are encoded once here: the text never changes, and
+  // the writer asks for the size once per enclosing level.
+  OIDObj(uint16_t tag, std::string dotted);
   AObjRef Clone(const std::string& input) const override;
   bool IsOid() const override { return true; }
   uint16_t Tag() const override { return tag_; }
@@ -134,6 +136,7 @@ class OIDObj final : public LeafObj {
  private:
   uint16_t tag_;
   std::string dotted_;
+  std::string content_;  // EncodeOidContent of dotted_
 };
 
 class ObjEmpty final : public LeafObj {

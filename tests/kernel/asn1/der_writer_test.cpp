@@ -31,6 +31,7 @@ TEST(DerLengthOctets, ShortAndLongForms) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ToHexText(asn1::DerLengthOctets(c.length)), c.hex) << c.length;
+    EXPECT_EQ(asn1::DerLengthSize(c.length), asn1::DerLengthOctets(c.length).size()) << c.length;
   }
 }
 
