@@ -67,19 +67,19 @@ void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& ou
 void WriteBasicConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
   out << "<BasicConstrs>\n";
   if (root.IsSet()) {
-    std::string isCa = "0";
+    bool isCa = false;
     std::string pathLen = "-1";
     if (const asn1::AObjList* elements = NodeElements(root)) {
       for (const Node& element : *elements) {
         const std::string content = NodeContent(element, input);
         if (NodeTag(element) == kTagBoolean) {
-          if (!content.empty() && static_cast<unsigned char>(content[0]) == 0xFF) isCa = "1";
+          if (!content.empty() && static_cast<unsigned char>(content[0]) == 0xFF) isCa = true;
         } else {
           pathLen = Hex(content);
         }
       }
     }
-    Item(out, "isCA", isCa);
+    Item(out, "isCA", isCa ? "1" : "0");
     Item(out, "PathLen", pathLen);
   }
   out << "</BasicConstrs>\n";
