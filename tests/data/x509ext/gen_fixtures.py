@@ -13,12 +13,14 @@ spki_cases.txt     SubjectPublicKeyInfo encodings, one per line:
                    "<name> <hex of the DER> <key bits or ->"; the bits come
                    from Python's cryptography where it knows the key.
 curve_params.txt   explicit ECParameters of named curves as openssl writes
-                   them: "<name> <dotted OID> <key bits> <hex of the DER>".
+                   them: "<name> <dotted OID> <key bits> <hex of the DER>";
+                   the key bits of a binary curve are its field degree m.
 
 The certificates are built from raw DER with the encoder below (no builder
 writes duplicate extensions or an explicit FALSE) and signed with a fresh
 P-256 key from cryptography, so `openssl x509` reads them. Tests must not
-depend on key or signature bytes.
+depend on key or signature bytes. Finding RSA moduli with the wanted first
+octets and making DSA parameters takes a few minutes.
 """
 
 import os
@@ -383,7 +385,7 @@ CURVES = [
     ("secp256k1", "1.3.132.0.10", 256),
     ("sect233k1", "1.3.132.0.26", 233),
     ("sect283r1", "1.3.132.0.17", 283),
-    ("sect571r1", "1.3.132.0.39", 570),
+    ("sect571r1", "1.3.132.0.39", 571),
 ]
 
 
