@@ -10,11 +10,17 @@
 //                                      name, others need their export prefix
 //                                      and their table's FacetBlock word and
 //                                      slot count
+//   kro-host cert [--module PATH] [--fields] FILE
+//                                      decode a certificate file (DER, PEM or
+//                                      Base64) through the certificate module
+//                                      and print its <Certificate> XML, or with
+//                                      --fields the field query answers
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host/cert_command.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
 #include "host/registry_view.h"
@@ -26,7 +32,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kro-host load MODULE [EXPORT...]\n"
-               "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n");
+               "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
+               "       kro-host cert [--module PATH] [--fields] FILE\n");
   return 2;
 }
 
@@ -148,6 +155,9 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argc - 2, argv + 2);
   if (argc >= 3 && argc <= 6 && std::strcmp(argv[1], "decoder") == 0) {
     return DecoderCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "cert") == 0) {
+    return krohost::CertCommand(argc - 2, argv + 2);
   }
   return Usage();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the system and runs the reference host, which loads the modules the
-# way the client's kernel does. With no arguments it loads a module and shows
-# the thread registry it joined; any arguments go to kro-host as they are.
+# way the client's kernel does. With no arguments it decodes a certificate of
+# the system store through the certificate module and prints its
+# <Certificate> XML; any arguments go to kro-host as they are.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,6 +14,12 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" -j "$(nproc)" >/dev/null
 
 if [ $# -eq 0 ]; then
-  set -- load "$out/modules/kroTestThreadProbeA.so" Probe_BoundRoot Probe_StartWorker
+  cert=""
+  for candidate in /etc/ssl/certs/ISRG_Root_X1.pem /etc/ssl/certs/*.pem; do
+    if [ -r "$candidate" ]; then cert="$candidate"; break; fi
+  done
+  [ -n "$cert" ] || { echo "run.sh: no certificate in /etc/ssl/certs" >&2; exit 1; }
+  echo "kro-host cert $cert" >&2
+  set -- cert --module "$out/modules/kroX509Reader.so" "$cert"
 fi
 exec "$out/host/kro-host" "$@"

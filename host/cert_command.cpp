@@ -1,0 +1,196 @@
+#include "host/cert_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/cert_reader.h"
+
+namespace krohost {
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kro-host cert [--module PATH] [--fields] FILE\n"
+               "  FILE     a certificate: DER, PEM or Base64 text\n"
+               "  --fields print the answers of the field queries instead of the XML\n"
+               "  --module the certificate module (default: %s)\n",
+               CertReader::DefaultModulePath().c_str());
+  return 2;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* kDigits = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0x0F];
+  }
+  return out;
+}
+
+// Printable ASCII as it is, anything else as hex.
+std::string Shown(const std::string& bytes) {
+  for (const unsigned char c : bytes) {
+    if (c < 0x20 || c > 0x7E) return "0x" + Hex(bytes);
+  }
+  return bytes;
+}
+
+void Line(const char* name, kroStatus status, const std::string& value) {
+  if (status == KRO_OK) {
+    std::printf("%-26s %s\n", name, value.c_str());
+  } else {
+    std::printf("%-26s (%s)\n", name, StatusName(status).c_str());
+  }
+}
+
+std::string Join(const std::vector<std::string>& items, bool shown) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (!out.empty()) out += ", ";
+    out += shown ? Shown(item) : Hex(item);
+  }
+  return out;
+}
+
+void PrintFields(const CertReader& cert, int32_t h) {
+  struct BytesField {
+    const char* name;
+    size_t slot;
+    bool text;
+  };
+  static constexpr BytesField kBytes[] = {
+      {"CertGetVersion", x509::kSlotGetVersion, false},
+      {"CertGetSerial", x509::kSlotGetSerial, false},
+      {"CertGetSerialDer", x509::kSlotGetSerialDer, false},
+      {"CertGetNotBefore", x509::kSlotGetNotBefore, true},
+      {"CertGetNotAfter", x509::kSlotGetNotAfter, true},
+      {"CertGetWrapperOid", x509::kSlotGetWrapperOid, true},
+      {"CertGetIssuerDer", x509::kSlotGetIssuerDer, false},
+      {"CertGetSubjectDer", x509::kSlotGetSubjectDer, false},
+      {"CertGetIssuerUid", x509::kSlotGetIssuerUid, false},
+      {"CertGetSubjectUid", x509::kSlotGetSubjectUid, false},
+      {"CertGetSubjectKeyId", x509::kSlotGetSubjectKeyId, false},
+      {"CertGetCrlDpName", x509::kSlotGetCrlDpName, false},
+      {"CertGetValidityModel", x509::kSlotGetValidityModel, true},
+      {"CertGetSpkiDer", x509::kSlotGetSpkiDer, false},
+      {"CertGetTbsDer", x509::kSlotGetTbsDer, false},
+      {"CertGetDer", x509::kSlotGetDer, false},
+  };
+  std::string value;
+  uint32_t id = 0;
+  const kroStatus idStatus = cert.Id(h, &id);
+  char idText[16];
+  std::snprintf(idText, sizeof(idText), "0x%08X", id);
+  Line("CertGetId", idStatus, idText);
+  for (const BytesField& f : kBytes) {
+    const kroStatus status = cert.Bytes(f.slot, h, &value);
+    Line(f.name, status, f.text ? Shown(value) : Hex(value));
+  }
+  std::string oid;
+  std::string signature;
+  const kroStatus sigStatus = cert.Signature(h, &oid, &signature);
+  Line("CertGetSignature", sigStatus, Shown(oid) + " " + Hex(signature));
+  for (const auto& [name, slot] :
+       {std::pair{"CertGetIssuerAttrs", x509::kSlotGetIssuerAttrs},
+        std::pair{"CertGetSubjectAttrs", x509::kSlotGetSubjectAttrs},
+        std::pair{"CertGetSubjectAltName", x509::kSlotGetSubjectAltName}}) {
+    std::vector<CertReader::Pair> pairs;
+    const kroStatus status = cert.NameList(slot, h, &pairs);
+    std::string text;
+    for (const CertReader::Pair& p : pairs) {
+      if (!text.empty()) text += "; ";
+      text += (p.hasType ? p.type : std::string("-")) + "=" + Shown(p.value);
+    }
+    Line(name, status, text);
+  }
+  const kroStatus kuStatus = cert.Text(x509::kSlotGetKeyUsage, h, &value);
+  Line("CertGetKeyUsage", kuStatus, value);
+  int32_t critical = 0;
+  std::vector<std::string> list;
+  const kroStatus ekuStatus = cert.ExtKeyUsage(h, &critical, &list);
+  Line("CertGetExtKeyUsage", ekuStatus,
+       "critical=" + std::to_string(critical) + " " + Join(list, true));
+  int32_t isCA = 0;
+  int32_t selfIssued = 0;
+  const kroStatus bcStatus = cert.BasicConstraints(h, &isCA, &selfIssued);
+  Line("CertGetBasicConstraints", bcStatus,
+       "isCA=" + std::to_string(isCA) + " selfIssued=" + std::to_string(selfIssued));
+  const kroStatus crlStatus = cert.Urls(x509::kSlotGetCrlUrls, h, &list);
+  Line("CertGetCrlUrls", crlStatus, Join(list, true));
+  const kroStatus ocspStatus = cert.Urls(x509::kSlotGetOcspUrls, h, &list);
+  Line("CertGetOcspUrls", ocspStatus, Join(list, true));
+  const kroStatus keyStatus = cert.PublicKey(h, &list);
+  Line("CertGetPublicKey", keyStatus,
+       list.size() >= 2 ? "bits=" + list[1] + " spki=" + Hex(list[0]) : std::string());
+}
+
+}  // namespace
+
+int CertCommand(int argc, char** argv) {
+  std::string modulePath = CertReader::DefaultModulePath();
+  std::string file;
+  bool fields = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fields") == 0) {
+      fields = true;
+    } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
+      modulePath = argv[++i];
+    } else if (argv[i][0] == '-' || !file.empty()) {
+      return Usage();
+    } else {
+      file = argv[i];
+    }
+  }
+  if (file.empty()) return Usage();
+
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "kro-host: cannot read %s\n", file.c_str());
+    return 1;
+  }
+  const std::string bytes = CertificateInput(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+
+  std::string error;
+  auto cert = CertReader::Load(modulePath, &error);
+  if (!cert) {
+    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    return 1;
+  }
+  int32_t handle = -1;
+  kroStatus status = cert->Open(bytes, &handle);
+  if (status != KRO_OK) {
+    std::fprintf(stderr, "kro-host: %s does not load as a certificate (%s)\n", file.c_str(),
+                 StatusName(status).c_str());
+    return 1;
+  }
+  status = cert->Decode(handle);
+  if (status != KRO_OK) {
+    // A partly decoded certificate still answers from what it holds.
+    std::fprintf(stderr, "kro-host: %s does not decode as a certificate (%s)\n", file.c_str(),
+                 StatusName(status).c_str());
+  }
+  int exitCode = status == KRO_OK ? 0 : 1;
+  if (fields) {
+    PrintFields(*cert, handle);
+  } else if (status == KRO_OK) {
+    std::string xml;
+    const kroStatus xmlStatus = cert->Text(x509::kSlotGetXml, handle, &xml);
+    if (xmlStatus == KRO_OK) {
+      std::fwrite(xml.data(), 1, xml.size(), stdout);
+    } else {
+      std::fprintf(stderr, "kro-host: no XML (%s)\n", StatusName(xmlStatus).c_str());
+      exitCode = 1;
+    }
+  }
+  cert->Close(handle);
+  return exitCode;
+}
+
+}  // namespace krohost

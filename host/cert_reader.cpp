@@ -1,0 +1,275 @@
+#include "host/cert_reader.h"
+
+#include <linux/limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernel/export/byte_string.h"
+
+namespace krohost {
+
+std::unique_ptr<CertReader> CertReader::Load(const std::string& modulePath, std::string* error) {
+  const Krnl::DecoderContract& layout = Krnl::kX509Contract;
+  auto module = DecoderModule::Load(modulePath, layout.prefix, error);
+  if (!module) return nullptr;
+  std::unique_ptr<CertReader> reader(new CertReader(std::move(module)));
+  const kroStatus status = reader->module_->Init(reader->records_, layout);
+  if (status != KRO_OK) {
+    if (error != nullptr) *error = "Init of " + modulePath + " returned " + StatusName(status);
+    return nullptr;
+  }
+  reader->table_ = DecoderModule::Table(reader->records_, layout);
+  return reader;
+}
+
+std::string CertReader::DefaultModulePath() {
+  char self[PATH_MAX] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
+  dir = dir.substr(0, dir.find_last_of('/'));
+  return dir + "/../modules/kroX509Reader.so";
+}
+
+kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {
+  return Slot<x509::CertOpenFn>(x509::kSlotOpen)(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                                 handle);
+}
+
+kroStatus CertReader::Decode(int32_t handle) const {
+  return Slot<x509::CertHandleFn>(x509::kSlotDecode)(handle);
+}
+
+kroStatus CertReader::Close(int32_t handle) const {
+  return Slot<x509::CertHandleFn>(x509::kSlotClose)(handle);
+}
+
+kroStatus CertReader::Bytes(size_t slot, int32_t handle, std::string* out) const {
+  void* buffer = nullptr;
+  int32_t length = 0;
+  const kroStatus status = Slot<x509::CertBytesFn>(slot)(handle, &buffer, &length);
+  out->clear();
+  if (buffer != nullptr) {
+    out->assign(static_cast<const char*>(buffer), static_cast<size_t>(length));
+    std::free(buffer);
+  }
+  return status;
+}
+
+kroStatus CertReader::Text(size_t slot, int32_t handle, std::string* out) const {
+  char* text = nullptr;
+  int32_t length = 0;
+  const kroStatus status = Slot<x509::CertTextFn>(slot)(handle, &text, &length);
+  out->clear();
+  if (text != nullptr) {
+    out->assign(text, static_cast<size_t>(length));
+    std::free(text);
+  }
+  return status;
+}
+
+kroStatus CertReader::Twin(size_t slot, int32_t handle, std::string* out) const {
+  return Slot<x509::CertStringFn>(slot)(handle, out);
+}
+
+kroStatus CertReader::NameList(size_t slot, int32_t handle, std::vector<Pair>* out) const {
+  TextTuple* list = nullptr;
+  int32_t count = 0;
+  const kroStatus status = Slot<x509::CertNameListFn>(slot)(handle, &list, &count);
+  out->clear();
+  for (int32_t i = 0; list != nullptr && i < count; ++i) {
+    Pair pair;
+    char** strings = list[i].strings;
+    if (strings != nullptr && list[i].count >= 1 && strings[0] != nullptr) {
+      pair.type = strings[0];
+      pair.hasType = true;
+    }
+    if (strings != nullptr && list[i].count >= 2 && strings[1] != nullptr) {
+      pair.value = strings[1];
+      pair.hasValue = true;
+    }
+    for (int32_t k = 0; strings != nullptr && k < list[i].count; ++k) std::free(strings[k]);
+    std::free(strings);
+    out->push_back(std::move(pair));
+  }
+  std::free(list);
+  return status;
+}
+
+kroStatus CertReader::Id(int32_t handle, uint32_t* id) const {
+  int32_t value = 0;
+  const kroStatus status = Slot<x509::CertIdFn>(x509::kSlotGetId)(handle, &value);
+  *id = static_cast<uint32_t>(value);
+  return status;
+}
+
+kroStatus CertReader::Signature(int32_t handle, std::string* oid, std::string* signature) const {
+  void* oidBuffer = nullptr;
+  void* sigBuffer = nullptr;
+  void* spare = nullptr;
+  int32_t oidLength = 0;
+  int32_t sigLength = 0;
+  int32_t spareLength = 0;
+  const kroStatus status = Slot<x509::CertSignatureFn>(x509::kSlotGetSignature)(
+      handle, &oidBuffer, &oidLength, &sigBuffer, &sigLength, &spare, &spareLength);
+  oid->assign(oidBuffer != nullptr ? static_cast<const char*>(oidBuffer) : "",
+              oidBuffer != nullptr ? static_cast<size_t>(oidLength) : 0);
+  signature->assign(sigBuffer != nullptr ? static_cast<const char*>(sigBuffer) : "",
+                    sigBuffer != nullptr ? static_cast<size_t>(sigLength) : 0);
+  std::free(oidBuffer);
+  std::free(sigBuffer);
+  std::free(spare);
+  return status;
+}
+
+kroStatus CertReader::PublicKey(int32_t handle, std::vector<std::string>* items) const {
+  ByteStringList list{0, nullptr};
+  const kroStatus status = Slot<x509::CertPublicKeyFn>(x509::kSlotGetPublicKey)(handle, &list);
+  items->clear();
+  for (int32_t i = 0; list.items != nullptr && i < list.count; ++i) {
+    const ByteString& item = list.items[i];
+    items->emplace_back(item.bytes != nullptr ? reinterpret_cast<const char*>(item.bytes) : "",
+                        item.bytes != nullptr ? static_cast<size_t>(item.length) : 0);
+    std::free(item.bytes);
+  }
+  std::free(list.items);
+  return status;
+}
+
+kroStatus CertReader::BasicConstraints(int32_t handle, int32_t* isCA, int32_t* selfIssued) const {
+  return Slot<x509::CertBasicConstraintsFn>(x509::kSlotGetBasicConstraints)(handle, isCA,
+                                                                            selfIssued);
+}
+
+namespace {
+
+void TakeByteStrings(ByteString* items, int32_t count, std::vector<std::string>* out) {
+  out->clear();
+  for (int32_t i = 0; items != nullptr && i < count; ++i) {
+    out->emplace_back(
+        items[i].bytes != nullptr ? reinterpret_cast<const char*>(items[i].bytes) : "",
+        items[i].bytes != nullptr ? static_cast<size_t>(items[i].length) : 0);
+    std::free(items[i].bytes);
+  }
+  std::free(items);
+}
+
+}  // namespace
+
+kroStatus CertReader::Urls(size_t slot, int32_t handle, std::vector<std::string>* out) const {
+  ByteString* items = nullptr;
+  int32_t count = 0;
+  const kroStatus status = Slot<x509::CertUrlsFn>(slot)(handle, &items, &count);
+  TakeByteStrings(items, count, out);
+  return status;
+}
+
+kroStatus CertReader::ExtKeyUsage(int32_t handle, int32_t* critical,
+                                  std::vector<std::string>* out) const {
+  TextTuple* list = nullptr;
+  int32_t count = 0;
+  const kroStatus status =
+      Slot<x509::CertExtKeyUsageFn>(x509::kSlotGetExtKeyUsage)(handle, critical, &list, &count);
+  out->clear();
+  for (int32_t i = 0; list != nullptr && i < count; ++i) {
+    char** strings = list[i].strings;
+    out->emplace_back(strings != nullptr && list[i].count >= 1 && strings[0] != nullptr ? strings[0]
+                                                                                        : "");
+    for (int32_t k = 0; strings != nullptr && k < list[i].count; ++k) std::free(strings[k]);
+    std::free(strings);
+  }
+  std::free(list);
+  return status;
+}
+
+kroStatus CertReader::Extension(int32_t handle, const std::string& oid, std::string* der) const {
+  ByteString* items = nullptr;
+  int32_t count = 0;
+  const kroStatus status =
+      Slot<x509::CertExtensionFn>(x509::kSlotGetExtension)(handle, oid.c_str(), &items, &count);
+  std::vector<std::string> values;
+  TakeByteStrings(items, count, &values);
+  der->clear();
+  if (!values.empty()) *der = values.front();
+  return status;
+}
+
+namespace {
+
+int Base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// True when every byte is a Base64 character, "=" or white space.
+bool LooksLikeBase64(const std::string& text) {
+  bool any = false;
+  for (const unsigned char c : text) {
+    if (Base64Value(c) >= 0) {
+      any = true;
+    } else if (c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      return false;
+    }
+  }
+  return any;
+}
+
+std::string DecodeBase64(const std::string& text) {
+  std::string out;
+  uint32_t accumulator = 0;
+  int bitsHeld = 0;
+  for (const unsigned char c : text) {
+    const int value = Base64Value(c);
+    if (value < 0) continue;
+    accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
+    bitsHeld += 6;
+    if (bitsHeld >= 8) {
+      bitsHeld -= 8;
+      out.push_back(static_cast<char>((accumulator >> bitsHeld) & 0xFF));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string CertificateInput(const std::string& fileBytes) {
+  const size_t firstLineEnd = fileBytes.find('\n');
+  const std::string firstLine = fileBytes.substr(0, firstLineEnd);
+  if (firstLine.find("-----BEGIN") != std::string::npos) return fileBytes;  // PEM
+  if (!fileBytes.empty() && (static_cast<unsigned char>(fileBytes[0]) & 0x20) != 0 &&
+      !LooksLikeBase64(fileBytes)) {
+    return fileBytes;  // DER
+  }
+  if (LooksLikeBase64(fileBytes)) return DecodeBase64(fileBytes);
+  return fileBytes;
+}
+
+std::string StatusName(kroStatus status) {
+  struct Name {
+    kroStatus status;
+    const char* name;
+  };
+  static constexpr Name kNames[] = {
+      {KRO_OK, "KRO_OK"},
+      {KRO_E_FAILED, "KRO_E_FAILED"},
+      {KRO_E_INVALID_ARG, "KRO_E_INVALID_ARG"},
+      {KRO_E_NO_MEMORY, "KRO_E_NO_MEMORY"},
+      {KRO_E_DECODE, "KRO_E_DECODE"},
+      {KRO_E_NOT_SUPPORTED, "KRO_E_NOT_SUPPORTED"},
+      {KRO_E_NO_VALUE, "KRO_E_NO_VALUE"},
+  };
+  for (const Name& n : kNames) {
+    if (n.status == status) return n.name;
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof(hex), "0x%08X", status);
+  return hex;
+}
+
+}  // namespace krohost

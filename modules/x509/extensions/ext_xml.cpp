@@ -1,0 +1,112 @@
+#include "modules/x509/extensions/ext_xml.h"
+
+#include <cstring>
+
+#include "kernel/asn1/aobj.h"
+#include "modules/x509/extensions/ext_value.h"
+#include "modules/x509/extensions/key_ext.h"
+#include "modules/x509/extensions/name_ext.h"
+#include "modules/x509/extensions/policy_ext.h"
+#include "modules/x509/extensions/qualified_ext.h"
+#include "modules/x509/model/node_access.h"
+#include "modules/x509/model/temp_parse.h"
+#include "modules/x509/names/name_records.h"
+#include "modules/x509/names/node_read.h"
+#include "modules/x509/names/xml_text.h"
+
+namespace x509 {
+namespace {
+
+// A body over the primitive text of the value (and its tag).
+using PrimitiveBody = void (*)(unsigned char tag, const std::string& text, std::ostream& out);
+// A body over the re-parsed value's root (unset when the value did not parse).
+using TreeBody = void (*)(const Node& root, const Input& input, std::ostream& out);
+
+struct BodyRow {
+  const char* oid;
+  PrimitiveBody primitive;  // exactly one of the two is set
+  TreeBody tree;
+};
+
+// The first row whose OID equals the extension's decides; OIDs without a row
+// get the generic hex value.
+constexpr BodyRow kBodies[] = {
+    {"2.5.29.15", [](unsigned char, const std::string& t, std::ostream& o) { WriteKeyUsageBody(t, o); }, nullptr},
+    {"2.5.29.37", nullptr, WriteExtKeyUsageBody},
+    {"2.5.29.35", nullptr, WriteAuthKeyIdBody},
+    {"2.5.29.14", [](unsigned char, const std::string& t, std::ostream& o) { WriteSubjectKeyIdBody(t, o); }, nullptr},
+    {"2.5.29.17", nullptr, WriteAltNamesBody},
+    {"2.5.29.18", nullptr, WriteAltNamesBody},
+    {"2.5.29.32", nullptr, WritePoliciesBody},
+    {"2.5.29.32.0", nullptr, WritePoliciesBody},
+    {"2.5.29.33", nullptr, WritePolicyMappingsBody},
+    {"2.5.29.36", nullptr, WritePolicyConstraintsBody},
+    {"2.5.29.46", nullptr, WriteDistributionPointsBody},
+    {"2.5.29.54", [](unsigned char, const std::string& t, std::ostream& o) { WriteInhibitAnyPolicyBody(t, o); }, nullptr},
+    {"2.5.29.19", nullptr, WriteBasicConstraintsBody},
+    {"2.5.29.30", nullptr, WriteNameConstraintsBody},
+    {"2.5.29.31", nullptr, WriteDistributionPointsBody},
+    {"1.3.6.1.4.1.8301.3.5", nullptr, WriteValidityModelBody},
+    {"1.3.6.1.5.5.7.1.1", nullptr, WriteInfoAccessBody},
+    {"1.3.6.1.5.5.7.1.3", nullptr, WriteQcStatementsBody},
+    {"1.3.6.1.5.5.7.1.11", nullptr, WriteInfoAccessBody},
+    {"2.5.29.16", nullptr, WritePrivKeyUsagePeriodBody},
+    {"1.3.36.8.3.1", [](unsigned char, const std::string& t, std::ostream& o) { WriteDateOfGenerationBody(t, o); }, nullptr},
+    {"1.2.840.113583.1.1.9.1", nullptr, WriteLastElementAttrBody},
+    {"2.16.840.1.113730.1.3", [](unsigned char, const std::string& t, std::ostream& o) { WriteRawAttrBody(t, o); }, nullptr},
+    {"2.16.840.1.113730.1.4", [](unsigned char, const std::string& t, std::ostream& o) { WriteRawAttrBody(t, o); }, nullptr},
+    {"2.16.840.1.113730.1.13", [](unsigned char, const std::string& t, std::ostream& o) { WriteRawAttrBody(t, o); }, nullptr},
+    {"2.5.29.9", nullptr, WriteDirectoryAttributesBody},
+    {"1.3.36.8.3.4", nullptr, WriteMonetaryLimitBody},
+    {"1.3.36.8.3.8", WriteAttrTextBody, nullptr},
+    {"1.3.36.8.3.15", WriteAttrTextBody, nullptr},
+    {"1.3.36.8.3.2", nullptr, WriteProcurationBody},
+};
+
+const BodyRow* FindBody(const std::string& oid) {
+  for (const BodyRow& row : kBodies) {
+    if (oid == row.oid) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void WriteExtensionBody(const std::string& oid, const Node& value, const Input& input,
+                        std::ostream& out) {
+  const BodyRow* row = FindBody(oid);
+  if (row == nullptr) {
+    out << "<Value val=\"" << NodeHex(value, input) << "\"/>\n";
+    return;
+  }
+  const std::string der = ExtnValueContent(value, input);
+  if (row->primitive != nullptr) {
+    unsigned char tag = 0;
+    const std::string text = PrimitiveText(der, &tag);
+    row->primitive(tag, text, out);
+    return;
+  }
+  // The temporary handle is removed when `parsed` goes out of scope.
+  const CkroTempParse parsed(der);
+  row->tree(parsed.root(), parsed.input(), out);
+}
+
+void WriteExtensionXml(const std::string& oid, bool critical, const Node& value,
+                       const Input& input, std::ostream& out) {
+  out << "<Ext>\n";
+  out << "<ExtOID val=\"" << XmlEscapeText(oid) << "\"/>\n";
+  out << "<Crit val=\"" << (critical ? '1' : '0') << "\"/>\n";
+  WriteExtensionBody(oid, value, input, out);
+  out << "</Ext>\n";
+}
+
+std::ostream& WriteExtensionsXml(const ExtensionMap& map, std::ostream& out) {
+  out << "<Exts>\n";
+  for (const auto& [oid, entry] : map.entries) {
+    WriteExtensionXml(oid, entry.critical != 0, entry.value, map.input, out);
+  }
+  out << "</Exts>\n";
+  return out;
+}
+
+}  // namespace x509

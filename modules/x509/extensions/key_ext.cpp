@@ -1,0 +1,165 @@
+#include "modules/x509/extensions/key_ext.h"
+
+#include "kernel/asn1/aobj.h"
+#include "kernel/input/text_codecs.h"
+#include "modules/x509/model/node_access.h"
+#include "modules/x509/names/name_xml.h"
+#include "modules/x509/names/names.h"
+#include "modules/x509/names/node_read.h"
+#include "modules/x509/names/xml_text.h"
+
+namespace x509 {
+namespace {
+
+constexpr uint16_t kTagBoolean = 0x01;
+constexpr uint16_t kTagContext0 = 0x80;
+constexpr uint16_t kTagContext1 = 0x81;
+constexpr uint16_t kTagContext2 = 0x82;
+constexpr uint16_t kTagContext1Constructed = 0xA1;
+
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  Krnl::HexEncode(bytes, hex);
+  return hex;
+}
+
+void Item(std::ostream& out, const char* key, const std::string& value) {
+  out << "<Item key=\"" << key << "\" val=\"" << value << "\"/>\n";
+}
+
+}  // namespace
+
+std::string KeyUsageBits(const std::string& content) {
+  if (content.size() < 2) return {};
+  std::string bits(9, '0');
+  for (size_t i = 0; i < bits.size(); ++i) {
+    const size_t octet = 1 + i / 8;
+    if (octet < content.size() &&
+        ((static_cast<unsigned char>(content[octet]) >> (7 - i % 8)) & 1) != 0) {
+      bits[i] = '1';
+    }
+  }
+  return bits;
+}
+
+void WriteKeyUsageBody(const std::string& text, std::ostream& out) {
+  Item(out, "KeyUsage", KeyUsageBits(text));
+}
+
+void WriteSubjectKeyIdBody(const std::string& text, std::ostream& out) {
+  Item(out, "SubjKeyID", Hex(text));
+}
+
+void WriteInhibitAnyPolicyBody(const std::string& text, std::ostream& out) {
+  Item(out, "InhibitAnyPolicy", Hex(text));
+}
+
+void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& out) {
+  out << "<ExtKeyUsage>\n";
+  if (const asn1::AObjList* purposes = NodeElements(root)) {
+    for (const Node& purpose : *purposes) {
+      out << "<OID val=\"" << XmlEscapeText(NodeContent(purpose, input)) << "\"/>\n";
+    }
+  }
+  out << "</ExtKeyUsage>\n";
+}
+
+void WriteBasicConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
+  out << "<BasicConstrs>\n";
+  if (root.IsSet()) {
+    bool isCa = false;
+    std::string pathLen = "-1";
+    if (const asn1::AObjList* elements = NodeElements(root)) {
+      for (const Node& element : *elements) {
+        const std::string content = NodeContent(element, input);
+        if (NodeTag(element) == kTagBoolean) {
+          if (!content.empty() && static_cast<unsigned char>(content[0]) == 0xFF) isCa = true;
+        } else {
+          pathLen = Hex(content);
+        }
+      }
+    }
+    Item(out, "isCA", isCa ? "1" : "0");
+    Item(out, "PathLen", pathLen);
+  }
+  out << "</BasicConstrs>\n";
+}
+
+void WritePolicyMappingsBody(const Node& root, const Input& input, std::ostream& out) {
+  out << "<Items>\n";
+  // Only the first mapping is shown.
+  const Node mapping = NodeConstructedChild(root, 0);
+  if (const asn1::AObjList* policies = NodeElements(mapping)) {
+    bool issuer = true;
+    for (const Node& policy : *policies) {
+      Item(out, issuer ? "Issr" : "Subj", XmlEscapeText(NodeContent(policy, input)));
+      issuer = !issuer;
+    }
+  }
+  out << "</Items>\n";
+}
+
+void WritePolicyConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
+  out << "<Items>\n";
+  if (const asn1::AObjList* elements = NodeElements(root)) {
+    for (const Node& element : *elements) {
+      const unsigned tag = NodeTag(element);
+      if (tag == kTagContext0) Item(out, "ReqExplPolicy", Hex(NodeContent(element, input)));
+      if (tag == kTagContext1) Item(out, "InhibPolMapping", Hex(NodeContent(element, input)));
+    }
+  }
+  out << "</Items>\n";
+}
+
+void WritePrivKeyUsagePeriodBody(const Node& root, const Input& input, std::ostream& out) {
+  out << "<PrivKeyUsagePeriod>\n";
+  if (const asn1::AObjList* elements = NodeElements(root)) {
+    for (const Node& element : *elements) {
+      const unsigned tag = NodeTag(element);
+      if (tag == kTagContext0) Item(out, "NotBefore", XmlEscapeText(NodeContent(element, input)));
+      if (tag == kTagContext1) Item(out, "NotAfter", XmlEscapeText(NodeContent(element, input)));
+    }
+  }
+  out << "</PrivKeyUsagePeriod>\n";
+}
+
+bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Node& root, const Input& input) {
+  if (!input.IsSet() || !NodeIsConstructed(root)) return false;
+  const asn1::AObjList* elements = NodeElements(root);
+  if (elements == nullptr) return false;
+  record.input = input;
+  for (const Node& element : *elements) {
+    if (!element.IsSet()) return false;
+    switch (element->Tag()) {
+      case kTagContext0: record.keyIdentifier = element; break;
+      case kTagContext1Constructed: record.authorityCertIssuer = element; break;
+      case kTagContext2: record.authorityCertSerialNumber = element; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+void WriteAuthKeyIdXml(const AuthKeyIdRecord& record, std::ostream& out) {
+  out << "<AuthKeyID>\n";
+  if (record.keyIdentifier.IsSet()) Item(out, "ID", NodeHex(record.keyIdentifier, record.input));
+  if (record.authorityCertSerialNumber.IsSet()) {
+    Item(out, "SN", NodeHex(record.authorityCertSerialNumber, record.input));
+  }
+  if (record.authorityCertIssuer.IsSet()) {
+    out << "<Issuer>\n";
+    GeneralNamesRecord names;
+    if (DecodeGeneralNames(names, record.authorityCertIssuer, record.input)) {
+      WriteGNamesXml(names, out);
+    }
+    out << "</Issuer>\n";
+  }
+  out << "</AuthKeyID>\n";
+}
+
+void WriteAuthKeyIdBody(const Node& root, const Input& input, std::ostream& out) {
+  AuthKeyIdRecord record;
+  if (DecodeAuthKeyId(record, root, input)) WriteAuthKeyIdXml(record, out);
+}
+
+}  // namespace x509

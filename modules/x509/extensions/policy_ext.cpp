@@ -1,0 +1,156 @@
+#include "modules/x509/extensions/policy_ext.h"
+
+#include "kernel/asn1/aobj.h"
+#include "modules/x509/model/node_access.h"
+#include "modules/x509/names/name_xml.h"
+#include "modules/x509/names/names.h"
+#include "modules/x509/names/node_read.h"
+#include "modules/x509/names/xml_text.h"
+
+namespace x509 {
+namespace {
+
+constexpr uint16_t kTagContext0 = 0x80;
+constexpr uint16_t kTagContext1 = 0x81;
+constexpr uint16_t kTagPermitted = 0xA0;
+constexpr uint16_t kTagExcluded = 0xA1;
+
+}  // namespace
+
+bool DecodePolicies(PoliciesRecord& record, const Node& node, const Input& input) {
+  if (!input.IsSet() || !NodeIsConstructed(node)) return false;
+  record.input = input;
+  record.policies.clear();
+  for (const Node& information : *NodeElements(node)) {
+    record.policies.emplace_back();
+    PolicyInfoRecord& policy = record.policies.back();
+    policy.input = input;  // the writer reads the policy OID through it
+    policy.policyId = NodeChild(information, 0);
+    const asn1::AObjList* qualifiers = NodeElements(NodeChild(information, 1));
+    if (qualifiers == nullptr) continue;
+    for (const Node& qualifierInfo : *qualifiers) {
+      const Node id = NodeChild(qualifierInfo, 0);
+      const Node qualifier = NodeChild(qualifierInfo, 1);
+      if (!id.IsSet() || !qualifier.IsSet()) continue;
+      PolicyQualifierRecord entry;
+      entry.input = input;
+      entry.qualifierId = id;
+      // A UserNotice SEQUENCE shows its first element (explicitText when no
+      // noticeRef precedes it); a CPS URI string shows itself.
+      const Node first = NodeChild(qualifier, 0);
+      const Node text = NodeElements(qualifier) != nullptr && first.IsSet() ? first : qualifier;
+      QualifierItem item;
+      item.id = id;
+      item.pairs.push_back(AttrPair{id, text});
+      entry.items.push_back(std::move(item));
+      policy.qualifiers.push_back(std::move(entry));
+    }
+  }
+  return true;
+}
+
+void WritePolicyInfosXml(const PoliciesRecord& record, std::ostream& out) {
+  out << "<PolicyInfos>\n";
+  for (const PolicyInfoRecord& policy : record.policies) WritePolicyInfoXml(policy, out);
+  out << "</PolicyInfos>\n";
+}
+
+void WritePolicyInfoXml(const PolicyInfoRecord& record, std::ostream& out) {
+  out << "<PolicyInfo>\n";
+  out << "<OID val=\"" << XmlEscapeText(NodeContent(record.policyId, record.input)) << "\"/>\n";
+  out << "<QualInfos>\n";
+  for (const PolicyQualifierRecord& qualifier : record.qualifiers) WriteQualInfoXml(qualifier, out);
+  out << "</QualInfos>\n";
+  out << "</PolicyInfo>\n";
+}
+
+void WriteQualInfoXml(const PolicyQualifierRecord& record, std::ostream& out) {
+  out << "<QualInfo>\n<Items>\n";
+  for (const QualifierItem& item : record.items) {
+    for (const AttrPair& pair : item.pairs) {
+      out << "<Item key=\"oid\" val=\"" << XmlEscapeText(NodeContent(item.id, record.input))
+          << "\"/>\n";
+      out << "<Item key=\"Notice\" val=\"" << XmlSafeDisplay(NodeDisplay(pair.value, record.input))
+          << "\"/>\n";
+    }
+  }
+  out << "</Items>\n</QualInfo>\n";
+}
+
+bool DecodeNameConstraints(NameConstraintsRecord& record, const Node& node, const Input& input) {
+  if (!input.IsSet() || !NodeIsConstructed(node) || NodeElements(node) == nullptr) return false;
+  record.input = input;
+  for (const Node& element : *NodeElements(node)) {
+    const unsigned tag = NodeTag(element);
+    if (tag != kTagPermitted && tag != kTagExcluded) continue;
+    auto subtrees = Krnl::MakeRef<GeneralSubtreesRecord>();
+    DecodeGeneralSubtrees(*subtrees, element, input);
+    (tag == kTagPermitted ? record.permitted : record.excluded) = subtrees;
+  }
+  return true;
+}
+
+bool DecodeGeneralSubtrees(GeneralSubtreesRecord& record, const Node& node, const Input& input) {
+  if (!input.IsSet() || !NodeIsConstructed(node) || NodeElements(node) == nullptr) return false;
+  record.subtrees.clear();
+  for (const Node& element : *NodeElements(node)) {
+    record.subtrees.emplace_back();
+    DecodeGeneralSubtree(record.subtrees.back(), element, input);
+  }
+  return true;
+}
+
+bool DecodeGeneralSubtree(GeneralSubtreeRecord& record, const Node& node, const Input& input) {
+  if (!input.IsSet() || !NodeIsConstructed(node) || NodeElements(node) == nullptr) return false;
+  record.input = input;
+  DecodeGeneralName(record.base, NodeChild(node, 0), input);
+  const asn1::AObjList& elements = *NodeElements(node);
+  for (size_t i = 1; i < elements.size(); ++i) {
+    const unsigned tag = NodeTag(elements[i]);
+    if (tag == kTagContext0) record.minimum = elements[i];
+    if (tag == kTagContext1) record.maximum = elements[i];
+  }
+  return true;
+}
+
+void WriteNameConstraintsXml(const NameConstraintsRecord& record, std::ostream& out) {
+  out << "<NameConstraints>\n";
+  if (record.permitted.IsSet()) {
+    out << "<Permitted>\n";
+    WriteGSubtreesXml(*record.permitted, out);
+    out << "</Permitted>\n";
+  }
+  if (record.excluded.IsSet()) {
+    out << "<Excluded>\n";
+    WriteGSubtreesXml(*record.excluded, out);
+    out << "</Excluded>\n";
+  }
+  out << "</NameConstraints>\n";
+}
+
+void WriteGSubtreesXml(const GeneralSubtreesRecord& record, std::ostream& out) {
+  out << "<GSubtrees>\n";
+  for (const GeneralSubtreeRecord& subtree : record.subtrees) WriteGSubtreeXml(subtree, out);
+  out << "</GSubtrees>\n";
+}
+
+void WriteGSubtreeXml(const GeneralSubtreeRecord& record, std::ostream& out) {
+  out << "<GSubtree>\n";
+  WriteGNameXml(record.base, out);
+  // The raw content octets of the BaseDistance INTEGERs, escaped.
+  out << "<Min val=\"" << XmlEscapeText(NodeContent(record.minimum, record.input)) << "\"/>\n";
+  out << "<Max val=\"" << XmlEscapeText(NodeContent(record.maximum, record.input)) << "\"/>\n";
+  out << "</GSubtree>\n";
+}
+
+void WritePoliciesBody(const Node& root, const Input& input, std::ostream& out) {
+  PoliciesRecord policies;
+  if (DecodePolicies(policies, root, input)) WritePolicyInfosXml(policies, out);
+}
+
+void WriteNameConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
+  NameConstraintsRecord constraints;
+  if (DecodeNameConstraints(constraints, root, input)) WriteNameConstraintsXml(constraints, out);
+}
+
+}  // namespace x509

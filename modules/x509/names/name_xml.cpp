@@ -1,0 +1,122 @@
+#include "modules/x509/names/name_xml.h"
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/asn1/aobj.h"
+#include "kernel/asn1/oid_text.h"
+#include "modules/x509/model/node_access.h"
+#include "modules/x509/names/node_read.h"
+#include "modules/x509/names/xml_text.h"
+
+namespace x509 {
+namespace {
+
+// Display text of a value; a constructed value (a SET OF values) shows the
+// text of each element followed by one blank when `expandSets` is set.
+std::string ValueText(const Node& value, const Input& input, bool expandSets) {
+  if (!expandSets || !NodeIsConstructed(value)) return XmlSafeDisplay(NodeDisplay(value, input));
+  std::string text;
+  for (const Node& element : *NodeElements(value)) {
+    text += XmlSafeDisplay(NodeDisplay(element, input));
+    text += ' ';
+  }
+  return text;
+}
+
+void WritePairLines(const std::vector<AttrPair>& pairs, const Input& input, bool expandSets,
+                    std::ostream& out) {
+  for (const AttrPair& pair : pairs) {
+    out << "<OID val=\"" << XmlEscapeText(NodeContent(pair.type, input)) << "\">"
+        << ValueText(pair.value, input, expandSets) << "</OID>\n";
+  }
+}
+
+// The value of the first pair of the lowest list, or NULL.
+const AttrPair* FirstPair(const GeneralNameRecord& record) {
+  if (record.lists.empty() || record.lists.begin()->second.empty()) return nullptr;
+  return &record.lists.begin()->second.front();
+}
+
+// registeredID [8] holds the OID's content octets under its context tag.
+std::string RegisteredIdText(const Node& value, const Input& input) {
+  const std::string content = NodeContent(value, input);
+  std::string dotted;
+  if (!content.empty() &&
+      asn1::DecodeOidContent(reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                             dotted)) {
+    return dotted;
+  }
+  return NodeHex(value, input);
+}
+
+}  // namespace
+
+void WriteNamePairLines(const NameRecord& record, std::ostream& out) {
+  WritePairLines(record.pairs, record.input, true, out);
+}
+
+void WriteDNameXml(const NameRecord& record, std::ostream& out) {
+  out << "<DName>\n";
+  WritePairLines(record.pairs, record.input, true, out);
+  out << "</DName>\n";
+}
+
+void WriteRDNameXml(const NameRecord& record, std::ostream& out) {
+  out << "<RDName>\n";
+  WritePairLines(record.pairs, record.input, false, out);
+  out << "</RDName>\n";
+}
+
+void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out) {
+  out << "<GName>\n";
+  out << "<Type val=\"" << record.type << "\"/>\n";
+  const AttrPair* first = FirstPair(record);
+  switch (record.type) {
+    case kGnOtherName:
+      // With a carried Name (list 9) its first attribute type, else the
+      // otherName's type-id (list 10).
+      if (first != nullptr) {
+        out << "<OID val=\"" << XmlEscapeText(NodeContent(first->type, record.input))
+            << "\"></OID>\n";
+      }
+      break;
+    case kGnRfc822Name:
+    case kGnDnsName:
+    case kGnX400Address:
+    case kGnUri:
+      if (first != nullptr) {
+        out << "<Name val=\"" << XmlSafeDisplay(NodeDisplay(first->value, record.input))
+            << "\"/>\n";
+      }
+      break;
+    case kGnIpAddress:
+      if (first != nullptr) out << "<Name val=\"" << NodeHex(first->value, record.input) << "\"/>\n";
+      break;
+    case kGnDirectoryName:
+      if (!record.lists.empty()) {
+        WritePairLines(record.lists.begin()->second, record.input, true, out);
+      }
+      break;
+    case kGnEdiPartyName:
+      if (first != nullptr) out << "<Name val=\"" << NodeHex(first->value, record.input) << "\"/>\n";
+      break;
+    case kGnRegisteredId:
+      if (first != nullptr) {
+        out << "<Name val=\"" << XmlEscapeText(RegisteredIdText(first->value, record.input))
+            << "\"/>\n";
+      }
+      break;
+    default:
+      break;
+  }
+  out << "</GName>\n";
+}
+
+void WriteGNamesXml(const GeneralNamesRecord& record, std::ostream& out) {
+  out << "<GNames>\n";
+  for (const GeneralNameRecord& name : record.names) WriteGNameXml(name, out);
+  out << "</GNames>\n";
+}
+
+}  // namespace x509

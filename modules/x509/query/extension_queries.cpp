@@ -1,0 +1,128 @@
+// Field queries that decode one extension value.
+#include <string>
+#include <vector>
+
+#include "kernel/asn1/aobj.h"
+#include "kernel/input/text_codecs.h"
+#include "kernel/runtime/event_mutex.h"
+#include "modules/x509/extensions/name_ext.h"
+#include "modules/x509/model/temp_parse.h"
+#include "modules/x509/model/x509_locks.h"
+#include "modules/x509/names/name_export.h"
+#include "modules/x509/names/names.h"
+#include "modules/x509/query/ckro_dec_resp_cert.h"
+
+namespace Krnl {
+
+namespace {
+
+constexpr const char* kOidKeyUsage = "2.5.29.15";
+constexpr const char* kOidExtKeyUsage = "2.5.29.37";
+constexpr const char* kOidSubjectAltName = "2.5.29.17";
+constexpr const char* kOidCrlDistributionPoints = "2.5.29.31";
+constexpr const char* kOidAuthorityInfoAccess = "1.3.6.1.5.5.7.1.1";
+
+// KeyUsage bits 0 (digitalSignature) to 8 (decipherOnly).
+constexpr int kKeyUsageBits = 9;
+
+}  // namespace
+
+// KeyUsage ::= BIT STRING { digitalSignature (0), nonRepudiation (1),
+//   keyEncipherment (2), dataEncipherment (3), keyAgreement (4),
+//   keyCertSign (5), cRLSign (6), encipherOnly (7), decipherOnly (8) }
+kroStatus CkroDecRespCert::KeyUsageBits(std::string& out) const {
+  std::string value;
+  int32_t critical = 0;
+  if (!GetExtensionValue(value, critical, kOidKeyUsage) || value.empty()) {
+    return KRO_E_INVALID_ARG;
+  }
+  if (value.size() <= 1) return KRO_E_DECODE;
+  // Octet 0 of the content is the unused-bits count (not applied); octets
+  // that are not there count as 0.
+  unsigned char tag = 0;
+  std::string content;
+  DerPrimitiveText(value, &tag, content);
+  out.assign(kKeyUsageBits, '0');
+  for (int i = 0; i < kKeyUsageBits; ++i) {
+    const size_t octet = 1 + static_cast<size_t>(i / 8);
+    if (octet < content.size() && (static_cast<uint8_t>(content[octet]) >> (7 - i % 8) & 1) != 0) {
+      out[static_cast<size_t>(i)] = '1';
+    }
+  }
+  return KRO_OK;
+}
+
+// ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId
+kroStatus CkroDecRespCert::ExtKeyUsage(int32_t& critical,
+                                       std::vector<std::string>& purposes) const {
+  std::string value;
+  int32_t flag = 0;
+  if (!GetExtensionValue(value, flag, kOidExtKeyUsage) || value.empty()) return KRO_E_NO_VALUE;
+  critical = flag;
+  EventMutexGuard lock(&x509::SchemaLock);
+  const x509::CkroTempParse parsed(value);
+  if (!parsed.ok()) return KRO_OK;
+  if (const asn1::AObjList* list = parsed.root()->Children()) {
+    for (const asn1::AObjRef& purpose : *list) {
+      if (purpose.IsSet()) purposes.push_back(purpose->ContentString(*parsed.input(), 0));
+    }
+  }
+  return KRO_OK;
+}
+
+// CRLDistributionPoints ::= SEQUENCE SIZE (1..MAX) OF DistributionPoint
+kroStatus CkroDecRespCert::CrlUrls(std::vector<std::string>& urls) const {
+  std::string value;
+  int32_t critical = 0;
+  if (!GetExtensionValue(value, critical, kOidCrlDistributionPoints) || value.empty()) {
+    return KRO_E_NO_VALUE;
+  }
+  EventMutexGuard lock(&x509::SchemaLock);
+  const x509::CkroTempParse parsed(value);
+  if (!parsed.ok()) return KRO_OK;
+  x509::DistributionPointsRecord points;
+  if (x509::DecodeDistributionPoints(points, parsed.root(), parsed.input())) {
+    x509::CollectCrlUrls(points, urls);
+  }
+  return KRO_OK;
+}
+
+// AuthorityInfoAccessSyntax ::= SEQUENCE SIZE (1..MAX) OF AccessDescription
+// The OCSP URIs are handed out as their raw bytes, like the CRL URIs.
+kroStatus CkroDecRespCert::OcspUrls(std::vector<std::string>& urls) const {
+  std::string value;
+  int32_t critical = 0;
+  if (!GetExtensionValue(value, critical, kOidAuthorityInfoAccess) || value.empty()) {
+    return KRO_E_NO_VALUE;
+  }
+  EventMutexGuard lock(&x509::SchemaLock);
+  const x509::CkroTempParse parsed(value);
+  if (!parsed.ok()) return KRO_OK;
+  x509::InfoAccessRecord access;
+  if (x509::DecodeInfoAccess(access, parsed.root(), parsed.input())) {
+    x509::CollectOcspUrlsRaw(access, urls);
+  }
+  return KRO_OK;
+}
+
+// SubjectAltName ::= GeneralNames: the pairs of the first GeneralName, from
+// the list under its lowest code.
+kroStatus CkroDecRespCert::ExportSubjectAltName(TextTuple** list, int32_t* count) const {
+  std::string value;
+  int32_t critical = 0;
+  const std::vector<x509::AttrPair> none;
+  if (!GetExtensionValue(value, critical, kOidSubjectAltName) || value.empty()) {
+    return x509::ExportNamePairs(none, {}, list, count);
+  }
+  EventMutexGuard lock(&x509::SchemaLock);
+  const x509::CkroTempParse parsed(value);
+  x509::GeneralNamesRecord names;
+  if (!parsed.ok() || !x509::DecodeGeneralNames(names, parsed.root(), parsed.input()) ||
+      names.names.empty() || names.names.front().lists.empty()) {
+    return x509::ExportNamePairs(none, {}, list, count);
+  }
+  return x509::ExportNamePairs(names.names.front().lists.begin()->second, parsed.input(), list,
+                               count);
+}
+
+}  // namespace Krnl

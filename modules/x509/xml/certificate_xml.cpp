@@ -1,0 +1,82 @@
+// The <Certificate> document: the frame of basic fields, with the name,
+// public-key and extension blocks written by their own writers.
+//
+//   (empty line)
+//   <Certificate>
+//   <Version val="3"/>
+//   <SerNumb val="decimal"/>
+//   <SerNumbHex val="HEX"/>
+//   <SigAlg val="dotted OID"/>
+//   <Issuer> <DName>...</DName> </Issuer>
+//   <Validity notBefore="..." notAfter="..."/>
+//   <Subject> <DName>...</DName> </Subject>
+//   <SubjPubKeyInfo>...</SubjPubKeyInfo>
+//   <ExtSigAlg val="dotted OID"/>
+//   <ExtSigDigest val="HEX"/>
+//   <Exts>...</Exts>
+//   </Certificate>
+//
+// One element per line, each line ended by one line feed, no indentation. A
+// field a partial decode left unset gives an empty value; the frame is always
+// complete. Every value is escaped: the times and OIDs are bytes of the
+// certificate and may hold anything.
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "kernel/asn1/aobj.h"
+#include "kernel/input/text_codecs.h"
+#include "kernel/runtime/event_mutex.h"
+#include "modules/x509/extensions/ext_xml.h"
+#include "modules/x509/model/certificate_model.h"
+#include "modules/x509/model/node_access.h"
+#include "modules/x509/model/x509_locks.h"
+#include "modules/x509/names/name_xml.h"
+#include "modules/x509/names/names.h"
+#include "modules/x509/names/xml_text.h"
+#include "modules/x509/spki/spki_info.h"
+#include "modules/x509/spki/spki_xml.h"
+
+namespace x509 {
+
+namespace {
+
+// The signed decimal value of the serial; empty when it cannot be made.
+std::string SerialDecimal(const CertificateModel& model) {
+  const std::string der = NodeDer(model.serialNumber, model.input);
+  std::ostringstream text;
+  if (Krnl::SerialToDecimal(der, text) != KRO_OK) return {};
+  return std::move(text).str();
+}
+
+void WriteNameBlock(const char* element, const Krnl::RefPtr<asn1::AObj>& node,
+                    const Krnl::RefPtr<std::string>& input, std::ostream& out) {
+  out << '<' << element << ">\n";
+  NameRecord record;
+  if (DecodeName(record, node, input)) WriteDNameXml(record, out);
+  out << "</" << element << ">\n";
+}
+
+}  // namespace
+
+void CertificateModel::WriteCertificateXml(std::ostream& out) const {
+  EventMutexGuard lock(&ModelLock);
+  out << "\n<Certificate>\n";
+  out << "<Version val=\"" << VersionText() << "\"/>\n";
+  out << "<SerNumb val=\"" << SerialDecimal(*this) << "\"/>\n";
+  out << "<SerNumbHex val=\"" << NodeHex(serialNumber, input) << "\"/>\n";
+  out << "<SigAlg val=\"" << XmlEscapeText(NodeContent(tbsSignatureOid, input)) << "\"/>\n";
+  WriteNameBlock("Issuer", issuer, input, out);
+  out << "<Validity notBefore=\"" << XmlEscapeText(NodeContent(notBefore, input))
+      << "\" notAfter=\"" << XmlEscapeText(NodeContent(notAfter, input)) << "\"/>\n";
+  WriteNameBlock("Subject", subject, input, out);
+  SpkiInfo key;
+  if (DecodeSpkiInfo(key, subjectPublicKeyInfo, input)) WriteSpkiXml(key, out);
+  out << "<ExtSigAlg val=\"" << XmlEscapeText(NodeContent(signatureAlgorithmOid, input))
+      << "\"/>\n";
+  out << "<ExtSigDigest val=\"" << NodeHex(signatureValue, input) << "\"/>\n";
+  WriteExtensionsXml(extensions, out);
+  out << "</Certificate>\n";
+}
+
+}  // namespace x509
