@@ -5,8 +5,10 @@
 namespace Krnl {
 
 const asn1::AObjRef* HandleRegistry::EmptyTree() {
-  static const asn1::AObjRef* const empty = new asn1::AObjRef();
-  return empty;
+  // An empty RefPtr owns no holder, so its destruction at exit is a no-op
+  // and a module unloaded by its host leaves nothing behind.
+  static const asn1::AObjRef empty;
+  return &empty;
 }
 
 bool HandleRegistry::Parse(Handle handle, const unsigned* depthLimit,
