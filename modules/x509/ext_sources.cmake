@@ -17,11 +17,4 @@ set(KRO_X509_EXT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/extensions/policy_ext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extensions/qualified_ext.cpp)
 
-if(NOT TARGET kro_x509)
-  # Stand-alone build of these sources before the module's library exists.
-  add_library(kro_x509 STATIC ${KRO_X509_EXT_SOURCES})
-  target_link_libraries(kro_x509 PUBLIC
-    kro_decoder_kernel kro_asn1 kro_export kro_runtime PkgConfig::CRYPTOPP)
-else()
-  target_sources(kro_x509 PRIVATE ${KRO_X509_EXT_SOURCES})
-endif()
+target_sources(kro_x509 PRIVATE ${KRO_X509_EXT_SOURCES})

@@ -1,7 +1,5 @@
 #include "modules/x509/extensions/ext_xml.h"
 
-#include <cstring>
-
 #include "kernel/asn1/aobj.h"
 #include "modules/x509/extensions/ext_value.h"
 #include "modules/x509/extensions/key_ext.h"
@@ -28,13 +26,30 @@ struct BodyRow {
   TreeBody tree;
 };
 
+// Bodies over primitive text that do not look at the tag.
+void KeyUsageBody(unsigned char, const std::string& text, std::ostream& out) {
+  WriteKeyUsageBody(text, out);
+}
+void SubjectKeyIdBody(unsigned char, const std::string& text, std::ostream& out) {
+  WriteSubjectKeyIdBody(text, out);
+}
+void InhibitAnyPolicyBody(unsigned char, const std::string& text, std::ostream& out) {
+  WriteInhibitAnyPolicyBody(text, out);
+}
+void DateBody(unsigned char, const std::string& text, std::ostream& out) {
+  WriteDateOfGenerationBody(text, out);
+}
+void RawAttrBody(unsigned char, const std::string& text, std::ostream& out) {
+  WriteRawAttrBody(text, out);
+}
+
 // The first row whose OID equals the extension's decides; OIDs without a row
 // get the generic hex value.
 constexpr BodyRow kBodies[] = {
-    {"2.5.29.15", [](unsigned char, const std::string& t, std::ostream& o) { WriteKeyUsageBody(t, o); }, nullptr},
+    {"2.5.29.15", KeyUsageBody, nullptr},
     {"2.5.29.37", nullptr, WriteExtKeyUsageBody},
     {"2.5.29.35", nullptr, WriteAuthKeyIdBody},
-    {"2.5.29.14", [](unsigned char, const std::string& t, std::ostream& o) { WriteSubjectKeyIdBody(t, o); }, nullptr},
+    {"2.5.29.14", SubjectKeyIdBody, nullptr},
     {"2.5.29.17", nullptr, WriteAltNamesBody},
     {"2.5.29.18", nullptr, WriteAltNamesBody},
     {"2.5.29.32", nullptr, WritePoliciesBody},
@@ -42,7 +57,7 @@ constexpr BodyRow kBodies[] = {
     {"2.5.29.33", nullptr, WritePolicyMappingsBody},
     {"2.5.29.36", nullptr, WritePolicyConstraintsBody},
     {"2.5.29.46", nullptr, WriteDistributionPointsBody},
-    {"2.5.29.54", [](unsigned char, const std::string& t, std::ostream& o) { WriteInhibitAnyPolicyBody(t, o); }, nullptr},
+    {"2.5.29.54", InhibitAnyPolicyBody, nullptr},
     {"2.5.29.19", nullptr, WriteBasicConstraintsBody},
     {"2.5.29.30", nullptr, WriteNameConstraintsBody},
     {"2.5.29.31", nullptr, WriteDistributionPointsBody},
@@ -51,11 +66,11 @@ constexpr BodyRow kBodies[] = {
     {"1.3.6.1.5.5.7.1.3", nullptr, WriteQcStatementsBody},
     {"1.3.6.1.5.5.7.1.11", nullptr, WriteInfoAccessBody},
     {"2.5.29.16", nullptr, WritePrivKeyUsagePeriodBody},
-    {"1.3.36.8.3.1", [](unsigned char, const std::string& t, std::ostream& o) { WriteDateOfGenerationBody(t, o); }, nullptr},
+    {"1.3.36.8.3.1", DateBody, nullptr},
     {"1.2.840.113583.1.1.9.1", nullptr, WriteLastElementAttrBody},
-    {"2.16.840.1.113730.1.3", [](unsigned char, const std::string& t, std::ostream& o) { WriteRawAttrBody(t, o); }, nullptr},
-    {"2.16.840.1.113730.1.4", [](unsigned char, const std::string& t, std::ostream& o) { WriteRawAttrBody(t, o); }, nullptr},
-    {"2.16.840.1.113730.1.13", [](unsigned char, const std::string& t, std::ostream& o) { WriteRawAttrBody(t, o); }, nullptr},
+    {"2.16.840.1.113730.1.3", RawAttrBody, nullptr},
+    {"2.16.840.1.113730.1.4", RawAttrBody, nullptr},
+    {"2.16.840.1.113730.1.13", RawAttrBody, nullptr},
     {"2.5.29.9", nullptr, WriteDirectoryAttributesBody},
     {"1.3.36.8.3.4", nullptr, WriteMonetaryLimitBody},
     {"1.3.36.8.3.8", WriteAttrTextBody, nullptr},
@@ -91,8 +106,8 @@ void WriteExtensionBody(const std::string& oid, const Node& value, const Input& 
   row->tree(parsed.root(), parsed.input(), out);
 }
 
-void WriteExtensionXml(const std::string& oid, bool critical, const Node& value,
-                       const Input& input, std::ostream& out) {
+void WriteExtensionXml(const std::string& oid, bool critical, const Node& value, const Input& input,
+                       std::ostream& out) {
   out << "<Ext>\n";
   out << "<ExtOID val=\"" << XmlEscapeText(oid) << "\"/>\n";
   out << "<Crit val=\"" << (critical ? '1' : '0') << "\"/>\n";

@@ -24,7 +24,7 @@ void WriteExtensionXml(const std::string& oid, bool critical, const Krnl::RefPtr
 
 // The body alone, chosen by the OID (the generic <Value val=hex/> for OIDs
 // without a dedicated body).
-void WriteExtensionBody(const std::string& oid, const Krnl::RefPtr<asn1::AObj>& value, const Krnl::RefPtr<std::string>& input,
-                        std::ostream& out);
+void WriteExtensionBody(const std::string& oid, const Krnl::RefPtr<asn1::AObj>& value,
+                        const Krnl::RefPtr<std::string>& input, std::ostream& out);
 
 }  // namespace x509

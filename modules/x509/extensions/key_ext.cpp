@@ -131,10 +131,17 @@ bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Node& root, const Input& inp
   for (const Node& element : *elements) {
     if (!element.IsSet()) return false;
     switch (element->Tag()) {
-      case kTagContext0: record.keyIdentifier = element; break;
-      case kTagContext1Constructed: record.authorityCertIssuer = element; break;
-      case kTagContext2: record.authorityCertSerialNumber = element; break;
-      default: return false;
+      case kTagContext0:
+        record.keyIdentifier = element;
+        break;
+      case kTagContext1Constructed:
+        record.authorityCertIssuer = element;
+        break;
+      case kTagContext2:
+        record.authorityCertSerialNumber = element;
+        break;
+      default:
+        return false;
     }
   }
   return true;

@@ -28,7 +28,8 @@ struct AuthKeyIdRecord {
   Krnl::RefPtr<asn1::AObj> authorityCertIssuer;        // [1], tag 0xA1
 };
 
-bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input);
+bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Krnl::RefPtr<asn1::AObj>& root,
+                     const Krnl::RefPtr<std::string>& input);
 void WriteAuthKeyIdXml(const AuthKeyIdRecord& record, std::ostream& out);
 
 // Nine characters '0'/'1' for the named bits 0 to 8 of a BIT STRING's
@@ -44,22 +45,27 @@ void WriteSubjectKeyIdBody(const std::string& text, std::ostream& out);
 void WriteInhibitAnyPolicyBody(const std::string& text, std::ostream& out);
 
 //   ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId
-void WriteExtKeyUsageBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteExtKeyUsageBody(const Krnl::RefPtr<asn1::AObj>& root,
+                          const Krnl::RefPtr<std::string>& input, std::ostream& out);
 //   BasicConstraints ::= SEQUENCE {
 //     cA BOOLEAN DEFAULT FALSE, pathLenConstraint INTEGER (0..MAX) OPTIONAL }
-void WriteBasicConstraintsBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteBasicConstraintsBody(const Krnl::RefPtr<asn1::AObj>& root,
+                               const Krnl::RefPtr<std::string>& input, std::ostream& out);
 //   PolicyMappings ::= SEQUENCE SIZE (1..MAX) OF SEQUENCE {
 //     issuerDomainPolicy CertPolicyId, subjectDomainPolicy CertPolicyId }
-void WritePolicyMappingsBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WritePolicyMappingsBody(const Krnl::RefPtr<asn1::AObj>& root,
+                             const Krnl::RefPtr<std::string>& input, std::ostream& out);
 //   PolicyConstraints ::= SEQUENCE {
 //     requireExplicitPolicy [0] SkipCerts OPTIONAL,
 //     inhibitPolicyMapping [1] SkipCerts OPTIONAL }
-void WritePolicyConstraintsBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WritePolicyConstraintsBody(const Krnl::RefPtr<asn1::AObj>& root,
+                                const Krnl::RefPtr<std::string>& input, std::ostream& out);
 //   PrivateKeyUsagePeriod ::= SEQUENCE {
 //     notBefore [0] GeneralizedTime OPTIONAL, notAfter [1] GeneralizedTime OPTIONAL }
-void WritePrivKeyUsagePeriodBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input,
-                                 std::ostream& out);
+void WritePrivKeyUsagePeriodBody(const Krnl::RefPtr<asn1::AObj>& root,
+                                 const Krnl::RefPtr<std::string>& input, std::ostream& out);
 // 2.5.29.35: <AuthKeyID> when the root decodes, else nothing.
-void WriteAuthKeyIdBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteAuthKeyIdBody(const Krnl::RefPtr<asn1::AObj>& root,
+                        const Krnl::RefPtr<std::string>& input, std::ostream& out);
 
 }  // namespace x509

@@ -147,8 +147,7 @@ void WriteInfoAccessXml(const InfoAccessRecord& record, std::ostream& out) {
 
 void WriteDescrXml(const AccessDescriptionRecord& record, std::ostream& out) {
   out << "<Descr>\n";
-  out << "<OID val=\"" << XmlEscapeText(NodeContent(record.accessMethod, record.input))
-      << "\"/>\n";
+  out << "<OID val=\"" << XmlEscapeText(NodeContent(record.accessMethod, record.input)) << "\"/>\n";
   WriteGNameXml(record.location, out);
   out << "</Descr>\n";
 }

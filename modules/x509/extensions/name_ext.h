@@ -28,7 +28,7 @@ struct DistributionPointRecord {
   Krnl::RefPtr<std::string> input;
   Krnl::RefPtr<DistributionPointNameRecord> name;  // empty without [0]
   Krnl::RefPtr<GeneralNamesRecord> crlIssuer;      // empty without [2]
-  std::string reasons;  // nine characters '0'/'1', empty without reasons
+  std::string reasons;                             // nine characters '0'/'1', empty without reasons
 };
 
 //   CRLDistributionPoints ::= SEQUENCE SIZE (1..MAX) OF DistributionPoint
@@ -53,7 +53,8 @@ struct InfoAccessRecord {
 
 inline constexpr const char* kOidAdOcsp = "1.3.6.1.5.5.7.48.1";
 
-bool DecodeDistributionPoints(DistributionPointsRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+bool DecodeDistributionPoints(DistributionPointsRecord& record,
+                              const Krnl::RefPtr<asn1::AObj>& node,
                               const Krnl::RefPtr<std::string>& input);
 bool DecodeDistributionPoint(DistributionPointRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
                              const Krnl::RefPtr<std::string>& input);
@@ -64,7 +65,8 @@ void WritePointsXml(const DistributionPointsRecord& record, std::ostream& out);
 void WritePointXml(const DistributionPointRecord& record, std::ostream& out);
 void WriteDpNameXml(const DistributionPointNameRecord& record, std::ostream& out);
 
-bool DecodeInfoAccess(InfoAccessRecord& record, const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
+bool DecodeInfoAccess(InfoAccessRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                      const Krnl::RefPtr<std::string>& input);
 bool DecodeAccessDescription(AccessDescriptionRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
                              const Krnl::RefPtr<std::string>& input);
 
@@ -86,9 +88,13 @@ void CollectCrlUrls(const DistributionPointsRecord& record, std::vector<std::str
 // Bodies over a re-parsed root (empty when the value did not parse):
 // 2.5.29.17 and 2.5.29.18 (<GNames>), 2.5.29.9 (<DName>), 2.5.29.31 and
 // 2.5.29.46 (<Points>), 1.3.6.1.5.5.7.1.1 and 1.3.6.1.5.5.7.1.11 (<InfoAccess>).
-void WriteAltNamesBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
-void WriteDirectoryAttributesBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
-void WriteDistributionPointsBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
-void WriteInfoAccessBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteAltNamesBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input,
+                       std::ostream& out);
+void WriteDirectoryAttributesBody(const Krnl::RefPtr<asn1::AObj>& root,
+                                  const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteDistributionPointsBody(const Krnl::RefPtr<asn1::AObj>& root,
+                                 const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteInfoAccessBody(const Krnl::RefPtr<asn1::AObj>& root,
+                         const Krnl::RefPtr<std::string>& input, std::ostream& out);
 
 }  // namespace x509

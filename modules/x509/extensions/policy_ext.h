@@ -9,7 +9,7 @@
 namespace x509 {
 
 struct QualifierItem {
-  Krnl::RefPtr<asn1::AObj> id;                   // the qualifierId node
+  Krnl::RefPtr<asn1::AObj> id;  // the qualifierId node
   std::vector<AttrPair> pairs;  // one pair {qualifierId, qualifier text node}
 };
 
@@ -60,7 +60,8 @@ struct NameConstraintsRecord {
   Krnl::RefPtr<GeneralSubtreesRecord> excluded;
 };
 
-bool DecodePolicies(PoliciesRecord& record, const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
+bool DecodePolicies(PoliciesRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                    const Krnl::RefPtr<std::string>& input);
 void WritePolicyInfosXml(const PoliciesRecord& record, std::ostream& out);
 void WritePolicyInfoXml(const PolicyInfoRecord& record, std::ostream& out);
 void WriteQualInfoXml(const PolicyQualifierRecord& record, std::ostream& out);
@@ -77,7 +78,9 @@ void WriteGSubtreeXml(const GeneralSubtreeRecord& record, std::ostream& out);
 
 // Bodies over a re-parsed root: 2.5.29.32 (<PolicyInfos>) and 2.5.29.30
 // (<NameConstraints>); nothing when the root is empty or does not decode.
-void WritePoliciesBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
-void WriteNameConstraintsBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WritePoliciesBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input,
+                       std::ostream& out);
+void WriteNameConstraintsBody(const Krnl::RefPtr<asn1::AObj>& root,
+                              const Krnl::RefPtr<std::string>& input, std::ostream& out);
 
 }  // namespace x509

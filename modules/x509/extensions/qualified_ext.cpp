@@ -1,11 +1,11 @@
 #include "modules/x509/extensions/qualified_ext.h"
 
+#include <cryptopp/integer.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
-
-#include <cryptopp/integer.h>
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/input/asn_text_xml.h"
@@ -74,9 +74,8 @@ void WriteQcStatementsBody(const Node& root, const Input& input, std::ostream& o
         const Node currency = NodeChild(info, 0);
         if (currency.IsSet()) {
           const std::string content = NodeContent(currency, input);
-          Item(out, "CurrencyCode", currency->Tag() == kTagInteger
-                                        ? IntegerDecimal(content)
-                                        : XmlEscapeText(content));
+          Item(out, "CurrencyCode",
+               currency->Tag() == kTagInteger ? IntegerDecimal(content) : XmlEscapeText(content));
         }
         const Node amount = NodeChild(info, 1);
         if (amount.IsSet()) Item(out, "Amount", IntegerDecimal(NodeContent(amount, input)));

@@ -21,13 +21,16 @@ std::string IntegerDecimal(const std::string& content);
 //   QCStatements ::= SEQUENCE OF QCStatement
 //   QCStatement ::= SEQUENCE { statementId OBJECT IDENTIFIER, statementInfo ANY OPTIONAL }
 //   MonetaryValue ::= SEQUENCE { currency Iso4217CurrencyCode, amount INTEGER, exponent INTEGER }
-void WriteQcStatementsBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteQcStatementsBody(const Krnl::RefPtr<asn1::AObj>& root,
+                           const Krnl::RefPtr<std::string>& input, std::ostream& out);
 // 1.3.36.8.3.4: SEQUENCE {currency, amount INTEGER, exponent INTEGER}.
-void WriteMonetaryLimitBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteMonetaryLimitBody(const Krnl::RefPtr<asn1::AObj>& root,
+                            const Krnl::RefPtr<std::string>& input, std::ostream& out);
 //   ProcurationSyntax ::= SEQUENCE { country [1] EXPLICIT PrintableString OPTIONAL,
 //     typeOfSubstitution [2] EXPLICIT DirectoryString OPTIONAL,
 //     signingFor [3] EXPLICIT SigningFor }
-void WriteProcurationBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteProcurationBody(const Krnl::RefPtr<asn1::AObj>& root,
+                          const Krnl::RefPtr<std::string>& input, std::ostream& out);
 // 1.3.36.8.3.1: the GeneralizedTime text as it stands.
 void WriteDateOfGenerationBody(const std::string& text, std::ostream& out);
 // 1.3.36.8.3.8, 1.3.36.8.3.15: the string converted by its tag.
@@ -35,8 +38,10 @@ void WriteAttrTextBody(unsigned char tag, const std::string& text, std::ostream&
 // 2.16.840.1.113730.1.3, .1.4, .1.13: the raw text.
 void WriteRawAttrBody(const std::string& text, std::ostream& out);
 // 1.2.840.113583.1.1.9.1: the display text of the root's last element.
-void WriteLastElementAttrBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteLastElementAttrBody(const Krnl::RefPtr<asn1::AObj>& root,
+                              const Krnl::RefPtr<std::string>& input, std::ostream& out);
 // 1.3.6.1.4.1.8301.3.5: one item per element.
-void WriteValidityModelBody(const Krnl::RefPtr<asn1::AObj>& root, const Krnl::RefPtr<std::string>& input, std::ostream& out);
+void WriteValidityModelBody(const Krnl::RefPtr<asn1::AObj>& root,
+                            const Krnl::RefPtr<std::string>& input, std::ostream& out);
 
 }  // namespace x509

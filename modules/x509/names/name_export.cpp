@@ -13,8 +13,8 @@ namespace {
 // A malloc'd array of `count` TextTuples, each with `width` NULL strings.
 // NULL when an allocation fails (nothing is left allocated then).
 TextTuple* AllocateTuples(size_t count, int32_t width) {
-  auto* tuples = static_cast<TextTuple*>(
-      Krnl::ExportMalloc((count == 0 ? 1 : count) * sizeof(TextTuple)));
+  auto* tuples =
+      static_cast<TextTuple*>(Krnl::ExportMalloc((count == 0 ? 1 : count) * sizeof(TextTuple)));
   if (tuples == nullptr) return nullptr;
   for (size_t i = 0; i < count; ++i) tuples[i] = TextTuple{0, nullptr};
   for (size_t i = 0; i < count; ++i) {
@@ -47,8 +47,8 @@ void FreeTextTuples(TextTuple* tuples, int count) {
   std::free(tuples);
 }
 
-kroStatus ExportNamePairs(const std::vector<AttrPair>& pairs, const Krnl::RefPtr<std::string>& input,
-                          TextTuple** out, int* outCount) {
+kroStatus ExportNamePairs(const std::vector<AttrPair>& pairs,
+                          const Krnl::RefPtr<std::string>& input, TextTuple** out, int* outCount) {
   if (out == nullptr || outCount == nullptr) return KRO_E_INVALID_ARG;
   *out = nullptr;
   *outCount = 0;

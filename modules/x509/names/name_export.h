@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/export/byte_string.h"
 #include "kernel/runtime/kro_status.h"
 #include "modules/x509/names/name_records.h"
-#include "kernel/export/byte_string.h"
 
 namespace x509 {
 
@@ -18,12 +18,11 @@ namespace x509 {
 // zero-entry array. Null outputs: KRO_E_INVALID_ARG. A failed allocation:
 // KRO_E_NO_MEMORY, with everything allocated so far released and the
 // outputs set to NULL and 0.
-kroStatus ExportNamePairs(const std::vector<AttrPair>& pairs, const Krnl::RefPtr<std::string>& input,
-                          TextTuple** out, int* outCount);
+kroStatus ExportNamePairs(const std::vector<AttrPair>& pairs,
+                          const Krnl::RefPtr<std::string>& input, TextTuple** out, int* outCount);
 
 // The same with one string per entry.
-kroStatus ExportTextList(const std::vector<std::string>& texts, TextTuple** out,
-                         int* outCount);
+kroStatus ExportTextList(const std::vector<std::string>& texts, TextTuple** out, int* outCount);
 
 // Releases an array handed out by the two functions above (a NULL array is
 // ignored).

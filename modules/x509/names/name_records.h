@@ -30,18 +30,18 @@ struct NameRecord {
 
 // Codes of GeneralNameRecord::lists and ::type.
 enum GeneralNameCode : int32_t {
-  kGnOtherName = 0,       // [0] otherName (type only; see 9 and 10)
-  kGnRfc822Name = 1,      // [1] rfc822Name
-  kGnDnsName = 2,         // [2] dNSName
-  kGnX400Address = 3,     // [3] primitive form
-  kGnDirectoryName = 4,   // [4] directoryName: the pairs of the Name
-  kGnEdiPartyName = 5,    // [5] primitive form
-  kGnUri = 6,             // [6] uniformResourceIdentifier
-  kGnIpAddress = 7,       // [7] iPAddress
-  kGnRegisteredId = 8,    // [8] registeredID
-  kGnCarriedName = 9,     // list only: Name inside an otherName 0.2.262.1.10.3.0
-  kGnOtherNameTypeId = 10,// list only: {type-id, empty} of an otherName
-  kGnUndefined = -1,      // a fresh record, or an element of another tag
+  kGnOtherName = 0,         // [0] otherName (type only; see 9 and 10)
+  kGnRfc822Name = 1,        // [1] rfc822Name
+  kGnDnsName = 2,           // [2] dNSName
+  kGnX400Address = 3,       // [3] primitive form
+  kGnDirectoryName = 4,     // [4] directoryName: the pairs of the Name
+  kGnEdiPartyName = 5,      // [5] primitive form
+  kGnUri = 6,               // [6] uniformResourceIdentifier
+  kGnIpAddress = 7,         // [7] iPAddress
+  kGnRegisteredId = 8,      // [8] registeredID
+  kGnCarriedName = 9,       // list only: Name inside an otherName 0.2.262.1.10.3.0
+  kGnOtherNameTypeId = 10,  // list only: {type-id, empty} of an otherName
+  kGnUndefined = -1,        // a fresh record, or an element of another tag
 };
 
 struct GeneralNameRecord {

@@ -42,9 +42,8 @@ const AttrPair* FirstPair(const GeneralNameRecord& record) {
 std::string RegisteredIdText(const Node& value, const Input& input) {
   const std::string content = NodeContent(value, input);
   std::string dotted;
-  if (!content.empty() &&
-      asn1::DecodeOidContent(reinterpret_cast<const uint8_t*>(content.data()), content.size(),
-                             dotted)) {
+  if (!content.empty() && asn1::DecodeOidContent(reinterpret_cast<const uint8_t*>(content.data()),
+                                                 content.size(), dotted)) {
     return dotted;
   }
   return NodeHex(value, input);
@@ -91,7 +90,8 @@ void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out) {
       }
       break;
     case kGnIpAddress:
-      if (first != nullptr) out << "<Name val=\"" << NodeHex(first->value, record.input) << "\"/>\n";
+      if (first != nullptr)
+        out << "<Name val=\"" << NodeHex(first->value, record.input) << "\"/>\n";
       break;
     case kGnDirectoryName:
       if (!record.lists.empty()) {
@@ -99,7 +99,8 @@ void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out) {
       }
       break;
     case kGnEdiPartyName:
-      if (first != nullptr) out << "<Name val=\"" << NodeHex(first->value, record.input) << "\"/>\n";
+      if (first != nullptr)
+        out << "<Name val=\"" << NodeHex(first->value, record.input) << "\"/>\n";
       break;
     case kGnRegisteredId:
       if (first != nullptr) {

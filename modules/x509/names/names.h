@@ -24,12 +24,14 @@ namespace x509 {
 
 // Fills `record` from a Name node. False when the input or the node is
 // empty, the node is not constructed or has no element list.
-bool DecodeName(NameRecord& record, const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
+bool DecodeName(NameRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                const Krnl::RefPtr<std::string>& input);
 
 // The walk behind DecodeName: a list of exactly two elements whose first is
 // an OBJECT IDENTIFIER is one pair; otherwise every constructed element is
 // walked in order and primitive elements are skipped.
-void CollectAttrPairs(std::vector<AttrPair>& pairs, const std::vector<Krnl::RefPtr<asn1::AObj>>& elements);
+void CollectAttrPairs(std::vector<AttrPair>& pairs,
+                      const std::vector<Krnl::RefPtr<asn1::AObj>>& elements);
 
 // Display text (XML-escaped, as AObj::DisplayText gives it) of the last CN,
 // else the last OU, else the last O; empty when none is there.
@@ -37,7 +39,8 @@ std::string ShortName(const NameRecord& record);
 
 // Fills `record` from one GeneralName element. Clears `lists`; `type` and
 // `dirName` are set by the element's tag and otherwise left as they were.
-bool DecodeGeneralName(GeneralNameRecord& record, const Krnl::RefPtr<asn1::AObj>& node, const Krnl::RefPtr<std::string>& input);
+bool DecodeGeneralName(GeneralNameRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
+                       const Krnl::RefPtr<std::string>& input);
 
 // Fills `record` from a GeneralNames SEQUENCE, or from an implicitly tagged
 // [n] holding the GeneralName elements directly. A GeneralName that fails to

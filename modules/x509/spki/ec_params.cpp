@@ -69,9 +69,8 @@ bool DecodeEcParameters(const SpkiInfo& record, int32_t& bits, EcParameterTexts&
 }
 
 bool DecodeEcParameters(const SpkiInfo& record, int32_t& bits, std::string& version,
-                        std::string& fieldType, std::string& prime, std::string& a,
-                        std::string& b, std::string& base, std::string& order,
-                        std::string& cofactor) {
+                        std::string& fieldType, std::string& prime, std::string& a, std::string& b,
+                        std::string& base, std::string& order, std::string& cofactor) {
   EcParameterTexts texts;
   const bool ok = DecodeEcParameters(record, bits, texts);
   version = std::move(texts.version);

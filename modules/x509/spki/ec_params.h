@@ -20,9 +20,9 @@ struct EcParameterTexts {
   std::string prime;      // content of the field parameter without its first octet
   std::string a;
   std::string b;
-  std::string base;       // encoded base point
+  std::string base;  // encoded base point
   std::string order;
-  std::string cofactor;   // 01 when absent
+  std::string cofactor;  // 01 when absent
 };
 
 // Fills the texts from record.ecParams. False (outputs filled up to the
@@ -32,9 +32,8 @@ bool DecodeEcParameters(const SpkiInfo& record, int32_t& bits, EcParameterTexts&
 
 // The form with one output per text.
 bool DecodeEcParameters(const SpkiInfo& record, int32_t& bits, std::string& version,
-                        std::string& fieldType, std::string& prime, std::string& a,
-                        std::string& b, std::string& base, std::string& order,
-                        std::string& cofactor);
+                        std::string& fieldType, std::string& prime, std::string& a, std::string& b,
+                        std::string& base, std::string& order, std::string& cofactor);
 
 // Key length in bits of known curves from the content octets of the group
 // order (a fixed table of order lengths and leading octets).

@@ -2,11 +2,11 @@
 // curve tables.
 #pragma once
 
-#include <string>
-
 #include <cryptopp/ec2n.h>
 #include <cryptopp/eccrypto.h>
 #include <cryptopp/ecp.h>
+
+#include <string>
 
 #include "kernel/runtime/kro_status.h"
 #include "modules/x509/spki/spki_info.h"

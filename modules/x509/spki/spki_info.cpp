@@ -32,15 +32,24 @@ int32_t RoundedIntegerBits(const std::string& content) {
   if (content.empty()) return 0;
   int32_t bits = static_cast<int32_t>(8 * content.size());
   switch (static_cast<unsigned char>(content[0])) {
-    case 0x00: return bits - 8;
-    case 0x01: return bits - 7;
-    case 0x02: return bits - 6;
-    case 0x04: return bits - 5;
-    case 0x08: return bits - 4;
-    case 0x10: return bits - 3;
-    case 0x20: return bits - 2;
-    case 0x40: return bits - 1;
-    default: return bits;
+    case 0x00:
+      return bits - 8;
+    case 0x01:
+      return bits - 7;
+    case 0x02:
+      return bits - 6;
+    case 0x04:
+      return bits - 5;
+    case 0x08:
+      return bits - 4;
+    case 0x10:
+      return bits - 3;
+    case 0x20:
+      return bits - 2;
+    case 0x40:
+      return bits - 1;
+    default:
+      return bits;
   }
 }
 

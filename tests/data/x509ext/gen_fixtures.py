@@ -319,7 +319,8 @@ def openssl_der(*args):
     return subprocess.run(["openssl", *args], check=True, capture_output=True).stdout
 
 
-def spki_cases():
+def spki_cases(quick=False):
+    """quick leaves out the keys that take long to make."""
     cases = []
 
     def add(label, der, bits_):
@@ -327,19 +328,20 @@ def spki_cases():
 
     rsa2048 = rsa.generate_private_key(public_exponent=65537, key_size=2048)
     add("rsa2048", spki_of(rsa2048), rsa2048.key_size)
-    # A 2047-bit modulus: its first octet has the top bit clear and no sign
-    # octet; the length is reported rounded to 2048.
-    while True:
-        rsa2047 = rsa.generate_private_key(public_exponent=65537, key_size=2047)
-        if rsa2047.public_key().public_numbers().n >> 2040 == 0x7F:
-            break
-    add("rsa2047_7f", spki_of(rsa2047), rsa2047.key_size)
-    # A 1026-bit modulus starts 0x03: no reduction applies.
-    while True:
-        rsa1026 = rsa.generate_private_key(public_exponent=65537, key_size=1026)
-        if rsa1026.public_key().public_numbers().n >> 1024 == 0x03:
-            break
-    add("rsa1026_03", spki_of(rsa1026), rsa1026.key_size)
+    if not quick:
+        # A 2047-bit modulus: its first octet has the top bit clear and no
+        # sign octet; the length is reported rounded to 2048.
+        while True:
+            rsa2047 = rsa.generate_private_key(public_exponent=65537, key_size=2047)
+            if rsa2047.public_key().public_numbers().n >> 2040 == 0x7F:
+                break
+        add("rsa2047_7f", spki_of(rsa2047), rsa2047.key_size)
+        # A 1026-bit modulus starts 0x03: no reduction applies.
+        while True:
+            rsa1026 = rsa.generate_private_key(public_exponent=65537, key_size=1026)
+            if rsa1026.public_key().public_numbers().n >> 1024 == 0x03:
+                break
+        add("rsa1026_03", spki_of(rsa1026), rsa1026.key_size)
     add("p256", spki_of(ec.generate_private_key(ec.SECP256R1())), 256)
     add("p384", spki_of(ec.generate_private_key(ec.SECP384R1())), 384)
     add("p521", spki_of(ec.generate_private_key(ec.SECP521R1())), 521)
@@ -361,7 +363,8 @@ def spki_cases():
     add("ec_null_params", seq(seq(ec_alg, b"\x05\x00"), bits(point)), None)
     add("ec_no_params", seq(seq(ec_alg), bits(point)), None)
     add("ec_named_no_key", seq(seq(ec_alg, oid("1.2.840.10045.3.1.7"))), None)
-    add("dsa2048", spki_of(dsa.generate_private_key(key_size=2048)), None)
+    if not quick:
+        add("dsa2048", spki_of(dsa.generate_private_key(key_size=2048)), None)
     add("ed25519", spki_of(ed25519.Ed25519PrivateKey.generate()), None)
     add("ed448", spki_of(ed448.Ed448PrivateKey.generate()), None)
     add("x25519", spki_of(x25519.X25519PrivateKey.generate()), None)
@@ -397,6 +400,54 @@ def curve_params():
     return lines
 
 
+def write_fuzz_seeds(seed_dir):
+    """Seeds of the x509_ext fuzz target: a selector byte (the index of the
+    extension OID in BODY_OIDS, one past it for no dedicated body) and the
+    value bytes."""
+    os.makedirs(seed_dir, exist_ok=True)
+    generic = len(BODY_OIDS)
+    seeds = []
+    for ext in valid_extensions():
+        tree_oid, value = parse_extension(ext)
+        index = BODY_OIDS.index(tree_oid) if tree_oid in BODY_OIDS else generic
+        seeds.append(bytes([index]) + value)
+    for _label, der, _bits in spki_cases(quick=True):
+        seeds.append(bytes([generic]) + der)
+    seeds.append(bytes([generic]) + ISSUER)
+    for number, seed in enumerate(seeds):
+        with open(os.path.join(seed_dir, f"seed_{number:02d}"), "wb") as f:
+            f.write(seed)
+
+
+def read_tlv(data, pos):
+    tag = data[pos]
+    first = data[pos + 1]
+    if first < 0x80:
+        size, header = first, 2
+    else:
+        n = first & 0x7F
+        size, header = int.from_bytes(data[pos + 2:pos + 2 + n], "big"), 2 + n
+    return tag, data[pos + header:pos + header + size], pos + header + size
+
+
+def parse_extension(ext):
+    """(dotted OID, value bytes) of an Extension this script wrote."""
+    _tag, body, _end = read_tlv(ext, 0)
+    _tag, oid_bytes, pos = read_tlv(body, 0)
+    tag, content, next_pos = read_tlv(body, pos)
+    if tag == 0x01:
+        tag, content, next_pos = read_tlv(body, next_pos)
+    values = list(oid_bytes)
+    arcs = [values[0] // 40, values[0] % 40]
+    arc = 0
+    for b in values[1:]:
+        arc = (arc << 7) | (b & 0x7F)
+        if not b & 0x80:
+            arcs.append(arc)
+            arc = 0
+    return ".".join(str(a) for a in arcs), content
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     os.makedirs(out_dir, exist_ok=True)
@@ -411,6 +462,8 @@ def main():
         f"{label} {der.hex().upper()} {key_bits}\n"
         for label, der, key_bits in spki_cases()).encode())
     write("curve_params.txt", "".join(line + "\n" for line in curve_params()).encode())
+    write_fuzz_seeds(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz",
+                                  "x509_ext"))
 
 
 if __name__ == "__main__":

@@ -147,8 +147,7 @@ TEST(ExtensionBodyTest, KeyUsageAndConstraints) {
       {"extended key usage that is no SEQUENCE", "2.5.29.37", Oid("1.2.3"),
        "<ExtKeyUsage>\n</ExtKeyUsage>\n"},
       {"unknown OID: value as hex", "1.2.3.4", Unhex("0500"), "<Value val=\"0500\"/>\n"},
-      {"2.5.29.32.1 is no policies OID", "2.5.29.32.1", Unhex("3000"),
-       "<Value val=\"3000\"/>\n"},
+      {"2.5.29.32.1 is no policies OID", "2.5.29.32.1", Unhex("3000"), "<Value val=\"3000\"/>\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Body(c.oid, c.value), c.body) << c.label;
 }
@@ -170,7 +169,8 @@ TEST(ExtensionBodyTest, NamesAndPoints) {
       {"reasons without flag octets", "2.5.29.31", Seq({Seq({Ctx(1, Tlv(0x03, "\x00"), true)})}),
        "<Points>\n<Point>\n<Reasons>\n000000000</Reasons>\n</Point>\n</Points>\n"},
       {"distribution point name of another tag", "2.5.29.31",
-       Seq({Seq({Ctx(0, Ctx(2, Utf8("x"), true), true)})}), "<Points>\n<Point>\n</Point>\n</Points>\n"},
+       Seq({Seq({Ctx(0, Ctx(2, Utf8("x"), true), true)})}),
+       "<Points>\n<Point>\n</Point>\n</Points>\n"},
       {"distribution points that are no list", "2.5.29.31", Unhex("0400"), ""},
       {"access description without location", "1.3.6.1.5.5.7.1.1",
        Seq({Seq({Oid("1.3.6.1.5.5.7.48.1")})}),
@@ -195,7 +195,8 @@ TEST(ExtensionBodyTest, NamesAndPoints) {
        Seq({Seq({Oid("1.2.3"), Seq({Seq({Oid("1.3.6.1.5.5.7.2.1")})})})}),
        "<PolicyInfos>\n<PolicyInfo>\n<OID val=\"1.2.3\"/>\n<QualInfos>\n</QualInfos>\n"
        "</PolicyInfo>\n</PolicyInfos>\n"},
-      {"procuration with only signingFor", "1.3.36.8.3.2", Seq({Ctx(3, Ctx(4, dirName, true), true)}),
+      {"procuration with only signingFor", "1.3.36.8.3.2",
+       Seq({Ctx(3, Ctx(4, dirName, true), true)}),
        "<Procuration>\n<SigningFor>\n<GName>\n<Type val=\"4\"/>\n<OID val=\"2.5.4.3\">D</OID>\n"
        "</GName>\n</SigningFor>\n</Procuration>\n"},
   };
@@ -229,8 +230,8 @@ TEST(ExtensionBodyTest, StatementsAttributesAndNumbers) {
        "<Item key=\"Message\" val=\"6D\"/>\n</Items>\n"},
       {"BMPString attribute", "1.3.36.8.3.8", Tlv(0x1E, Unhex("00410026")),
        "<Item key=\"Attr\" val=\"A&amp;\"/>\n"},
-      {"comment with markup and a control character", "2.16.840.1.113730.1.13",
-       Ia5("a&b\x01<c>"), "<Item key=\"Attr\" val=\"a&amp;b\xEF\xBF\xBD&lt;c&gt;\"/>\n"},
+      {"comment with markup and a control character", "2.16.840.1.113730.1.13", Ia5("a&b\x01<c>"),
+       "<Item key=\"Attr\" val=\"a&amp;b\xEF\xBF\xBD&lt;c&gt;\"/>\n"},
       {"date that is no primitive", "1.3.36.8.3.1", Seq({}), "<Item key=\"Date\" val=\"\"/>\n"},
       {"last element without elements", "1.2.840.113583.1.1.9.1", Seq({}), ""},
   };

@@ -108,8 +108,9 @@ std::string XmlProblem(const std::string& document) {
   std::fwrite(document.data(), 1, document.size(), file);
   std::fclose(file);
   const std::string command =
-      std::string("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E\n"
-                  "try:\n  E.parse(sys.argv[1])\nexcept Exception as e:\n  print(e)\" ") +
+      std::string(
+          "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E\n"
+          "try:\n  E.parse(sys.argv[1])\nexcept Exception as e:\n  print(e)\" ") +
       path + " 2>&1";
   std::string problem;
   if (FILE* pipe = popen(command.c_str(), "r")) {

@@ -1,6 +1,8 @@
 // Names: decoding of Name and GeneralNames, the <DName>/<RDName>/<GName>
 // writers, short names, directory-name bytes, the TextTuple hand-over and
 // the XML text escaping.
+#include "modules/x509/names/names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include "kernel/export/export_alloc.h"
 #include "modules/x509/names/name_export.h"
 #include "modules/x509/names/name_xml.h"
-#include "modules/x509/names/names.h"
 #include "modules/x509/names/xml_text.h"
 #include "tests/modules/x509/ext_support.h"
 
@@ -46,9 +47,9 @@ std::string DNameXml(const std::string& der) {
 }
 
 TEST(NamesTest, MultiValuedRdnGivesOnePairPerAttributeInEncodingOrder) {
-  const std::string der = Seq({Rdn(kC, Printable("DE")),
-                               Set({Seq({Oid(kCN), Utf8("Alice")}),
-                                    Seq({Oid(kSerial), Printable("0042")})})});
+  const std::string der =
+      Seq({Rdn(kC, Printable("DE")),
+           Set({Seq({Oid(kCN), Utf8("Alice")}), Seq({Oid(kSerial), Printable("0042")})})});
   EXPECT_EQ(DNameXml(der),
             "<DName>\n"
             "<OID val=\"2.5.4.6\">DE</OID>\n"
@@ -59,13 +60,14 @@ TEST(NamesTest, MultiValuedRdnGivesOnePairPerAttributeInEncodingOrder) {
 
 TEST(NamesTest, StringTypesBecomeUtf8AndMarkupIsEscaped) {
   // UTF8String, BMPString beyond Latin-1, T61String with a Latin-1 letter.
-  const std::string der = Seq({Rdn(kO, Utf8("Pr\xC3\xBC" "f & <Co>")),
-                               Rdn(kOU, Bmp(u"\u03A9mega")),
-                               Rdn(kCN, Tlv(0x14, "M\xFCller"))});
+  const std::string der = Seq({Rdn(kO, Utf8("Pr\xC3\xBC"
+                                            "f & <Co>")),
+                               Rdn(kOU, Bmp(u"\u03A9mega")), Rdn(kCN, Tlv(0x14, "M\xFCller"))});
   const std::string xml = DNameXml(der);
   EXPECT_EQ(xml,
             "<DName>\n"
-            "<OID val=\"2.5.4.10\">Pr\xC3\xBC" "f &amp; &lt;Co&gt;</OID>\n"
+            "<OID val=\"2.5.4.10\">Pr\xC3\xBC"
+            "f &amp; &lt;Co&gt;</OID>\n"
             "<OID val=\"2.5.4.11\">\xCE\xA9mega</OID>\n"
             "<OID val=\"2.5.4.3\">M\xC3\xBCller</OID>\n"
             "</DName>\n");
@@ -74,8 +76,8 @@ TEST(NamesTest, StringTypesBecomeUtf8AndMarkupIsEscaped) {
 
 TEST(NamesTest, ConstructedValuesInDNameAndRDName) {
   // An attribute whose value is a SET of two strings (a directory attribute).
-  const std::string der = Seq({Seq({Oid("1.3.6.1.5.5.7.9.4"),
-                                    Set({Printable("DE"), Printable("FR")})})});
+  const std::string der =
+      Seq({Seq({Oid("1.3.6.1.5.5.7.9.4"), Set({Printable("DE"), Printable("FR")})})});
   const Tree tree = Parse(der);
   const x509::NameRecord record = DecodeNameDer(tree);
   std::ostringstream dname;
@@ -104,10 +106,12 @@ TEST(NamesTest, ShortNameIsTheLastCnElseOuElseO) {
     std::vector<std::string> rdns;
     std::string expected;
   } cases[] = {
-      {"later CN wins", {Rdn(kCN, Utf8("First")), Rdn(kO, Utf8("Org")), Rdn(kCN, Utf8("Second"))},
+      {"later CN wins",
+       {Rdn(kCN, Utf8("First")), Rdn(kO, Utf8("Org")), Rdn(kCN, Utf8("Second"))},
        "Second"},
-      {"last OU without CN", {Rdn(kOU, Utf8("Unit 1")), Rdn(kO, Utf8("Org")),
-                              Rdn(kOU, Utf8("Unit 2"))}, "Unit 2"},
+      {"last OU without CN",
+       {Rdn(kOU, Utf8("Unit 1")), Rdn(kO, Utf8("Org")), Rdn(kOU, Utf8("Unit 2"))},
+       "Unit 2"},
       {"O alone", {Rdn(kC, Printable("DE")), Rdn(kO, Utf8("Org"))}, "Org"},
       {"none of the three", {Rdn(kC, Printable("DE")), Rdn(kSerial, Printable("1"))}, ""},
       {"escaped like DisplayText", {Rdn(kCN, Utf8("a<b"))}, "a&lt;b"},
@@ -309,11 +313,19 @@ TEST(XmlTextTest, RawAndDisplayTexts) {
       {"broken or illegal references", "&bogus; &#1; &#xD800; &#12",
        "&amp;bogus; &amp;#1; &amp;#xD800; &amp;#12", "&amp;bogus; &amp;#1; &amp;#xD800; &amp;#12"},
       {"allowed controls as references", "a\tb\nc\rd", "a&#9;b&#10;c&#13;d", "a&#9;b&#10;c&#13;d"},
-      {"forbidden controls", std::string("a\x01" "b\0c", 5), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c",
-       "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c"},
-      {"valid UTF-8 kept", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80",
-       "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"invalid UTF-8 replaced", "\xFC\xC3(\xED\xA0\x80\xC0\xAF", 
+      {"forbidden controls",
+       std::string("a\x01"
+                   "b\0c",
+                   5),
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"
+       "c",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"
+       "c"},
+      {"valid UTF-8 kept", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"invalid UTF-8 replaced", "\xFC\xC3(\xED\xA0\x80\xC0\xAF",
        "\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
        "\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"non-characters", "\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD",

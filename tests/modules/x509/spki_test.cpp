@@ -111,21 +111,20 @@ TEST(SpkiTest, RsaModulusLengthIsRoundedByItsFirstOctet) {
     EXPECT_EQ(Hex(desc.second), "010001") << c.label;
     EXPECT_FALSE(desc.raw) << c.label;
     // The key text drops the first modulus octet, whatever it is.
-    EXPECT_EQ(Xml(d.info), Frame(kRsa, Item("Key", Hex(desc.first.substr(1))) +
-                                           Item("Par", "010001") +
-                                           Item("Lng", std::to_string(c.bits))))
+    EXPECT_EQ(Xml(d.info),
+              Frame(kRsa, Item("Key", Hex(desc.first.substr(1))) + Item("Par", "010001") +
+                              Item("Lng", std::to_string(c.bits))))
         << c.label;
   }
   EXPECT_EQ(KeyCases().at("rsa2048").bits, "2048");
 }
 
 TEST(SpkiTest, NamedCurvesAreWrittenInExplicitFormWithTheirLength) {
-  for (const char* label : {"p256", "p384", "p521", "brainpoolp256r1", "sect233k1", "sect283r1",
-                            "p256_explicit"}) {
+  for (const char* label :
+       {"p256", "p384", "p521", "brainpoolp256r1", "sect233k1", "sect283r1", "p256_explicit"}) {
     const Decoded d = Decode(label);
     const std::string& bits = KeyCases().at(label).bits;  // cryptography's key size
-    EXPECT_EQ(Xml(d.info), Frame(kEc, Item("Key", Hex(KeyOctets(d))) + Item("Lng", bits)))
-        << label;
+    EXPECT_EQ(Xml(d.info), Frame(kEc, Item("Key", Hex(KeyOctets(d))) + Item("Lng", bits))) << label;
     EXPECT_EQ(std::to_string(Describe(d.info).bits), bits) << label;
   }
   const Decoded named = Decode("p256");
@@ -137,16 +136,16 @@ TEST(SpkiTest, NamedCurvesAreWrittenInExplicitFormWithTheirLength) {
 TEST(SpkiTest, UnknownCurveShowsItsOidAndNoLength) {
   const Decoded d = Decode("ec_unknown_curve");
   EXPECT_EQ(x509::ExpandNamedCurve(d.info), "");
-  EXPECT_EQ(Xml(d.info), Frame(kEc, Item("OID", "1.2.3.4.5.6") +
-                                        Item("Key", Hex(KeyOctets(d))) + Item("Lng", "0")));
+  EXPECT_EQ(Xml(d.info), Frame(kEc, Item("OID", "1.2.3.4.5.6") + Item("Key", Hex(KeyOctets(d))) +
+                                        Item("Lng", "0")));
   EXPECT_EQ(Describe(d.info).bits, 0);
 }
 
 TEST(SpkiTest, MissingOrNullParametersGiveTheEmptyListing) {
   const std::string listing =
       Frame(kEc, Item("Version", "") + Item("OID", "") + Item("FieldID", "") + Item("A", "") +
-                     Item("B", "") + Item("Base", "") + Item("Order", "") +
-                     Item("Cofactor", "") + Item("Key", "") + Item("Lng", "0"));
+                     Item("B", "") + Item("Base", "") + Item("Order", "") + Item("Cofactor", "") +
+                     Item("Key", "") + Item("Lng", "0"));
   for (const char* label : {"ec_null_params", "ec_no_params"}) {
     EXPECT_EQ(Xml(Decode(label).info), listing) << label;
   }
@@ -194,9 +193,9 @@ TEST(SpkiTest, DsaKeyIsOneIntegerWithoutItsSignOctet) {
   EXPECT_GE(desc.bits, 2040);
   EXPECT_LE(desc.bits, 2048);
   EXPECT_FALSE(desc.raw);
-  EXPECT_EQ(Xml(d.info), Frame("1.2.840.10040.4.1", Item("Key", Hex(desc.key.substr(1))) +
-                                                         Item("Par", "") +
-                                                         Item("Lng", std::to_string(desc.bits))));
+  EXPECT_EQ(Xml(d.info),
+            Frame("1.2.840.10040.4.1", Item("Key", Hex(desc.key.substr(1))) + Item("Par", "") +
+                                           Item("Lng", std::to_string(desc.bits))));
 }
 
 TEST(SpkiTest, CardVerifiableKeyAndKeyWithoutBitStringAreShownWhole) {
@@ -316,9 +315,10 @@ TEST(CurveTest, KeyLengthTableFromTheGroupOrder) {
 
 TEST(CurveTest, IncompleteParametersStopWhereTheyEnd) {
   // version, fieldID without its prime: the version is read, the rest not.
-  const Tree tree = Parse(Seq({Seq({Oid(kEc), Seq({Tlv(0x02, "\x01"), Seq({Oid("1.2.840.10045.1.1")}),
-                                                    Seq({}), Tlv(0x04, "\x04")})}),
-                               Tlv(0x03, std::string(1, '\0'))}));
+  const Tree tree =
+      Parse(Seq({Seq({Oid(kEc), Seq({Tlv(0x02, "\x01"), Seq({Oid("1.2.840.10045.1.1")}), Seq({}),
+                                     Tlv(0x04, "\x04")})}),
+                 Tlv(0x03, std::string(1, '\0'))}));
   x509::SpkiInfo info;
   ASSERT_TRUE(x509::DecodeSpkiInfo(info, tree.root, tree.input));
   int32_t bits = 77;
