@@ -10,6 +10,11 @@ struct SysEvent {
   pthread_cond_t cond;
   bool manualReset;
   bool signalled;
+  // Threads inside SysEventWait, and the releases an auto-reset event owes
+  // to them: each set given while a thread waits releases one, as on
+  // Windows, even when the thread it woke has not run yet.
+  int waiters;
+  int releases;
 };
 
 SysEvent* SysEventCreate(bool manualReset, bool initiallySignalled) {
@@ -36,18 +41,24 @@ SysEvent* SysEventCreate(bool manualReset, bool initiallySignalled) {
   }
   ev->manualReset = manualReset;
   ev->signalled = initiallySignalled;
+  ev->waiters = 0;
+  ev->releases = 0;
   return ev;
 }
 
 int SysEventSet(SysEvent* ev) {
   if (ev == nullptr) return EINVAL;
   pthread_mutex_lock(&ev->mutex);
-  ev->signalled = true;
-  // A manual-reset event releases every waiter; an auto-reset one releases one.
+  // A manual-reset event releases every waiter; an auto-reset one releases
+  // one waiter not yet released, or stays set for the next wait.
   if (ev->manualReset) {
+    ev->signalled = true;
     pthread_cond_broadcast(&ev->cond);
-  } else {
+  } else if (ev->waiters > ev->releases) {
+    ev->releases += 1;
     pthread_cond_signal(&ev->cond);
+  } else {
+    ev->signalled = true;
   }
   pthread_mutex_unlock(&ev->mutex);
   return 0;
@@ -93,12 +104,23 @@ uint32_t SysEventWait(SysEvent* ev, uint32_t milliseconds) {
   const bool forever = milliseconds == KRO_INFINITE;
   const timespec deadline = forever ? timespec{} : DeadlineAfter(milliseconds);
   pthread_mutex_lock(&ev->mutex);
+  ev->waiters += 1;
+  // Takes a release owed to the waiters, or the set state; false when neither.
+  auto take = [ev] {
+    if (ev->releases > 0) {
+      ev->releases -= 1;
+      return true;
+    }
+    if (!ev->signalled) return false;
+    if (!ev->manualReset) ev->signalled = false;
+    return true;
+  };
   uint32_t result = KRO_WAIT_OBJECT_0;
-  while (!ev->signalled) {
+  while (!take()) {
     int rc = forever ? pthread_cond_wait(&ev->cond, &ev->mutex)
                      : pthread_cond_timedwait(&ev->cond, &ev->mutex, &deadline);
     if (rc == ETIMEDOUT) {
-      if (!ev->signalled) result = KRO_WAIT_TIMEOUT;
+      if (!take()) result = KRO_WAIT_TIMEOUT;
       break;
     }
     if (rc != 0) {
@@ -107,7 +129,20 @@ uint32_t SysEventWait(SysEvent* ev, uint32_t milliseconds) {
       break;
     }
   }
-  if (result == KRO_WAIT_OBJECT_0 && !ev->manualReset) ev->signalled = false;
+  ev->waiters -= 1;
+  // A failed wait leaves a release it was owed to the next wait.
+  if (ev->releases > ev->waiters) {
+    ev->releases = ev->waiters;
+    ev->signalled = true;
+  }
   pthread_mutex_unlock(&ev->mutex);
   return result;
+}
+
+int SysEventWaiterCount(SysEvent* ev) {
+  if (ev == nullptr) return 0;
+  pthread_mutex_lock(&ev->mutex);
+  const int count = ev->waiters;
+  pthread_mutex_unlock(&ev->mutex);
+  return count;
 }

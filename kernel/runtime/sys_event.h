@@ -23,3 +23,5 @@ int SysEventClose(SysEvent* ev);
 // KRO_WAIT_OBJECT_0, KRO_WAIT_TIMEOUT or KRO_WAIT_FAILED; KRO_INFINITE waits
 // without limit. An auto-reset event is consumed by the wait that sees it.
 uint32_t SysEventWait(SysEvent* ev, uint32_t milliseconds);
+// The number of threads inside SysEventWait on `ev` (0 for NULL).
+int SysEventWaiterCount(SysEvent* ev);

@@ -51,4 +51,28 @@ TEST(SysEventTest, AutoResetReleasesOneWaiterPerSet) {
   SysEventClose(ev);
 }
 
+// Two sets given while two threads wait release both, however soon the
+// second follows the first (the first released thread may not have run yet).
+TEST(SysEventTest, AutoResetSetsInARowReleaseAsManyWaiters) {
+  for (int round = 0; round < 20; ++round) {
+    SysEvent* ev = SysEventCreate(false, false);
+    ASSERT_NE(ev, nullptr);
+    std::atomic<int> released{0};
+    // The limit only keeps a lost set from hanging the test.
+    auto wait = [&] {
+      if (SysEventWait(ev, 10000) == KRO_WAIT_OBJECT_0) ++released;
+    };
+    std::thread a(wait);
+    std::thread b(wait);
+    while (SysEventWaiterCount(ev) < 2) std::this_thread::yield();
+    SysEventSet(ev);
+    SysEventSet(ev);
+    a.join();
+    b.join();
+    ASSERT_EQ(released.load(), 2) << "round " << round;
+    EXPECT_EQ(SysEventWait(ev, 0), KRO_WAIT_TIMEOUT) << "both sets were used up";
+    SysEventClose(ev);
+  }
+}
+
 }  // namespace
