@@ -207,7 +207,10 @@ void ExitCurrentThread(int result) {
 int JoinThreadNode(ThreadNode* node, uint32_t* exitCode) {
   if (node == nullptr || LoadState(&node->startState) < 0) return RecordInvalid();
   // The main node and the caller's own thread can never be joined.
-  if (node == BoundThreadRoot()->mainNode || LoadState(&node->threadId) == CurrentThreadId()) {
+  // The own thread is recognised by its pthread handle, which, unlike a
+  // kernel thread id, cannot be reused while the node is not joined.
+  if (node == BoundThreadRoot()->mainNode ||
+      pthread_equal(static_cast<pthread_t>(node->threadHandle), pthread_self()) != 0) {
     return RecordInvalid();
   }
   void* value = nullptr;
