@@ -38,10 +38,13 @@ class RefPtr {
     return *this;
   }
   RefPtr(RefPtr&& other) noexcept : holder_(std::exchange(other.holder_, nullptr)) {}
+  // The other's holder is taken before the own one is released: the other
+  // may live inside the object this one holds.
   RefPtr& operator=(RefPtr&& other) noexcept {
     if (this != &other) {
+      Holder* taken = std::exchange(other.holder_, nullptr);
       Release();
-      holder_ = std::exchange(other.holder_, nullptr);
+      holder_ = taken;
     }
     return *this;
   }
@@ -54,11 +57,14 @@ class RefPtr {
   }
 
   // Shares the other's holder; sharing the same holder already does nothing.
+  // The other's count goes up before the own reference is dropped, since
+  // `other` may be owned by the object this one holds (a child's RefPtr).
   void Assign(const RefPtr& other) noexcept {
     if (holder_ == other.holder_) return;
+    Holder* taken = other.holder_;
+    if (taken != nullptr) ++taken->count;
     Release();
-    holder_ = other.holder_;
-    if (holder_ != nullptr) ++holder_->count;
+    holder_ = taken;
   }
 
   // Drops this reference; the last one destroys the object and the holder.

@@ -61,6 +61,38 @@ TEST(RefPtrTest, CopyMoveAndSelfAssignKeepCountsRight) {
   EXPECT_EQ(*c, "other");
 }
 
+// A RefPtr may be assigned from one that lives inside the object it holds
+// (walking down a tree through one variable that owns the tree): the other
+// must be taken before the own reference goes.
+struct Node {
+  explicit Node(int v) : value(v) {}
+  int value;
+  Krnl::RefPtr<Node> child;
+};
+
+TEST(RefPtrTest, AssignFromInsideTheHeldObject) {
+  auto copied = Krnl::MakeRef<Node>(1);
+  copied->child = Krnl::MakeRef<Node>(2);
+  copied = copied->child;
+  ASSERT_TRUE(copied.IsSet());
+  EXPECT_EQ(copied->value, 2);
+  EXPECT_EQ(copied.UseCount(), 1);
+
+  auto shared = Krnl::MakeRef<Node>(1);
+  shared->child = Krnl::MakeRef<Node>(2);
+  shared.Assign(shared->child);
+  ASSERT_TRUE(shared.IsSet());
+  EXPECT_EQ(shared->value, 2);
+  EXPECT_EQ(shared.UseCount(), 1);
+
+  auto moved = Krnl::MakeRef<Node>(1);
+  moved->child = Krnl::MakeRef<Node>(2);
+  moved = std::move(moved->child);
+  ASSERT_TRUE(moved.IsSet());
+  EXPECT_EQ(moved->value, 2);
+  EXPECT_EQ(moved.UseCount(), 1);
+}
+
 TEST(ByteViewTest, ViewStaysInsideItsString) {
   const std::string bytes = "0123456789";
   EXPECT_EQ((Krnl::ByteView{&bytes, 2, 3}.View()), "234");
