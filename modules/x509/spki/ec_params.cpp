@@ -7,6 +7,8 @@
 namespace x509 {
 
 int32_t EcKeyBitsFromOrder(const std::string& order) {
+  // A bit count must fit a signed 32-bit value with room for the adjustments.
+  if (order.size() > kMaxCountedKeyOctets) return 0;
   const int32_t n = static_cast<int32_t>(8 * order.size());
   // Missing octets match no fixed value.
   const int c0 = order.size() > 0 ? static_cast<unsigned char>(order[0]) : -1;

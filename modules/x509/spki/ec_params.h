@@ -35,8 +35,13 @@ bool DecodeEcParameters(const SpkiInfo& record, int32_t& bits, std::string& vers
                         std::string& fieldType, std::string& prime, std::string& a, std::string& b,
                         std::string& base, std::string& order, std::string& cofactor);
 
+// Longest key or order field whose bit count is reported; longer ones count
+// 0 bits, so no count can overflow (no real key comes near this).
+inline constexpr size_t kMaxCountedKeyOctets = 0x0FFFFFFF / 8;
+
 // Key length in bits of known curves from the content octets of the group
-// order (a fixed table of order lengths and leading octets).
+// order (a fixed table of order lengths and leading octets); 0 beyond
+// kMaxCountedKeyOctets.
 int32_t EcKeyBitsFromOrder(const std::string& order);
 
 }  // namespace x509

@@ -29,7 +29,7 @@ bool IsEcPublicKey(const SpkiInfo& record) {
 // other first octet reduces nothing, so a 2047-bit modulus with 0x7F first is
 // reported as 2048.
 int32_t RoundedIntegerBits(const std::string& content) {
-  if (content.empty()) return 0;
+  if (content.empty() || content.size() > kMaxCountedKeyOctets) return 0;
   int32_t bits = static_cast<int32_t>(8 * content.size());
   switch (static_cast<unsigned char>(content[0])) {
     case 0x00:

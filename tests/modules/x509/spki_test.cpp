@@ -309,6 +309,7 @@ TEST(CurveTest, KeyLengthTableFromTheGroupOrder) {
       {"anything else", order(32, 0xFF, 0xFF), 256},
       {"one octet 01", order(1, 0x01, 0), 7},
       {"empty", order(0, 0, 0), 0},
+      {"too long to count", order(x509::kMaxCountedKeyOctets + 1, 0x01, 0x00), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(x509::EcKeyBitsFromOrder(c.order), c.bits) << c.rule;
 }
