@@ -51,7 +51,10 @@ TEST(CkroEventTest, OneSignalReleasesExactlyOneOfTwoWaiters) {
   std::thread b([&] { ev.Wait(); ++released; });
   SleepMs(30);
   ev.Signal();
-  SleepMs(100);
+  // The first release may be late on a loaded machine; a second one must
+  // not follow.
+  for (int i = 0; i < 1000 && released.load() == 0; ++i) SleepMs(10);
+  SleepMs(50);
   EXPECT_EQ(released.load(), 1);
   ev.Signal();
   a.join();
