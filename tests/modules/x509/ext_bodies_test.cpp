@@ -115,13 +115,16 @@ std::string Body(const std::string& oid, const std::string& valueDer) {
   return out.str();
 }
 
+// One extension value and the body it must give.
+struct BodyCase {
+  const char* label;
+  const char* oid;
+  std::string value;
+  std::string body;
+};
+
 TEST(ExtensionBodyTest, KeyUsageAndConstraints) {
-  const struct {
-    const char* label;
-    const char* oid;
-    std::string value;
-    std::string body;
-  } cases[] = {
+  const BodyCase cases[] = {
       {"key usage digitalSignature, keyCertSign, cRLSign", "2.5.29.15", Unhex("03020186"),
        "<Item key=\"KeyUsage\" val=\"100001100\"/>\n"},
       {"key usage decipherOnly", "2.5.29.15", Unhex("0303070080"),
@@ -154,12 +157,7 @@ TEST(ExtensionBodyTest, KeyUsageAndConstraints) {
 
 TEST(ExtensionBodyTest, NamesAndPoints) {
   const std::string dirName = Seq({Rdn("2.5.4.3", Utf8("D"))});
-  const struct {
-    const char* label;
-    const char* oid;
-    std::string value;
-    std::string body;
-  } cases[] = {
+  const BodyCase cases[] = {
       {"point with only a cRLIssuer", "2.5.29.31", Seq({Seq({Ctx(2, Ctx(2, "h", false), true)})}),
        "<Points>\n<Point>\n<Issuer>\n<GNames>\n<GName>\n<Type val=\"2\"/>\n<Name val=\"h\"/>\n"
        "</GName>\n</GNames>\n</Issuer>\n</Point>\n</Points>\n"},
@@ -204,12 +202,7 @@ TEST(ExtensionBodyTest, NamesAndPoints) {
 }
 
 TEST(ExtensionBodyTest, StatementsAttributesAndNumbers) {
-  const struct {
-    const char* label;
-    const char* oid;
-    std::string value;
-    std::string body;
-  } cases[] = {
+  const BodyCase cases[] = {
       {"limit of ten to the ninth", "1.3.36.8.3.4",
        Seq({Printable("EUR"), Unhex("020101"), Unhex("020109")}),
        "<Items>\n<Item key=\"Currency\" val=\"EUR\"/>\n<Item key=\"Limit\" val=\"1e+09\"/>\n"
