@@ -15,6 +15,13 @@
 //                                      Base64) through the certificate module
 //                                      and print its <Certificate> XML, or with
 //                                      --fields the field query answers
+//   kro-host readers [--module PATH]    list the card readers the terminal
+//                                      module sees
+//   kro-host watch [--module PATH]      print reader and card events as they
+//                                      happen, until interrupted
+//   kro-host apdu [--module PATH] READER HEX
+//                                      connect to the card in READER and send
+//                                      one APDU given as hex text
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +31,7 @@
 #include "host/decoder_module.h"
 #include "host/module_library.h"
 #include "host/registry_view.h"
+#include "host/terminal_command.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
 
@@ -33,7 +41,10 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kro-host load MODULE [EXPORT...]\n"
                "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
-               "       kro-host cert [--module PATH] [--fields] FILE\n");
+               "       kro-host cert [--module PATH] [--fields] FILE\n"
+               "       kro-host readers [--module PATH]\n"
+               "       kro-host watch [--module PATH]\n"
+               "       kro-host apdu [--module PATH] READER HEX\n");
   return 2;
 }
 
@@ -158,6 +169,13 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "cert") == 0) {
     return krohost::CertCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 2) {
+    int result = -1;
+    if (std::strcmp(argv[1], "readers") == 0) result = krohost::ReadersCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "watch") == 0) result = krohost::WatchCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "apdu") == 0) result = krohost::ApduCommand(argc - 2, argv + 2);
+    if (result >= 0 && result != 2) return result;
   }
   return Usage();
 }

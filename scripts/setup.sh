@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libcrypto++-dev
   openssl python3-cryptography ca-certificates
+  libpcsclite-dev pcscd vsmartcard-vpcd
 )
 
 missing=()
