@@ -14,6 +14,12 @@
 #include "tests/modules/terminal/event_recorder.h"
 #include "tests/modules/terminal/pcscd_daemon.h"
 
+// pcsc-lite's client library shares its reader-state table between contexts
+// without one lock; ThreadSanitizer's reports from inside it are its own.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "race:libpcsclite.so.1\n";
+}
+
 namespace ecard {
 namespace {
 
