@@ -151,7 +151,7 @@ void CkroPCSCTerminalModule::PollOnce() {
     return;
   }
   if (rv != SCARD_S_SUCCESS || size == 0) return;
-  std::vector<char> names(static_cast<size_t>(size) + 1, '\0');
+  std::vector<char> names(size, '\0');
   DWORD length = size;
   rv = PcscListReaders(scardContext, nullptr, names.data(), &length);
   if (IsServiceLost(rv)) {
@@ -159,11 +159,8 @@ void CkroPCSCTerminalModule::PollOnce() {
     return;
   }
   if (rv != SCARD_S_SUCCESS) return;
-  // The multi-string ends at the first empty name; the extra zero byte
-  // keeps a list without its final terminator in bounds.
-  for (size_t at = 0; at < size && names[at] != '\0';) {
-    const std::string name(&names[at]);
-    at += name.size() + 1;
+  length = std::min(length, size);
+  for (const std::string& name : SplitReaderList(names.data(), length)) {
     if (IsIgnored(name) || FindTerminal(name)) continue;
     std::shared_ptr<CkroPCSCTerminal> terminal = CreateTerminal(name);
     if (!terminal) continue;

@@ -66,6 +66,20 @@ std::string ReaderInfoValue(const std::string& answer) {
   return answer;
 }
 
+std::vector<std::string> SplitReaderList(const char* data, size_t length) {
+  std::vector<std::string> names;
+  if (data == nullptr) return names;
+  size_t at = 0;
+  while (at < length && data[at] != '\0') {
+    const void* zero = std::memchr(data + at, '\0', length - at);
+    const size_t end = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - data)
+                                       : length;
+    names.emplace_back(data + at, end - at);
+    at = end + 1;
+  }
+  return names;
+}
+
 uint8_t* FeatureFlag(ReaderFeatureInfo* info, uint8_t tag) {
   switch (tag) {
     case kFeatureVerifyPinDirect: return &info->verifyPinDirect;

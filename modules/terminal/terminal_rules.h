@@ -41,6 +41,11 @@ kroStatus ParseFeatureList(const uint8_t* data, uint32_t length,
 // when it is longer than two bytes and ends in 90 xx, else whole.
 std::string ReaderInfoValue(const std::string& answer);
 
+// The names of a reader multi-string (NUL-separated, ended by an empty
+// name) of `length` bytes; a list without its final terminator ends at
+// `length`.
+std::vector<std::string> SplitReaderList(const char* data, size_t length);
+
 // The flag of `info` that a feature tag sets, or NULL for other tags.
 uint8_t* FeatureFlag(ReaderFeatureInfo* info, uint8_t tag);
 

@@ -302,8 +302,18 @@ TEST_F(TerminalModuleTest, DaemonRestart) {
   SCARDHANDLE card = 0;
   EXPECT_EQ(Connect()("Reader A", SCARD_SHARE_SHARED, &card), KRO_OK);
   EXPECT_EQ(Disconnect()(card, SCARD_LEAVE_CARD), KRO_OK);
+
+  // A restart between two passes: the old contexts are dead
+  // (SCARD_E_INVALID_HANDLE) while the daemon answers again.
+  FakePcsc_StopDaemon();
+  FakePcsc_StartDaemon();
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_READER_REMOVED, "Reader A", 2));
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_READER_ADDED, "Reader A", 3));
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_INSERTED, "Reader A", 3));
+
   ASSERT_EQ(host->Release(), KRO_OK);
-  EXPECT_EQ(recorder.Count(TERMINAL_EVENT_READER_REMOVED, "Reader A"), 2u);
+  EXPECT_EQ(recorder.Count(TERMINAL_EVENT_READER_REMOVED, "Reader A"), 3u);
+  EXPECT_EQ(recorder.Count(TERMINAL_EVENT_READER_REMOVED, "Reader B"), 3u);
 }
 
 // Listeners that call back into the module while another reader goes away

@@ -150,6 +150,27 @@ TEST(TerminalRules, ReaderInformationValues) {
   for (const Case& c : cases) EXPECT_EQ(ReaderInfoValue(c.answer), c.stored);
 }
 
+TEST(TerminalRules, ReaderLists) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"two readers", std::string("A\0B B\0\0", 7), {"A", "B B"}},
+      {"one reader", std::string("Reader\0\0", 8), {"Reader"}},
+      {"empty list", std::string("\0", 1), {}},
+      {"nothing", "", {}},
+      {"no final terminator", "Reader", {"Reader"}},
+      {"no list terminator", std::string("A\0B", 3), {"A", "B"}},
+      {"stops at the empty name", std::string("A\0\0B\0\0", 6), {"A"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitReaderList(c.list.data(), c.list.size()), c.names) << c.name;
+  }
+  EXPECT_TRUE(SplitReaderList(nullptr, 5).empty());
+}
+
 TEST(TerminalRules, ControlCodes) {
   struct Case {
     uint32_t code;
