@@ -1,8 +1,5 @@
 #include "host/terminal_host.h"
 
-#include <climits>
-#include <unistd.h>
-
 #include "platform/files/file_handle.h"
 
 namespace krohost {
@@ -28,11 +25,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Load(const std::string& path, std::s
 }
 
 std::string TerminalHost::DefaultModulePath() {
-  char self[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
-  dir = dir.substr(0, dir.find_last_of('/'));
-  return dir + "/../modules/kroSmartcardPort.so";
+  return ModuleBesideProgram("kroSmartcardPort.so");
 }
 
 void TerminalHost::SetReadFile(Krnl::HostReadFileFn readFile) {
