@@ -24,9 +24,13 @@ bool IsBound() {
 }  // namespace
 
 PcscApi& PcscApi::Instance() {
-  // Left to the process's end: threads of other modules never see it torn down.
-  static PcscApi* api = new PcscApi();
-  return *api;
+  static PcscApi api;
+  return api;
+}
+
+PcscApi::~PcscApi() {
+  // The module's threads have ended by now; a library still loaded goes too.
+  if (module != nullptr) FreeLibraryChecked(module);
 }
 
 void PcscApi::Clear() {

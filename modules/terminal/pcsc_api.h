@@ -38,7 +38,13 @@ struct PcscApi {
   const SCARD_IO_REQUEST* t1Pci = nullptr;
   const SCARD_IO_REQUEST* rawPci = nullptr;
 
-  // The one record of the process.
+  PcscApi() = default;
+  ~PcscApi();
+  PcscApi(const PcscApi&) = delete;
+  PcscApi& operator=(const PcscApi&) = delete;
+
+  // The one record of the process, destroyed at its end (or when the module
+  // is unloaded).
   static PcscApi& Instance();
   // KRO_OK, or KRO_E_NOT_INITIALISED when a required name is missing.
   kroStatus Bind(void* handle);

@@ -62,6 +62,10 @@ struct ReaderFeatureInfo {
   std::string driverVersion;    // item 07
 };
 
+// With 4-byte handles the flags and the first string sit where the 32-bit
+// host expects them; the string members are laid out by the shared library.
+static_assert(sizeof(void*) != 4 || sizeof(SCARDHANDLE) == 4);
+
 // The table slots, in order.
 inline constexpr size_t kSlotInitTerminalModule = 0;
 inline constexpr size_t kSlotReleaseTerminalModule = 1;
