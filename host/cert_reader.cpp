@@ -263,6 +263,9 @@ std::string StatusName(kroStatus status) {
       {KRO_E_DECODE, "KRO_E_DECODE"},
       {KRO_E_NOT_SUPPORTED, "KRO_E_NOT_SUPPORTED"},
       {KRO_E_NO_VALUE, "KRO_E_NO_VALUE"},
+      {KRO_E_BAD_FORMAT, "KRO_E_BAD_FORMAT"},
+      {KRO_E_BAD_LENGTH, "KRO_E_BAD_LENGTH"},
+      {KRO_E_UNAVAILABLE, "KRO_E_UNAVAILABLE"},
   };
   for (const Name& n : kNames) {
     if (n.status == status) return n.name;

@@ -70,8 +70,7 @@ bool RequestText(const ByteString& pair, std::string* out) {
 
 }  // namespace
 
-kroStatus kroOIDMgr_EncodeOID(const char* dotted, int32_t length, void** der,
-                              int32_t* derLength) {
+kroStatus kroOIDMgr_EncodeOID(const char* dotted, int32_t length, void** der, int32_t* derLength) {
   std::string text;
   if (!TextArgument(dotted, length, &text)) return KRO_E_DECODE;
   // One NUL counted in the length ends the text, where a C string would end.
@@ -143,8 +142,7 @@ kroStatus kroOIDMgr_Sig2NameInfo(const SignatureNameRequest* in, ByteString** oi
       static_cast<const ByteString*>(in->words[oidreg::kSigRequestParametersWord]);
   std::string digestName;
   std::string signatureName;
-  if (parameters == nullptr ||
-      !RequestText(parameters[oidreg::kSigParamDigestName], &digestName) ||
+  if (parameters == nullptr || !RequestText(parameters[oidreg::kSigParamDigestName], &digestName) ||
       !RequestText(parameters[oidreg::kSigParamSignatureName], &signatureName)) {
     return KRO_E_INVALID_ARG;
   }

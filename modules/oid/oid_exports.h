@@ -60,9 +60,9 @@ struct ExportName {
 
 // Ordinals follow the alphabetical order of the names.
 inline constexpr ExportName kExports[] = {
-    {1, "kroOIDMgr_EncodeOID"},   {2, "kroOIDMgr_GetDotNotation"}, {3, "kroOIDMgr_GetFormat"},
-    {4, "kroOIDMgr_GetOID"},      {5, "kroOIDMgr_GetProvider"},    {6, "kroOIDMgr_GetValue"},
-    {7, "kroOIDMgr_Init"},        {8, "kroOIDMgr_OID2NameInfo"},   {9, "kroOIDMgr_OID2URI"},
+    {1, "kroOIDMgr_EncodeOID"},     {2, "kroOIDMgr_GetDotNotation"}, {3, "kroOIDMgr_GetFormat"},
+    {4, "kroOIDMgr_GetOID"},        {5, "kroOIDMgr_GetProvider"},    {6, "kroOIDMgr_GetValue"},
+    {7, "kroOIDMgr_Init"},          {8, "kroOIDMgr_OID2NameInfo"},   {9, "kroOIDMgr_OID2URI"},
     {10, "kroOIDMgr_Sig2NameInfo"}, {11, "kroOIDMgr_URI2OID"},
 };
 
@@ -81,8 +81,7 @@ KRO_EXPORT kroStatus kroOIDMgr_GetOID(const char* name, int32_t length, void** o
                                       int32_t* oidLength);
 KRO_EXPORT kroStatus kroOIDMgr_GetProvider(char** text, int32_t* length);
 KRO_EXPORT kroStatus kroOIDMgr_GetValue(const char* oid, int32_t length, void** provider,
-                                        int32_t* providerLength, void** name,
-                                        int32_t* nameLength);
+                                        int32_t* providerLength, void** name, int32_t* nameLength);
 KRO_EXPORT kroStatus kroOIDMgr_Init();
 // Takes any arguments and ignores them.
 KRO_EXPORT kroStatus kroOIDMgr_OID2NameInfo();

@@ -103,8 +103,7 @@ kroStatus OidManager::FindOidsByName(const std::string& name, std::set<std::stri
 }
 
 kroStatus OidManager::CombinedNameToOids(const std::string& signatureName,
-                                         const std::string& digestName,
-                                         std::string* combinedName,
+                                         const std::string& digestName, std::string* combinedName,
                                          std::set<std::string>* oids) const {
   if (combinedNames.count(signatureName) != 0) {
     *combinedName = signatureName;

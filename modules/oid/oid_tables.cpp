@@ -7,9 +7,12 @@
 #define KRO_XML_ENC "http://www.w3.org/2001/04/xmlenc#"
 
 // Each digest gives one combined name for all three RSA signature names.
-#define KRO_RSA_GROUP(digest, combined)                                  \
-  {"rsaEncryption", digest, combined}, {"rsaEncryption1", digest, combined}, \
-      {"rsaSignature1", digest, combined}
+// clang-format off
+#define KRO_RSA_GROUP(digest, combined)     \
+  {"rsaEncryption", digest, combined},      \
+  {"rsaEncryption1", digest, combined},     \
+  {"rsaSignature1", digest, combined}
+// clang-format on
 
 const SignatureNameRow kSignatureNameRows[kSignatureNameRowCount] = {
     KRO_RSA_GROUP("MD2", "md2WithRSAEncryption"),

@@ -158,7 +158,11 @@ const EncodeCase kEncodeCases[] = {
     {"plus sign", "1.+2", nullptr},
     {"leading blank", " 1.2", nullptr},
     {"trailing blank", "1.2 ", nullptr},
-    {"NUL inside", std::string("1.2\0" "3", 5), nullptr},
+    {"NUL inside",
+     std::string("1.2\0"
+                 "3",
+                 5),
+     nullptr},
     {"trailing NUL", std::string("1.2\0", 4), nullptr},
     {"arc longer than the cap", "1.2." + std::string(kMaxOidArcDigits + 1, '9'), nullptr},
 };
@@ -218,15 +222,21 @@ TEST(OidConversions, RandomRoundTrip) {
   std::mt19937_64 random(20261212);
   for (int i = 0; i < 2000; ++i) {
     const unsigned first = static_cast<unsigned>(random() % 3);
-    std::string dotted = std::to_string(first) + "." +
-                         std::to_string(first < 2 ? random() % 40 : random() % 100000);
+    std::string dotted =
+        std::to_string(first) + "." + std::to_string(first < 2 ? random() % 40 : random() % 100000);
     const int arcs = static_cast<int>(random() % 8);
     for (int a = 0; a < arcs; ++a) {
       dotted += ".";
       switch (random() % 4) {
-        case 0: dotted += std::to_string(random() % 128); break;
-        case 1: dotted += std::to_string(random() % 0x100000000ull); break;
-        case 2: dotted += std::to_string(random()); break;
+        case 0:
+          dotted += std::to_string(random() % 128);
+          break;
+        case 1:
+          dotted += std::to_string(random() % 0x100000000ull);
+          break;
+        case 2:
+          dotted += std::to_string(random());
+          break;
         default:  // up to 60 digits
           dotted += std::to_string(1 + random() % 9);
           for (int d = static_cast<int>(random() % 60); d > 0; --d) {

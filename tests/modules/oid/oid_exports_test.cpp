@@ -83,7 +83,10 @@ TEST_F(OidExportsTest, ConversionAndNameArguments) {
       {"encode, one NUL counted", encode, "1.2.840\0", 8, true, KRO_OK, "\x2A\x86\x48"},
       {"encode, two NULs counted", encode, "1.2.840\0\0", 9, true, KRO_E_DECODE, nullptr},
       {"encode, only a NUL", encode, "\0", 1, true, KRO_E_DECODE, nullptr},
-      {"encode, NUL inside", encode, "1.2\0" "840", 7, true, KRO_E_DECODE, nullptr},
+      {"encode, NUL inside", encode,
+       "1.2\0"
+       "840",
+       7, true, KRO_E_DECODE, nullptr},
       {"encode, length short of the text", encode, "1.2.840", 5, true, KRO_OK, "\x2A\x08"},
       {"encode, negative length", encode, "1.2.840", -1, true, KRO_E_DECODE, nullptr},
       {"encode, NULL with a length", encode, nullptr, 7, true, KRO_E_DECODE, nullptr},
@@ -106,8 +109,8 @@ TEST_F(OidExportsTest, ConversionAndNameArguments) {
     SCOPED_TRACE(c.name);
     void* out = kUntouched;
     int32_t length = -7;
-    const kroStatus status =
-        c.outputs ? c.fn(c.text, c.length, &out, &length) : c.fn(c.text, c.length, nullptr, nullptr);
+    const kroStatus status = c.outputs ? c.fn(c.text, c.length, &out, &length)
+                                       : c.fn(c.text, c.length, nullptr, nullptr);
     EXPECT_EQ(status, c.status);
     if (c.want != nullptr) {
       EXPECT_EQ(Take(out, length), c.want);
@@ -139,8 +142,7 @@ TEST_F(OidExportsTest, UriArguments) {
        KRO_E_INVALID_ARG},
       {"oid found", &kroOIDMgr_OID2URI, "1.3.14.3.2.26", 13, true, KRO_OK},
       {"oid unknown", &kroOIDMgr_OID2URI, "1.3.14.3.2.2", 12, true, KRO_E_NO_VALUE},
-      {"oid negative length", &kroOIDMgr_OID2URI, "1.3.14.3.2.26", -13, true,
-       KRO_E_INVALID_ARG},
+      {"oid negative length", &kroOIDMgr_OID2URI, "1.3.14.3.2.26", -13, true, KRO_E_INVALID_ARG},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +198,10 @@ TEST_F(OidExportsTest, Values) {
       {"no section", "1.2.3", 5},
       {"negative length", oid.c_str(), -n},
       {"NULL with a length", nullptr, n},
-      {"NUL inside", "1.2.840.113549.1.1.11\0" "1", n + 2},
+      {"NUL inside",
+       "1.2.840.113549.1.1.11\0"
+       "1",
+       n + 2},
   };
   for (const Case& c : kRefused) {
     SCOPED_TRACE(c.name);
@@ -280,11 +285,23 @@ TEST_F(OidExportsTest, SignatureNames) {
     const char* combined;
   };
   const Case kCases[] = {
-      {"rsa pair", "rsaEncryption1", "SHA-256", KRO_OK, {"1.2.840.113549.1.1.11"},
+      {"rsa pair",
+       "rsaEncryption1",
+       "SHA-256",
+       KRO_OK,
+       {"1.2.840.113549.1.1.11"},
        "sha256WithRSAEncryption"},
-      {"combined name given", "sha256WithRSAEncryption", "x", KRO_OK, {"1.2.840.113549.1.1.11"},
+      {"combined name given",
+       "sha256WithRSAEncryption",
+       "x",
+       KRO_OK,
+       {"1.2.840.113549.1.1.11"},
        "sha256WithRSAEncryption"},
-      {"dsa sha-384", "DSASignature", "SHA-384", KRO_OK, {"2.16.840.1.101.3.4.3.3"},
+      {"dsa sha-384",
+       "DSASignature",
+       "SHA-384",
+       KRO_OK,
+       {"2.16.840.1.101.3.4.3.3"},
        "sha384WithDSAEncryption"},
       {"no row", "rsaEncryption", "SHA-224", KRO_E_NO_VALUE, {}, nullptr},
       {"no OID for the name", "rsaEncryption", "MD2", KRO_E_NO_VALUE, {}, nullptr},

@@ -94,21 +94,40 @@ TEST_F(ManagerTest, SignatureNames) {
     std::set<std::string> oids;
   };
   const Case kCases[] = {
-      {"rsa pair", "rsaEncryption1", "SHA-256", KRO_OK, "sha256WithRSAEncryption",
+      {"rsa pair",
+       "rsaEncryption1",
+       "SHA-256",
+       KRO_OK,
+       "sha256WithRSAEncryption",
        {"1.2.840.113549.1.1.11"}},
-      {"each RSA name", "rsaSignature1", "SHA-256", KRO_OK, "sha256WithRSAEncryption",
+      {"each RSA name",
+       "rsaSignature1",
+       "SHA-256",
+       KRO_OK,
+       "sha256WithRSAEncryption",
        {"1.2.840.113549.1.1.11"}},
-      {"combined name given", "sha256WithRSAEncryption", "anything", KRO_OK,
-       "sha256WithRSAEncryption", {"1.2.840.113549.1.1.11"}},
-      {"dsa sha-384", "DSASignature", "SHA-384", KRO_OK, "sha384WithDSAEncryption",
+      {"combined name given",
+       "sha256WithRSAEncryption",
+       "anything",
+       KRO_OK,
+       "sha256WithRSAEncryption",
+       {"1.2.840.113549.1.1.11"}},
+      {"dsa sha-384",
+       "DSASignature",
+       "SHA-384",
+       KRO_OK,
+       "sha384WithDSAEncryption",
        {"2.16.840.1.101.3.4.3.3"}},
-      {"dsa sha-1", "DSASignature", "SHA-1", KRO_OK, "sha1WithDSASignature",
-       {"1.2.840.10040.4.3"}},
+      {"dsa sha-1", "DSASignature", "SHA-1", KRO_OK, "sha1WithDSASignature", {"1.2.840.10040.4.3"}},
       {"no row for sha-224 with rsa", "rsaEncryption", "SHA-224", KRO_E_NO_VALUE, "", {}},
       {"no row for ecdsa", "ecdsa", "SHA-256", KRO_E_NO_VALUE, "", {}},
       {"names compare exactly", "RSAEncryption", "SHA-256", KRO_E_NO_VALUE, "", {}},
-      {"row without an OID in oid.cfg", "rsaEncryption", "MD5", KRO_E_NO_VALUE,
-       "md5WithRSAEncryption", {}},
+      {"row without an OID in oid.cfg",
+       "rsaEncryption",
+       "MD5",
+       KRO_E_NO_VALUE,
+       "md5WithRSAEncryption",
+       {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +170,10 @@ TEST_F(ManagerTest, NamesAndValues) {
   EXPECT_NE(manager.GetValue("2.5.4.3", &provider, &name), KRO_OK);              // empty Name
   EXPECT_NE(manager.GetValue("1.2.3", &provider, &name), KRO_OK);
   // A NUL in the asked text never finds the section of the text before it.
-  EXPECT_NE(manager.GetValue(std::string("1.2.840.113549.1.1.11\0" "7", 23), &provider, &name),
+  EXPECT_NE(manager.GetValue(std::string("1.2.840.113549.1.1.11\0"
+                                         "7",
+                                         23),
+                             &provider, &name),
             KRO_OK);
 }
 
