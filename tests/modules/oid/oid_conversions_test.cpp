@@ -68,6 +68,11 @@ const DecodeCase kDecodeCases[] = {
     {"inner indefinite length", "30 04 06 80 2A 03", nullptr},
     {"inner five length octets", "30 07 06 85 00 00 00 00 01", nullptr},
     {"empty element", "06 00", nullptr},
+    // Content of an OID under 1.8 that spans itself like a SEQUENCE is read
+    // as one; such OIDs go in an element of their own.
+    {"content read as a sequence", "30 09 2A 86 48 86 F7 0D FD FF 0B", nullptr},
+    {"the same in its element", "06 0B 30 09 2A 86 48 86 F7 0D FD FF 0B",
+     "1.8.9.42.840.113549.2064267"},
     {"only an unfinished subidentifier", "86", nullptr},
     {"only leading 0x80 octets", "80 80", nullptr},
 };
