@@ -1,7 +1,5 @@
 #include "host/cert_reader.h"
 
-#include <linux/limits.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +23,7 @@ std::unique_ptr<CertReader> CertReader::Load(const std::string& modulePath, std:
 }
 
 std::string CertReader::DefaultModulePath() {
-  char self[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
-  dir = dir.substr(0, dir.find_last_of('/'));
-  return dir + "/../modules/kroX509Reader.so";
+  return ModulePathBesideHost("kroX509Reader.so");
 }
 
 kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {

@@ -1,8 +1,5 @@
 #include "host/oid_registry.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 
 namespace krohost {
@@ -52,11 +49,7 @@ std::unique_ptr<OidRegistry> OidRegistry::Load(const std::string& path, std::str
 }
 
 std::string OidRegistry::DefaultModulePath() {
-  char self[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
-  dir = dir.substr(0, dir.find_last_of('/'));
-  return dir + "/../modules/kroObjIdRegistry.ols";
+  return ModulePathBesideHost("kroObjIdRegistry.ols");
 }
 
 kroStatus OidRegistry::Init() const { return init_(); }
