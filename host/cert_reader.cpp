@@ -1,6 +1,5 @@
 #include "host/cert_reader.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 
