@@ -37,6 +37,14 @@ struct SignatureNameRequest {
 
 }  // extern "C"
 
+// On 32-bit builds the parameters pointer is the record's second 32-bit word.
+#if INTPTR_MAX == INT32_MAX
+static_assert(offsetof(SignatureNameRequest, words) +
+                  oidreg::kSigRequestParametersWord * sizeof(Krnl::HostWord) ==
+              4);
+static_assert(sizeof(ByteString) * oidreg::kSigParamSignatureName == 16);
+#endif
+
 namespace oidreg {
 
 using EncodeOidFn = kroStatus (*)(const char* dotted, int32_t length, void** der,
