@@ -1,8 +1,5 @@
 #include "host/cert_reader.h"
 
-#include <linux/limits.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,7 +22,7 @@ std::unique_ptr<CertReader> CertReader::Load(const std::string& modulePath, std:
 }
 
 std::string CertReader::DefaultModulePath() {
-  return ModuleBesideProgram("kroX509Reader.so");
+  return ModulePathBesideHost("kroX509Reader.so");
 }
 
 kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {
@@ -259,6 +256,9 @@ std::string StatusName(kroStatus status) {
       {KRO_E_DECODE, "KRO_E_DECODE"},
       {KRO_E_NOT_SUPPORTED, "KRO_E_NOT_SUPPORTED"},
       {KRO_E_NO_VALUE, "KRO_E_NO_VALUE"},
+      {KRO_E_BAD_FORMAT, "KRO_E_BAD_FORMAT"},
+      {KRO_E_BAD_LENGTH, "KRO_E_BAD_LENGTH"},
+      {KRO_E_UNAVAILABLE, "KRO_E_UNAVAILABLE"},
   };
   for (const Name& n : kNames) {
     if (n.status == status) return n.name;

@@ -15,6 +15,10 @@
 //                                      Base64) through the certificate module
 //                                      and print its <Certificate> XML, or with
 //                                      --fields the field query answers
+//   kro-host oid [--module PATH] COMMAND ARG...
+//                                      ask the OID registry: name and provider
+//                                      of an OID, an algorithm URI's OID and
+//                                      back, dotted text to DER and back
 //   kro-host readers [--module PATH]    list the card readers the terminal
 //                                      module sees
 //   kro-host watch [--module PATH]      print reader and card events as they
@@ -30,6 +34,7 @@
 #include "host/cert_command.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
+#include "host/oid_command.h"
 #include "host/registry_view.h"
 #include "host/terminal_command.h"
 #include "kernel/runtime/thread_binding.h"
@@ -44,7 +49,8 @@ int Usage() {
                "       kro-host cert [--module PATH] [--fields] FILE\n"
                "       kro-host readers [--module PATH]\n"
                "       kro-host watch [--module PATH]\n"
-               "       kro-host apdu [--module PATH] READER HEX\n");
+               "       kro-host apdu [--module PATH] READER HEX\n"
+               "       kro-host oid [--module PATH] COMMAND ARG...\n");
   return 2;
 }
 
@@ -170,6 +176,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "cert") == 0) {
     return krohost::CertCommand(argc - 2, argv + 2);
   }
+  if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
   if (argc >= 2) {
     int result = -1;
     if (std::strcmp(argv[1], "readers") == 0) result = krohost::ReadersCommand(argc - 2, argv + 2);

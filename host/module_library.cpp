@@ -1,13 +1,12 @@
 #include "host/module_library.h"
 
 #include <dlfcn.h>
+#include <linux/limits.h>
 #include <unistd.h>
-
-#include <climits>
 
 namespace krohost {
 
-std::string ModuleBesideProgram(const std::string& fileName) {
+std::string ModulePathBesideHost(const std::string& fileName) {
   char self[PATH_MAX] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
   std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");

@@ -7,9 +7,9 @@
 
 namespace krohost {
 
-// The path of a module file in the build's modules/ folder, beside the
-// folder of the running program.
-std::string ModuleBesideProgram(const std::string& fileName);
+// The path of a module in the build's modules folder, beside the folder of
+// the running host program.
+std::string ModulePathBesideHost(const std::string& fileName);
 
 class ModuleLibrary {
  public:

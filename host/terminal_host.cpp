@@ -25,11 +25,11 @@ std::unique_ptr<TerminalHost> TerminalHost::Load(const std::string& path, std::s
 }
 
 std::string TerminalHost::DefaultModulePath() {
-  return ModuleBesideProgram("kroSmartcardPort.so");
+  return ModulePathBesideHost("kroSmartcardPort.so");
 }
 
-void TerminalHost::SetReadFile(Krnl::HostReadFileFn readFile) {
-  services[Krnl::kHostServiceReadFileWord] = reinterpret_cast<void*>(readFile);
+void TerminalHost::SetReadFile(kroServices::ReadFileFn readFile) {
+  services.words[kroServices::kWordReadFile] = reinterpret_cast<void*>(readFile);
 }
 
 kroStatus TerminalHost::Init(void* cookie) {

@@ -3,13 +3,12 @@
 // whose first word points to a HostServiceTable with readFile.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
 #include "host/module_library.h"
-#include "kernel/contract/host_service_table.h"
 #include "modules/terminal/terminal_contract.h"
+#include "services/host/host_service_table.h"
 
 namespace krohost {
 
@@ -21,7 +20,7 @@ class TerminalHost {
   static std::string DefaultModulePath();
 
   // The host's readFile; by default files are read from the current folder.
-  void SetReadFile(Krnl::HostReadFileFn readFile);
+  void SetReadFile(kroServices::ReadFileFn readFile);
   // The host object handed to InitTerminalModule.
   void* HostObject() { return &hostObject; }
 
@@ -43,14 +42,14 @@ class TerminalHost {
   TerminalHost() = default;
 
   struct HostObjectRecord {
-    void** serviceTable;
+    kroServices::HostServiceTable* serviceTable;
   };
 
   std::unique_ptr<ModuleLibrary> library;
   ecard::InitModuleHftFn initHft = nullptr;
   ecard::TerminalFunctionTable table{};
-  std::array<void*, Krnl::kHostServiceWords> services{};
-  HostObjectRecord hostObject{services.data()};
+  kroServices::HostServiceTable services{};
+  HostObjectRecord hostObject{&services};
 };
 
 // "3B8101..." for bytes.

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <list>
 
-#include "kernel/contract/host_service_table.h"
 #include "modules/terminal/pcsc_api.h"
 #include "modules/terminal/terminal_rules.h"
 #include "platform/ini/ini_file.h"
 #include "platform/threads/thread_registry.h"
+#include "services/host/host_service_table.h"
 
 namespace ecard {
 
@@ -82,10 +82,10 @@ void CkroPCSCTerminalModule::AddCardListener(TerminalListener listener) {
 
 kroStatus CkroPCSCTerminalModule::ReadConfiguration() {
   if (host == nullptr) return KRO_E_UNAVAILABLE;
-  void* const* table = *static_cast<void* const* const*>(host);
+  // The host object's first word points to its HostServiceTable.
+  const auto* table = *static_cast<const kroServices::HostServiceTable* const*>(host);
   if (table == nullptr) return KRO_E_NOT_INITIALISED;
-  const auto readFile =
-      reinterpret_cast<Krnl::HostReadFileFn>(table[Krnl::kHostServiceReadFileWord]);
+  const kroServices::ReadFileFn readFile = kroServices::ReadFileOf(*table);
   if (readFile == nullptr) return KRO_E_NOT_INITIALISED;
 
   std::vector<char> bytes;

@@ -2,7 +2,7 @@
 // host assert their 32-bit byte offsets when pointers are four bytes wide.
 // Add every header that holds such a record.
 #include "kernel/contract/host_words.h"
-#include "kernel/contract/host_service_table.h"
+#include "modules/oid/oid_exports.h"
 #include "modules/terminal/terminal_contract.h"
 #include "platform/threads/thread_types.h"
 
