@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,6 +29,10 @@ constexpr const char* kPcscd = "/usr/sbin/pcscd";
 constexpr const char* kVpcdDriver = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
 constexpr const char* kPidFile = "/run/pcscd/pcscd.pid";
 constexpr const char* kSocket = "/run/pcscd/pcscd.comm";
+// Held while a test daemon runs, so test runs of several build trees on one
+// machine take turns instead of stopping each other's daemon.
+constexpr const char* kMachineLock = "/tmp/kro-pcscd-tests.lock";
+constexpr milliseconds kLockWait{60000};
 
 // Two consecutive free local ports (vpcd's driver opens one per slot).
 int FreePortPair() {
@@ -78,6 +83,18 @@ bool SocketAnswers() {
 std::string PcscdDaemon::Start() {
   if (access(kPcscd, X_OK) != 0) return "pcscd is not installed (package pcscd)";
   if (access(kVpcdDriver, R_OK) != 0) return "the vpcd driver is missing (package vsmartcard-vpcd)";
+
+  lockFd = open(kMachineLock, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (lockFd < 0) return "the machine-wide pcscd test lock can't be opened";
+  const auto lockDeadline = Clock::now() + kLockWait;
+  while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    if (Clock::now() >= lockDeadline) {
+      close(lockFd);
+      lockFd = -1;
+      return "another test run kept its pcscd for a minute";
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  }
 
   // A daemon already running holds the socket: stop it.
   std::ifstream pidFile(kPidFile);
@@ -161,6 +178,10 @@ void PcscdDaemon::Stop() {
     unlink(logPath.c_str());
     rmdir(folder.c_str());
     folder.clear();
+  }
+  if (lockFd >= 0) {
+    close(lockFd);
+    lockFd = -1;
   }
 }
 

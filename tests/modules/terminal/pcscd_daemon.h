@@ -1,7 +1,8 @@
 // A pcscd of the test's own: `pcscd -f` with a reader configuration folder
 // holding vsmartcard's vpcd reader on a free local port. pcscd's socket is
 // fixed at /run/pcscd, so one daemon runs per machine: a daemon already
-// running is stopped first, and the tests that use this one are serialised.
+// running is stopped first, and the tests that use this one are serialised,
+// within one test run by CTest and across the machine by a lock file.
 #pragma once
 
 #include <sys/types.h>
@@ -27,6 +28,7 @@ class PcscdDaemon {
 
  private:
   pid_t pid = -1;
+  int lockFd = -1;
   int port = 0;
   std::string folder;
   std::string logPath;
