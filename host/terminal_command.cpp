@@ -74,7 +74,8 @@ std::unique_ptr<TerminalHost> Start(const std::string& path, Session* session) {
   }
   kroStatus status = host->Init(session);
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: the terminal module's Init failed (0x%08X); is pcscd running?\n",
+    std::fprintf(stderr,
+                 "kro-host: the terminal module's Init failed (0x%08X); is pcscd running?\n",
                  status);
     return nullptr;
   }

@@ -194,7 +194,8 @@ LONG SCardGetStatusChange(SCARDCONTEXT context, DWORD timeout, SCARD_READERSTATE
       } else {
         event = ReaderStateWord(*r);
       }
-      if ((event & ~DWORD{SCARD_STATE_CHANGED}) != (st.dwCurrentState & ~DWORD{SCARD_STATE_CHANGED})) {
+      constexpr DWORD kNotChanged = ~DWORD{SCARD_STATE_CHANGED};
+      if ((event & kNotChanged) != (st.dwCurrentState & kNotChanged)) {
         st.dwEventState = event | SCARD_STATE_CHANGED;
         const size_t n = r->atr.size() < MAX_ATR_SIZE ? r->atr.size() : MAX_ATR_SIZE;
         std::memset(st.rgbAtr, 0, sizeof(st.rgbAtr));

@@ -5,6 +5,14 @@
 // the same daemon.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,11 +22,7 @@
 #include "tests/modules/terminal/event_recorder.h"
 #include "tests/modules/terminal/pcscd_daemon.h"
 
-// pcsc-lite's client library shares its reader-state table between contexts
-// without one lock; ThreadSanitizer's reports from inside it are its own.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
-  return "race:libpcsclite.so.1\n";
-}
+extern char** environ;
 
 namespace ecard {
 namespace {
@@ -191,6 +195,89 @@ TEST_F(PcscdEndToEnd, HostCommands) {
   EXPECT_EQ(status, 0);
   RunCommand(hostCommand + "apdu" + module + "'" + kSlot1 + "' 00ca010000 2>/dev/null", &status);
   EXPECT_NE(status, 0) << "no card in the second slot";
+}
+
+// `kro-host watch` in a child process whose output the test reads.
+class WatchProcess {
+ public:
+  explicit WatchProcess(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    readFd = fds[0];
+  }
+  ~WatchProcess() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (readFd >= 0) close(readFd);
+  }
+  // Reads until `text` shows up in the output or the time is over.
+  bool WaitForOutput(const std::string& text, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (output.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0 || readFd < 0) return false;
+      pollfd pfd{readFd, POLLIN, 0};
+      if (poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = read(readFd, buffer, sizeof(buffer));
+      if (n <= 0) return output.find(text) != std::string::npos;
+      output.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  // SIGINT, then the exit status (-1 when it did not end in time).
+  int Interrupt(int timeoutMs) {
+    if (pid <= 0) return -1;
+    kill(pid, SIGINT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) return -1;
+      usleep(20000);
+    }
+    pid = -1;
+    // The rest of the output, up to the end of the pipe.
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(readFd, buffer, sizeof(buffer))) > 0) {
+      output.append(buffer, static_cast<size_t>(n));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& Output() const { return output; }
+
+ private:
+  pid_t pid = -1;
+  int readFd = -1;
+  std::string output;
+};
+
+TEST_F(PcscdEndToEnd, HostWatchesUntilInterrupted) {
+  WatchProcess watch({KRO_HOST, "watch", "--module", KRO_TERMINAL_MODULE});
+  ASSERT_TRUE(watch.WaitForOutput(std::string("reader added: ") + kSlot0 + "\n", 6000))
+      << watch.Output();
+  ASSERT_TRUE(watch.WaitForOutput(std::string("card removed: ") + kSlot0 + "\n", 6000));
+  ASSERT_TRUE(card->Insert(5000));
+  ASSERT_TRUE(
+      watch.WaitForOutput(std::string("card inserted: ") + kSlot0 + " (ATR 3B810141C1)\n", 6000))
+      << watch.Output();
+  EXPECT_EQ(watch.Interrupt(5000), 0);
+  EXPECT_NE(watch.Output().find(std::string("reader removed: ") + kSlot0 + "\n"),
+            std::string::npos)
+      << watch.Output();
 }
 
 }  // namespace

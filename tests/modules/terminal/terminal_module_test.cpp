@@ -364,7 +364,8 @@ void ConnectingCardListener(int32_t event, TerminalEventRecord record, void* coo
 
 void ConnectingReaderListener(int32_t event, TerminalEventRecord record, void* cookie) {
   EventRecorder::ReaderListener(event, record, cookie);
-  if (event != TERMINAL_EVENT_READER_REMOVED || std::string(record.readerName) != "Reader Leaving") {
+  if (event != TERMINAL_EVENT_READER_REMOVED ||
+      std::string(record.readerName) != "Reader Leaving") {
     return;
   }
   const auto start = Clock::now();
