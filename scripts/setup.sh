@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libcrypto++-dev
   openssl python3-cryptography ca-certificates
+  openjdk-17-jdk-headless tcl8.6-dev tk8.6-dev
+  xvfb xdotool x11-apps
 )
 
 missing=()
