@@ -17,15 +17,20 @@ namespace {
 const char kCaption[] = "Korvalis - Error";
 
 // Waits (at most 20 s) for the dialog, optionally takes a screenshot, gives
-// the window the focus and types `keys`.
+// the window the focus and types `keys`; "close" asks the window to close
+// as a window manager would.
 class KeyPresser {
  public:
   explicit KeyPresser(const std::string& keys, const std::string& screenshot = "") {
-    std::string script = "timeout 20 xdotool search --sync --onlyvisible --name '^" +
-                         std::string(kCaption) + "$' >/dev/null";
+    const std::string search =
+        "timeout 20 xdotool search --sync --onlyvisible --name '^" + std::string(kCaption) + "$'";
+    std::string script = search + " >/dev/null";
     if (!screenshot.empty()) script += " && xwd -root -silent -out '" + screenshot + "'";
-    script += " && timeout 20 xdotool search --onlyvisible --name '^" + std::string(kCaption) +
-              "$' windowfocus --sync && xdotool key --delay 30 " + keys;
+    if (keys == "close") {
+      script += " && '" KRO_WM_DELETE_PROBE "' \"$(" + search + " | head -n 1)\"";
+    } else {
+      script += " && " + search + " windowfocus --sync && xdotool key --delay 30 " + keys;
+    }
     worker_ = std::thread([this, script] { status_ = RunOnDisplay(script); });
   }
   // The status of the xdotool run (0 when the keys were sent).
@@ -71,6 +76,8 @@ TEST_F(DialogTest, KeysChooseTheButtons) {
       {"Tab twice comes back to OK", "Tab Tab space", "Cancel", 1},
       {"Alt with the underlined letter", "alt+c", "Cancel", 2},
       {"Alt with the upper-case letter", "alt+shift+o", "Cancel", 1},
+      {"closed through the window manager", "close", "Cancel", 0},
+      {"closed without a Cancel button", "close", nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +118,11 @@ TEST_F(DialogTest, MessageBoxResults) {
   {
     KeyPresser presser("Escape");
     EXPECT_EQ(ShowMessageBox(kCaption, "Text.", nullptr, nullptr), KRO_OK);
+    EXPECT_EQ(presser.Join(), 0);
+  }
+  {
+    KeyPresser presser("close");
+    EXPECT_EQ(ShowMessageBox(kCaption, "Text.", "Yes", "No"), KRO_E_CANCELLED);
     EXPECT_EQ(presser.Join(), 0);
   }
 }
