@@ -190,6 +190,45 @@ TEST_F(JavaVmTest, LoaderThatReturnsNullThrowsOrRefusesArchives) {
   EXPECT_EQ(env->ExceptionCheck(), JNI_FALSE);
 }
 
+// Entries stored encrypted are read only with the key the application hands
+// to the loader at run time; the loader carries none.
+TEST_F(JavaVmTest, EncryptedClassesNeedTheKeyGivenAtRunTime) {
+  JNIEnv* env = AttachForGood();
+  ASSERT_NE(Bootstrapped(), nullptr);
+  Krnl::RefPtr<CkroJavaEnvironment> environment = Krnl::MakeRef<CkroJavaEnvironment>();
+  Krnl::RefPtr<CkroJavaVirtualMachine> vm = VmHolder();
+  ASSERT_EQ(vm->AttachEnvironment(environment), KRO_OK);
+  jclass loaderClass = nullptr;
+  ASSERT_EQ(environment->FindClass(KRO_CLASS_LOADER_CLASS, &loaderClass), KRO_OK);
+  ClassLoaderManager manager;
+  manager.SetVirtualMachine(vm);
+  ASSERT_EQ(manager.CreateLoader(loaderClass, environment, Archives({KRO_TEST_SECRET_JAR})), KRO_OK);
+
+  jmethodID setKey = env->GetMethodID(loaderClass, "setKey", "([B)V");
+  ASSERT_NE(setKey, nullptr);
+  auto giveKey = [&](const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+      bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    jbyteArray array = env->NewByteArray(static_cast<jsize>(bytes.size()));
+    env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
+                            reinterpret_cast<const jbyte*>(bytes.data()));
+    env->CallVoidMethod(manager.GetLoader(), setKey, array);
+    EXPECT_EQ(env->ExceptionCheck(), JNI_FALSE);
+    env->DeleteLocalRef(array);
+  };
+
+  jclass hidden = nullptr;
+  EXPECT_EQ(manager.LoadClass("com/brenhold/secret/Hidden", &hidden), KRO_E_FAILED);
+  giveKey("ffeeddccbbaa99887766554433221100");
+  EXPECT_EQ(manager.LoadClass("com/brenhold/secret/Hidden", &hidden), KRO_E_FAILED);
+  EXPECT_EQ(env->ExceptionCheck(), JNI_FALSE);
+  giveKey(KRO_TEST_SECRET_KEY);
+  ASSERT_EQ(manager.LoadClass("com/brenhold/secret/Hidden", &hidden), KRO_OK);
+  EXPECT_EQ(CallStaticString(env, hidden, "greeting", "()Ljava/lang/String;", nullptr), "decrypted");
+}
+
 TEST_F(JavaVmTest, AThreadAttachedBeforeStaysAttached) {
   ClassLoaderManager* manager = Bootstrapped();
   std::thread worker([manager] {
