@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "launcher/jvm/jre_preload.h"
 #include "launcher/jvm/jvm_options.h"
 #include "tests/launcher/test_program_dir.h"
 
@@ -62,6 +63,34 @@ TEST(JvmInvoker, CreatesTheVmWithoutTheJavaVariablesAndPreloadsTheRuntimeLibrari
   EXPECT_EQ(CallStaticString(env, nativeLib, "requestedPaths", "()Ljava/lang/String;", nullptr),
             program + "/jvm/lib/libawt.so\n" + program + "/jvm/lib/libjawt.so");
   EXPECT_EQ(env->ExceptionCheck(), JNI_FALSE);
+
+  // One library at a time, with its failures.
+  Krnl::RefPtr<kroJNI::CkroJavaEnvironment> holder = Krnl::MakeRef<kroJNI::CkroJavaEnvironment>();
+  Krnl::RefPtr<kroJNI::CkroJavaVirtualMachine> vmHolder = Krnl::MakeRef<kroJNI::CkroJavaVirtualMachine>();
+  vmHolder->SetVM(vm);
+  ASSERT_EQ(vmHolder->AttachEnvironment(holder), KRO_OK);
+  jclass string = env->FindClass("java/lang/String");
+  struct Case {
+    const char* name;
+    jclass cls;
+    const char* library;
+    kroStatus status;
+  } cases[] = {
+      {"no class", nullptr, "awt", KRO_E_INVALID_ARG},
+      {"no name", nativeLib, nullptr, KRO_E_INVALID_ARG},
+      {"a class without the two methods", string, "awt", KRO_E_JNI_METHOD},
+      {"a library that is not there", nativeLib, "kro_no_such_library", KRO_E_FAILED},
+      {"a library that is there", nativeLib, "awt", KRO_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadJreNativeLibrary(c.cls, holder, c.library), c.status);
+    EXPECT_EQ(env->ExceptionCheck(), JNI_FALSE);
+  }
+  EXPECT_EQ(LoadJreNativeLibrary(nativeLib, Krnl::MakeRef<kroJNI::CkroJavaEnvironment>(), "awt"),
+            KRO_E_INVALID_ARG);
+  EXPECT_EQ(PreloadAccessibilityLibraries(nullptr), KRO_E_JNI_CALL);
+  holder.Release();
   vm->DetachCurrentThread();
 
   // At exit the thread leaves its wait and ends.

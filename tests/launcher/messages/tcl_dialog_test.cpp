@@ -127,6 +127,15 @@ TEST_F(DialogTest, MessageBoxResults) {
   }
 }
 
+// The VM thread shows its errors on a thread of its own.
+TEST_F(DialogTest, ShownFromAnotherThread) {
+  kroStatus status = KRO_E_FAILED;
+  KeyPresser presser("Return");
+  std::thread([&status] { status = ShowMessageBox(kCaption, "Text.", nullptr, nullptr); }).join();
+  EXPECT_EQ(presser.Join(), 0);
+  EXPECT_EQ(status, KRO_OK);
+}
+
 TEST_F(DialogTest, TextsAreShownNeverRun) {
   std::string marker = std::string(KRO_TEST_ARTEFACTS) + "/dialog_marker";
   std::filesystem::remove(marker);
