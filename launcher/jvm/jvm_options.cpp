@@ -9,8 +9,7 @@ const char* const JvmOptionList[KRO_JVM_OPTION_COUNT] = {
     "-Djava.ext.dirs=",
     "-Djava.library.path=",
     "-Xbootclasspath/a:./extac/kroAccessInit.jar",
-    "-Djava.class.path=./jvm/lib/ext/dnsns.jar:./jvm/lib/ext/localedata.jar:"
-    "./jvm/lib/ext/sunjce_provider.jar",
+    "-Djava.class.path=./jvm/lib/ext/dnsns.jar:./jvm/lib/ext/localedata.jar:./jvm/lib/ext/sunjce_provider.jar",
     "-Xrs",
     "-Dfile.encoding=UTF-8",
     "-XX:+DisableAttachMechanism",
