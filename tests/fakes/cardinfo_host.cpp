@@ -130,8 +130,9 @@ kroStatus HashClose(HashHandle handle) {
 
 template <typename T>
 ecard::Ref<ecard::CkroIBaseType> NewElement(T** object) {
-  auto element = ecard::Ref<ecard::CkroIBaseType>::Adopt(new T());
-  *object = static_cast<T*>(element.Get());
+  std::unique_ptr<T> built(new T());
+  auto element = ecard::Ref<ecard::CkroIBaseType>::Adopt(built.get());
+  *object = built.release();
   return element;
 }
 

@@ -1,6 +1,8 @@
 #include "modules/cardinfo/manager/cif_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -181,7 +183,12 @@ kroStatus CkroInternalCIFManager1_1::Clear() {
 kroStatus CkroInternalCIFManager1_1::ListKeys(std::vector<std::string>& keys) {
   EventMutexGuard lock(ModuleLock());
   return NoThrow([&] {
-    for (const auto& entry : entries) keys.push_back(entry.first);
+    // Listed apart first, so a failure leaves the caller's vector as it was.
+    std::vector<std::string> listed;
+    listed.reserve(entries.size());
+    for (const auto& entry : entries) listed.push_back(entry.first);
+    keys.insert(keys.end(), std::make_move_iterator(listed.begin()),
+                std::make_move_iterator(listed.end()));
     return KRO_OK;
   });
 }

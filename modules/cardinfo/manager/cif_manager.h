@@ -39,7 +39,7 @@ class CkroInternalCIFManager1_1 {
   kroStatus Remove(const std::string& key);
   // Erases every entry; the key counter goes on.
   kroStatus Clear();
-  // Appends every key in byte order.
+  // Appends every key in byte order; on failure the vector is left as it was.
   kroStatus ListKeys(std::vector<std::string>& keys);
   // hashOut := the host's SHA-1 of the bytes as lower-case hex. No lock.
   kroStatus ComputeBlobHash(const std::vector<uint8_t>& bytes, std::string& hashOut);
