@@ -2,6 +2,7 @@
 // host assert their 32-bit byte offsets when pointers are four bytes wide.
 // Add every header that holds such a record.
 #include "kernel/contract/host_words.h"
+#include "modules/cardinfo/contract/repository_contract.h"
 #include "platform/threads/thread_types.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");
