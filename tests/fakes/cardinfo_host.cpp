@@ -149,6 +149,10 @@ kroStatus Fill(CardInfoRef* target, std::istream& script, CardInfoHost* host) {
     const bool needsInfo = directive == "id" || directive == "name" || directive == "atr" ||
                            directive == "version" || directive == "drop-card-type";
     if (needsInfo && info == nullptr) return KRO_E_DECODE;
+    if ((directive == "id" || directive == "name" || directive == "version") &&
+        !info->cardType.IsSet()) {
+      return KRO_E_DECODE;
+    }
     if (directive == "id") {
       info->cardType->objectIdentifier->value = rest;
     } else if (directive == "name") {
