@@ -197,17 +197,22 @@ namespace {
 
 CkroInternalCIFManager1_1* g_manager = nullptr;
 
-void DestroyManager() {
-  EventMutexGuard lock(ModuleLock());
-  delete std::exchange(g_manager, nullptr);
-}
+// Deletes the manager at process exit, or when the module is unloaded. A
+// static object rather than atexit(): its destructor is registered for this
+// module, so it never runs after the module's code is gone.
+struct ManagerOwner {
+  ~ManagerOwner() {
+    EventMutexGuard lock(ModuleLock());
+    delete std::exchange(g_manager, nullptr);
+  }
+};
 
 }  // namespace
 
 CkroInternalCIFManager1_1* GetCIFManager() {
+  static ManagerOwner owner;
   static const bool created = [] {
     g_manager = new CkroInternalCIFManager1_1();
-    std::atexit(&DestroyManager);
     return true;
   }();
   static_cast<void>(created);
