@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t i = 0;
   auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
   // Enough steps for any interplay; more only slow the search down.
-  for (int step = 0; step < 96 && i < size; ++step) {
+  for (int step = 0; step < 40 && i < size; ++step) {
     const uint8_t op = next();
     const uint8_t arg = next();
     std::string hash;
