@@ -3,6 +3,7 @@
 // Add every header that holds such a record.
 #include "kernel/contract/host_words.h"
 #include "modules/cardinfo/contract/repository_contract.h"
+#include "modules/oid/oid_exports.h"
 #include "platform/threads/thread_types.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");

@@ -22,8 +22,9 @@ kroStatus FormatCurrentUtcTime(std::string& out, UtcClock clock) {
   const long year = static_cast<long>(parts.tm_year) + 1900;
   if (year < 0 || year > 9999) return KRO_E_FAILED;
   char text[64];
-  const int written = std::snprintf(text, sizeof text, "%04i%02i%02i%02i%02i%02iZ", static_cast<int>(year),
-                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  const int written =
+      std::snprintf(text, sizeof text, "%04i%02i%02i%02i%02i%02iZ", static_cast<int>(year),
+                    parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
   if (written != 15) return KRO_E_FAILED;
   out.assign(text, 15);
   return KRO_OK;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/cardinfo_host.h"
+#include "tests/fakes/cardinfo/cardinfo_host.h"
 #include "tests/modules/cardinfo/repository_module.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 
 #include "modules/cardinfo/manager/cif_manager.h"
 #include "modules/cardinfo/model/card_info.h"
-#include "tests/fakes/cardinfo_host.h"
+#include "tests/fakes/cardinfo/cardinfo_host.h"
 
 namespace {
 
@@ -28,7 +28,9 @@ bool BrokenClock(int64_t*) { return false; }
 
 constexpr int64_t kEndOf2012 = 1356998399;  // 2012-12-31 23:59:59 UTC
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 std::string KeyPrefix(int64_t counter) {
   return (counter < 10 ? "00" : "0") + std::to_string(counter) + "_";
@@ -100,8 +102,12 @@ TEST_F(ManagerTest, KeysCountSuccessfulAdditionsOnlyUpToTheHundredth) {
   EXPECT_EQ(keys, expectedKeys);
   EXPECT_EQ(keys.front().substr(0, 4), "001_");
   // In byte order "0100_" comes before "010_": '0' sorts before '_'.
-  const auto k100 = std::find_if(keys.begin(), keys.end(), [](auto& k) { return k.rfind("0100_", 0) == 0; });
-  const auto k10 = std::find_if(keys.begin(), keys.end(), [](auto& k) { return k.rfind("010_", 0) == 0; });
+  auto startingWith = [&keys](const std::string& prefix) {
+    return std::find_if(keys.begin(), keys.end(),
+                        [&](const std::string& k) { return k.rfind(prefix, 0) == 0; });
+  };
+  const auto k100 = startingWith("0100_");
+  const auto k10 = startingWith("010_");
   ASSERT_NE(k100, keys.end());
   ASSERT_NE(k10, keys.end());
   EXPECT_LT(k100, k10);
@@ -226,7 +232,8 @@ TEST_F(ManagerTest, HashProviderCalls) {
     host.failFinal = c.failFinal;
     const int64_t counter = manager.addCounter;
     std::string hash = "untouched";
-    EXPECT_EQ(manager.AddFromBytes(CardInfoWithId("card " + std::to_string(i++)), hash), c.expected);
+    const auto file = CardInfoWithId("card " + std::to_string(i++));
+    EXPECT_EQ(manager.AddFromBytes(file, hash), c.expected);
     EXPECT_EQ(host.calls.open, 1);
     EXPECT_EQ(host.calls.update, c.update);
     EXPECT_EQ(host.calls.final, c.final);
@@ -255,7 +262,8 @@ TEST_F(ManagerTest, MissingHostPartsAreUnavailableWithoutACall) {
       {"no host object", [](auto&, auto& m) { m.hostObject = nullptr; }},
       {"no decoder table", [](auto&, auto& m) { m.decoderTable = nullptr; }},
       {"no decoder", [](auto& h, auto&) { h.decoderWords[0] = nullptr; }},
-      {"no hash record", [](auto& h, auto&) { h.hostWords[cardinfo::kHostObjectHashRecordWord] = nullptr; }},
+      {"no hash record",
+       [](auto& h, auto&) { h.hostWords[cardinfo::kHostObjectHashRecordWord] = nullptr; }},
       {"no hash table", [](auto& h, auto&) { h.hashRecord[0] = nullptr; }},
       {"no Open", [](auto& h, auto&) { h.hashTable[cardinfo::kHashSlotOpen] = nullptr; }},
       {"no Update", [](auto& h, auto&) { h.hashTable[cardinfo::kHashSlotUpdate] = nullptr; }},

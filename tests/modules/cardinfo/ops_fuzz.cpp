@@ -10,7 +10,7 @@
 
 #include "modules/cardinfo/manager/cif_manager.h"
 #include "modules/cardinfo/model/card_info.h"
-#include "tests/fakes/cardinfo_host.h"
+#include "tests/fakes/cardinfo/cardinfo_host.h"
 
 namespace {
 

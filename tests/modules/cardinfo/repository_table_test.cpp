@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "modules/cardinfo/model/card_info.h"
-#include "tests/fakes/cardinfo_host.h"
+#include "tests/fakes/cardinfo/cardinfo_host.h"
 #include "tests/modules/cardinfo/repository_module.h"
 
 namespace {

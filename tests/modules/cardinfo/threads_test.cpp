@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "modules/cardinfo/model/card_info.h"
-#include "tests/fakes/cardinfo_host.h"
+#include "tests/fakes/cardinfo/cardinfo_host.h"
 #include "tests/modules/cardinfo/repository_module.h"
 
 namespace {
@@ -31,7 +31,9 @@ TEST(RepositoryThreadsTest, ConcurrentAdditionsGetDistinctKeys) {
         const std::string id = "urn:t" + std::to_string(t) + ":" + std::to_string(i);
         results[t].push_back(module->AddBytes(krofake::CardInfoWithId(id), hash));
         // Every thread also tries one identifier all threads share.
-        if (i == 0) results[t].push_back(module->AddBytes(krofake::CardInfoWithId("urn:shared"), hash));
+        if (i == 0) {
+          results[t].push_back(module->AddBytes(krofake::CardInfoWithId("urn:shared"), hash));
+        }
         std::vector<std::string> keys;
         results[t].push_back(module->List(keys));
       }

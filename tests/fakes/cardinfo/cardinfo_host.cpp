@@ -1,4 +1,4 @@
-#include "tests/fakes/cardinfo_host.h"
+#include "tests/fakes/cardinfo/cardinfo_host.h"
 
 #include <cryptopp/sha.h>
 
