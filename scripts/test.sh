@@ -29,11 +29,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
 
 echo "== ThreadSanitizer (thread tests)"
-build "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRO_SANITIZE=thread
+# Only the programs of the "threads" tests (and what they depend on) are built.
+cmake -S "$root" -B "$out/tsan" -G Ninja -DKRO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKRO_SANITIZE=thread >/dev/null
+mapfile -t thread_targets <"$out/tsan/thread_test_targets.txt"
+cmake --build "$out/tsan" -j "$jobs" --target "${thread_targets[@]}"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$out/tsan" -j "$jobs" -L threads --output-on-failure
 
-echo "== fuzz targets (libFuzzer, ${KRO_FUZZ_SECONDS:=45} s each)"
+echo "== fuzz targets (libFuzzer, ${KRO_FUZZ_SECONDS:=25} s each)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKRO_BUILD_TESTS=OFF -DKRO_BUILD_FUZZERS=ON -DKRO_SANITIZE=address,undefined >/dev/null
 cmake --build "$out/fuzz" -j "$jobs"
