@@ -42,6 +42,12 @@ function(kro_add_module target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kro_runtime)
   _kro_register_exports(${target} ${ARG_EXPORTS})
+  # Shipped modules go into the installed program directory under their file
+  # names; the tests' own modules do not.
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+  if(NOT in_tests EQUAL 0)
+    install(TARGETS ${target} LIBRARY DESTINATION .)
+  endif()
 endfunction()
 
 # kro_add_program(<target> SOURCES ... [EXPORTS ...] [LIBS ...] [OWNS_THREAD_ROOT])

@@ -254,9 +254,10 @@ kroStatus CkroPersistentManager::GetSystemProperty(const std::string& section,
 }
 
 CkroPersistentManager* GetPersistentManager() {
-  static const std::unique_ptr<CkroPersistentManager> instance =
-      std::make_unique<CkroPersistentManager>();
-  return instance.get();
+  // Never deleted: Java threads may call the store natives until the
+  // process has ended.
+  static CkroPersistentManager* const instance = new CkroPersistentManager();
+  return instance;
 }
 
 kroStatus OpenConfigStore(FileReadHook hook) {

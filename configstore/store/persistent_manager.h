@@ -71,7 +71,8 @@ class CkroPersistentManager {
   Krnl::RefPtr<CkroDBManager> dbManager_;
 };
 
-// The process-wide store, created on first use and deleted at exit.
+// The process-wide store, created on first use and never deleted (Java
+// threads may use it while the process ends).
 CkroPersistentManager* GetPersistentManager();
 
 // Store entry points on the process-wide store.

@@ -1,0 +1,240 @@
+// The installed configuration program run end to end: a real Java VM from
+// "jvm", the test AdminClient in "extac", the settings store in the
+// temporary profile folder, the autostart entry in XDG_CONFIG_HOME, the lock
+// in XDG_RUNTIME_DIR and the stand-in "kroLauncher".
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include "tests/launcher/app/program_run.h"
+#include "tests/launcher/messages/xvfb_display.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// KRO_OK, KRO_E_FAILED as the Java int.
+const std::string kOk = std::to_string(static_cast<int32_t>(0x21000001u));
+
+constexpr auto kStartLimit = 60s;
+constexpr auto kEndLimit = 30s;
+
+constexpr char kAlreadyRunning[] = "The Korvalis is already active.";
+constexpr char kNoJavaRuntime[] = "The Java-Runtime environment for the Korvalis could not be loaded.";
+constexpr char kInternalError[] = "Internal application error occurred during the start-up of the Korvalis!";
+constexpr char kNoCreateFunction[] = "Unable to access to the Java Virtual Machine library.";
+constexpr char kNoVmInstance[] = "Unable to create an instance of the Java Virtual Machine.";
+
+class LaunchAdminTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = MakeProgramDir();
+    control = dir.root + "/control";
+    fs::create_directory(control);
+  }
+  void TearDown() override { RemoveProgramDir(dir); }
+
+  ProgramRun Start(const std::string& mode, const std::string& controlDir,
+                   const std::string& output, const std::string& workingDir = "") {
+    return Start(BaseEnvironment(dir, controlDir, mode), output, workingDir);
+  }
+  ProgramRun Start(const std::map<std::string, std::string>& env, const std::string& output,
+                   const std::string& workingDir = "") {
+    return StartProgram(dir, env, workingDir.empty() ? dir.program : workingDir,
+                        dir.root + "/" + output);
+  }
+
+  static bool ExitedWith(int status, int code) {
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+  }
+
+  std::string UserValue(const std::string& section, const std::string& name) {
+    sqlite3* db = nullptr;
+    std::string value = "<none>";
+    const std::string path = dir.home + "/.korvalis/hxuser.db";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, "select Value from Configuration where Section=? and Name=?",
+                             -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, section.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+          value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        }
+      }
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+  }
+
+  ProgramDir dir;
+  std::string control;
+};
+
+#define SKIP_WITHOUT_VM()                                                      \
+  if (KRO_TEST_SANITIZED) GTEST_SKIP() << "no Java VM under a sanitizer"
+
+TEST_F(LaunchAdminTest, RunsTheApplicationAndRefusesASecondInstance) {
+  SKIP_WITHOUT_VM();
+  // Started from another directory: it still finds its own files.
+  ProgramRun first = Start("full", control, "first.out", dir.home);
+  ASSERT_TRUE(WaitForFile(control + "/ready", kStartLimit)) << ReadTextFile(first.outputPath);
+
+  const std::string otherControl = dir.root + "/control2";
+  fs::create_directory(otherControl);
+  ProgramRun second = Start("wait", otherControl, "second.out");
+  const int secondStatus = WaitProgram(second.pid, kEndLimit);
+  EXPECT_TRUE(ExitedWith(secondStatus, 1)) << secondStatus;
+  EXPECT_NE(ReadTextFile(second.outputPath).find(kAlreadyRunning), std::string::npos)
+      << ReadTextFile(second.outputPath);
+  EXPECT_TRUE(IsRunning(first.pid));
+
+  WriteTextFile(control + "/release", "");
+  const int status = WaitProgram(first.pid, kEndLimit);
+  EXPECT_TRUE(ExitedWith(status, 0)) << status << "\n" << ReadTextFile(first.outputPath);
+
+  const std::string report = ReadTextFile(control + "/report.txt");
+  const std::string launcher = dir.program + "/kroLauncher";
+  for (const std::string& line :
+       {"sdk=" + dir.program + "/kroSDK_JNI.ols", std::string("can=true"), "off_absent=" + kOk,
+        std::string("enabled_before=false"), "on=" + kOk, std::string("enabled_on=true"),
+        "off=" + kOk, std::string("enabled_off=false"), "on_again=" + kOk, "velmora=" + kOk,
+        "set_user=" + kOk, "get_user=" + kOk + ":green", "get_system=" + kOk + ":1",
+        "cipher=" + kOk + ":" + kOk + ":true"}) {
+    EXPECT_NE(report.find(line + "\n"), std::string::npos) << line << "\n" << report;
+  }
+  EXPECT_EQ(UserValue("AdminTest", "Colour"), "green");
+
+  const std::string entry = ReadTextFile(dir.config + "/autostart/Korvalis.desktop");
+  EXPECT_NE(entry.find("Exec=\"" + launcher + "\"\n"), std::string::npos) << entry;
+
+  // The launcher ran with its path alone, the environment the program started
+  // with, and none of its descriptors.
+  ASSERT_TRUE(WaitForFile(dir.program + "/kroLauncher.record", 10s));
+  const std::string record = ReadTextFile(dir.program + "/kroLauncher.record");
+  EXPECT_EQ(record.find("arg="), record.rfind("arg=")) << record;
+  EXPECT_NE(record.find("arg=" + launcher + "\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("env=JAVA_HOME=/opt/kro-test-java-home\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("env=KRO_TEST_ADMIN_MODE=full\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("open_descriptors=0\n"), std::string::npos) << record;
+
+  // The lock went with the first instance: a new one starts.
+  fs::remove(control + "/ready");
+  fs::remove(control + "/release");
+  ProgramRun third = Start("early", control, "third.out");
+  EXPECT_TRUE(ExitedWith(WaitProgram(third.pid, kStartLimit), 0)) << ReadTextFile(third.outputPath);
+}
+
+// A terminate sent while showAdminClient still runs is not lost.
+TEST_F(LaunchAdminTest, TerminateBeforeShowReturnsEndsTheProgram) {
+  SKIP_WITHOUT_VM();
+  ProgramRun run = Start("early", control, "run.out");
+  const int status = WaitProgram(run.pid, kStartLimit);
+  EXPECT_TRUE(ExitedWith(status, 0)) << status << "\n" << ReadTextFile(run.outputPath);
+  EXPECT_TRUE(fs::is_directory(dir.home + "/.korvalis"));
+}
+
+TEST_F(LaunchAdminTest, ShowsTheSwingSideOnADisplay) {
+  SKIP_WITHOUT_VM();
+  XvfbDisplay display;
+  ASSERT_TRUE(display.Running());
+  auto env = BaseEnvironment(dir, control, "full");
+  env["DISPLAY"] = display.Name();
+  ProgramRun run = Start(env, "run.out");
+  ASSERT_TRUE(WaitForFile(control + "/ready", kStartLimit)) << ReadTextFile(run.outputPath);
+  WriteTextFile(control + "/release", "");
+  const int status = WaitProgram(run.pid, kEndLimit);
+  EXPECT_TRUE(ExitedWith(status, 0)) << status << "\n" << ReadTextFile(run.outputPath);
+  EXPECT_NE(ReadTextFile(control + "/report.txt").find("frame=shown\n"), std::string::npos)
+      << ReadTextFile(control + "/report.txt");
+}
+
+// Start-up failures: each ends with exit code 1 in bounded time, with its
+// message on the console (no display) or none.
+struct FailureCase {
+  const char* name;
+  bool needsVm;
+  void (*prepare)(const ProgramDir& dir);
+  const char* mode;
+  const char* message;  // NULL: no start-up message
+};
+
+void FakeJvm(const ProgramDir& dir, const char* library) {
+  fs::remove(dir.program + "/jvm");
+  fs::create_directories(dir.program + "/jvm/lib/server");
+  fs::copy_file(library, dir.program + "/jvm/lib/server/libjvm.so");
+}
+
+const FailureCase kFailures[] = {
+    {"jvm_missing", false, [](const ProgramDir& d) { fs::remove(d.program + "/jvm"); }, "wait",
+     kNoJavaRuntime},
+    {"jvm_library_not_loadable", false,
+     [](const ProgramDir& d) {
+       fs::remove(d.program + "/jvm");
+       fs::create_directories(d.program + "/jvm/lib/server");
+       WriteTextFile(d.program + "/jvm/lib/server/libjvm.so", "not a library");
+     },
+     "wait", kNoJavaRuntime},
+    {"boot_config_missing", false, [](const ProgramDir& d) { fs::remove(d.program + "/bootAC.cfg"); },
+     "wait", kInternalError},
+    {"boot_config_empty", false,
+     [](const ProgramDir& d) { WriteTextFile(d.program + "/bootAC.cfg", ""); }, "wait",
+     kInternalError},
+    {"boot_config_without_archives", false,
+     [](const ProgramDir& d) { WriteTextFile(d.program + "/bootAC.cfg", "[Other]\na.jar=\n"); },
+     "wait", kInternalError},
+    {"boot_config_empty_section", false,
+     [](const ProgramDir& d) { WriteTextFile(d.program + "/bootAC.cfg", "[Archives]\n"); },
+     "wait", kInternalError},
+    {"jvm_without_create_function", false,
+     [](const ProgramDir& d) { FakeJvm(d, KRO_FAKE_JVM_NO_CREATE); }, "wait", kNoCreateFunction},
+    {"jvm_creation_fails", false,
+     [](const ProgramDir& d) { FakeJvm(d, KRO_FAKE_JVM_CREATE_FAILS); }, "wait", kNoVmInstance},
+    {"user_folder_is_a_file", true,
+     [](const ProgramDir& d) { WriteTextFile(d.home + "/.korvalis", "a file"); }, "wait", nullptr},
+    {"show_returns_non_zero", true, [](const ProgramDir&) {}, "fail", nullptr},
+    {"archive_missing", true,
+     [](const ProgramDir& d) { fs::remove(d.program + "/extac/adminapp.jar"); }, "wait", nullptr},
+};
+
+TEST_F(LaunchAdminTest, StartupFailuresEndWithExitCodeOne) {
+  for (const FailureCase& failure : kFailures) {
+    SCOPED_TRACE(failure.name);
+    if (failure.needsVm && KRO_TEST_SANITIZED) continue;
+    RemoveProgramDir(dir);
+    SetUp();
+    failure.prepare(dir);
+    ProgramRun run = Start(failure.mode, control, std::string(failure.name) + ".out");
+    const int status = WaitProgram(run.pid, kStartLimit);
+    const std::string output = ReadTextFile(run.outputPath);
+    EXPECT_TRUE(ExitedWith(status, 1)) << status << "\n" << output;
+    if (failure.message != nullptr) {
+      EXPECT_NE(output.find(failure.message), std::string::npos) << output;
+    } else {
+      EXPECT_EQ(output.find("Korvalis - Error"), std::string::npos) << output;
+    }
+  }
+}
+
+// The end of the session: the program runs on for the delay, then ends by
+// the signal.
+TEST_F(LaunchAdminTest, SessionEndSignalDelaysTheEnd) {
+  SKIP_WITHOUT_VM();
+  ProgramRun run = Start("wait", control, "run.out");
+  ASSERT_TRUE(WaitForFile(control + "/ready", kStartLimit)) << ReadTextFile(run.outputPath);
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(IsRunning(run.pid));
+  const int status = WaitProgram(run.pid, kEndLimit);
+  const auto elapsed = std::chrono::steady_clock::now() - sent;
+  ASSERT_NE(status, -1);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_GE(elapsed, 7900ms);
+}
+
+}  // namespace
