@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "configstore/db/database_spec.h"
+#include "configstore/db/database_record.h"
 #include "configstore/db/exec_result.h"
 #include "configstore/db/sql_text.h"
 #include "kernel/core/ref_ptr.h"
