@@ -1,15 +1,14 @@
 #include "modules/x509/extensions/ext_xml.h"
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/x509/extensions/ext_value.h"
 #include "modules/x509/extensions/key_ext.h"
 #include "modules/x509/extensions/name_ext.h"
 #include "modules/x509/extensions/policy_ext.h"
 #include "modules/x509/extensions/qualified_ext.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/temp_parse.h"
 #include "modules/x509/names/name_records.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
 #include "modules/x509/names/xml_writer.h"
 

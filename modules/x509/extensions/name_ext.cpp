@@ -1,20 +1,17 @@
 #include "modules/x509/extensions/name_ext.h"
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/x509/extensions/key_ext.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
 #include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
 
-constexpr uint16_t kTagContext0Constructed = 0xA0;
-constexpr uint16_t kTagContext1Constructed = 0xA1;
-constexpr uint16_t kTagContext2Constructed = 0xA2;
+using asn1::ContextConstructed;
 
 // ReasonFlags ::= BIT STRING { unused(0), keyCompromise(1), cACompromise(2),
 //   affiliationChanged(3), superseded(4), cessationOfOperation(5),
@@ -52,7 +49,7 @@ bool DecodeDistributionPoint(DistributionPointRecord& record, const Node& node,
   if (elements == nullptr) return false;
   for (const Node& element : *elements) {
     switch (NodeTag(element)) {
-      case kTagContext0Constructed: {
+      case ContextConstructed(0): {
         const Node name = NodeChild(element, 0);
         if (name.IsSet()) {
           record.name = Krnl::MakeRef<DistributionPointNameRecord>();
@@ -60,12 +57,12 @@ bool DecodeDistributionPoint(DistributionPointRecord& record, const Node& node,
         }
         break;
       }
-      case kTagContext1Constructed: {
+      case ContextConstructed(1): {
         const Node flags = NodeChild(element, 0);
         if (flags.IsSet()) record.reasons = ReasonsText(flags, input);
         break;
       }
-      case kTagContext2Constructed:
+      case ContextConstructed(2):
         record.crlIssuer = Krnl::MakeRef<GeneralNamesRecord>();
         DecodeGeneralNames(*record.crlIssuer, element, input);
         break;
@@ -80,10 +77,10 @@ bool DecodeDpName(DistributionPointNameRecord& record, const Node& node, const I
   if (!node.IsSet() || !input.IsSet()) return false;
   record.input = input;
   switch (node->Tag()) {
-    case kTagContext0Constructed:
+    case ContextConstructed(0):
       record.fullName = Krnl::MakeRef<GeneralNamesRecord>();
       return DecodeGeneralNames(*record.fullName, node, input);
-    case kTagContext1Constructed:
+    case ContextConstructed(1):
       record.relativeName = Krnl::MakeRef<NameRecord>();
       return DecodeName(*record.relativeName, node, input);
     default:

@@ -1,20 +1,19 @@
 #include "modules/x509/extensions/policy_ext.h"
 
 #include "kernel/asn1/aobj.h"
-#include "modules/x509/model/node_access.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
 #include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
 
-constexpr uint16_t kTagContext0 = 0x80;
-constexpr uint16_t kTagContext1 = 0x81;
-constexpr uint16_t kTagPermitted = 0xA0;
-constexpr uint16_t kTagExcluded = 0xA1;
+using asn1::ContextTag;
+// NameConstraints: permittedSubtrees [0], excludedSubtrees [1].
+constexpr uint16_t kTagPermitted = asn1::ContextConstructed(0);
+constexpr uint16_t kTagExcluded = asn1::ContextConstructed(1);
 
 }  // namespace
 
@@ -108,8 +107,8 @@ bool DecodeGeneralSubtree(GeneralSubtreeRecord& record, const Node& node, const 
   const asn1::AObjList& elements = *NodeElements(node);
   for (size_t i = 1; i < elements.size(); ++i) {
     const unsigned tag = NodeTag(elements[i]);
-    if (tag == kTagContext0) record.minimum = elements[i];
-    if (tag == kTagContext1) record.maximum = elements[i];
+    if (tag == ContextTag(0)) record.minimum = elements[i];
+    if (tag == ContextTag(1)) record.maximum = elements[i];
   }
   return true;
 }

@@ -8,22 +8,21 @@
 #include <sstream>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/asn_text_xml.h"
 #include "kernel/input/text_codecs.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
 #include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
 
-constexpr uint16_t kTagInteger = 0x02;
-constexpr uint16_t kTagCountry = 0xA1;
-constexpr uint16_t kTagTypeOfSubstitution = 0xA2;
-constexpr uint16_t kTagSigningFor = 0xA3;
+// ProcurationSyntax: country [1], typeOfSubstitution [2], signingFor [3].
+constexpr uint16_t kTagCountry = asn1::ContextConstructed(1);
+constexpr uint16_t kTagTypeOfSubstitution = asn1::ContextConstructed(2);
+constexpr uint16_t kTagSigningFor = asn1::ContextConstructed(3);
 
 constexpr const char* kOidQcLimitValue = "0.4.0.1862.1.2";
 constexpr const char* kOidQcRetentionPeriod = "0.4.0.1862.1.3";
@@ -79,7 +78,7 @@ void WriteQcStatementsBody(const Node& root, const Input& input, std::ostream& o
         if (currency.IsSet()) {
           const std::string content = NodeContent(currency, input);
           Item(out, "CurrencyCode",
-               currency->Tag() == kTagInteger ? IntegerDecimal(content) : content);
+               currency->Tag() == asn1::kTagInteger ? IntegerDecimal(content) : content);
         }
         const Node amount = NodeChild(info, 1);
         if (amount.IsSet()) Item(out, "Amount", IntegerDecimal(NodeContent(amount, input)));

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/oid_text.h"
-#include "modules/x509/model/node_access.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
 #include "modules/x509/names/xml_writer.h"
 

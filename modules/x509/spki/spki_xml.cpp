@@ -3,10 +3,9 @@
 #include <string>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/temp_parse.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
 #include "modules/x509/names/xml_writer.h"
 #include "modules/x509/spki/ec_params.h"
