@@ -13,7 +13,7 @@ namespace Krnl {
 namespace {
 
 // Serialises SerialToDecimal; a module-level lock, never torn down.
-EventMutex g_serialLock = KRO_EVENT_MUTEX_INIT;
+EventMutex g_serialLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockSerial);
 
 // Base64 output lines are 72 characters long.
 constexpr int kBase64LineLength = 72;
