@@ -15,6 +15,10 @@
 //                                      Base64) through the certificate module
 //                                      and print its <Certificate> XML, or with
 //                                      --fields the field query answers
+//   kro-host oid [--module PATH] COMMAND ARG...
+//                                      ask the OID registry: name and provider
+//                                      of an OID, an algorithm URI's OID and
+//                                      back, dotted text to DER and back
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@
 #include "host/cert_command.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
+#include "host/oid_command.h"
 #include "host/registry_view.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
@@ -33,7 +38,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kro-host load MODULE [EXPORT...]\n"
                "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
-               "       kro-host cert [--module PATH] [--fields] FILE\n");
+               "       kro-host cert [--module PATH] [--fields] FILE\n"
+               "       kro-host oid [--module PATH] COMMAND ARG...\n");
   return 2;
 }
 
@@ -159,5 +165,6 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "cert") == 0) {
     return krohost::CertCommand(argc - 2, argv + 2);
   }
+  if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
   return Usage();
 }
