@@ -6,7 +6,7 @@
 namespace Krnl {
 
 EventMutex* HandleRegistry::Mutex() {
-  static EventMutex mutex = KRO_EVENT_MUTEX_INIT;
+  static EventMutex mutex = KRO_EVENT_MUTEX_INIT_RANKED(kLockRegistry);
   return &mutex;
 }
 

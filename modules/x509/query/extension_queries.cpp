@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "kernel/asn1/aobj.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/runtime/event_mutex.h"
-#include "modules/x509/extensions/name_ext.h"
-#include "modules/x509/model/temp_parse.h"
+#include "modules/pkix/extensions/key_ext.h"
+#include "modules/pkix/extensions/name_ext.h"
+#include "modules/pkix/extensions/temp_parse.h"
 #include "modules/x509/model/x509_locks.h"
-#include "modules/x509/names/name_export.h"
-#include "modules/x509/names/names.h"
+#include "modules/pkix/names/name_export.h"
+#include "modules/pkix/names/names.h"
 #include "modules/x509/query/ckro_dec_resp_cert.h"
 
 namespace Krnl {
@@ -23,7 +24,7 @@ constexpr const char* kOidCrlDistributionPoints = "2.5.29.31";
 constexpr const char* kOidAuthorityInfoAccess = "1.3.6.1.5.5.7.1.1";
 
 // KeyUsage bits 0 (digitalSignature) to 8 (decipherOnly).
-constexpr int kKeyUsageBits = 9;
+constexpr size_t kKeyUsageBits = 9;
 
 }  // namespace
 
@@ -38,17 +39,10 @@ kroStatus CkroDecRespCert::KeyUsageBits(std::string& out) const {
   }
   if (value.size() <= 1) return KRO_E_DECODE;
   // Octet 0 of the content is the unused-bits count (not applied); octets
-  // that are not there count as 0.
-  unsigned char tag = 0;
-  std::string content;
-  DerPrimitiveText(value, &tag, content);
-  out.assign(kKeyUsageBits, '0');
-  for (int i = 0; i < kKeyUsageBits; ++i) {
-    const size_t octet = 1 + static_cast<size_t>(i / 8);
-    if (octet < content.size() && (static_cast<uint8_t>(content[octet]) >> (7 - i % 8) & 1) != 0) {
-      out[static_cast<size_t>(i)] = '1';
-    }
-  }
+  // that are not there count as 0. A value that does not decode as a whole
+  // still gives the bits of what did.
+  out = asn1::NamedBits(x509::DecodeKeyUsage(value).content, kKeyUsageBits);
+  if (out.empty()) out.assign(kKeyUsageBits, '0');
   return KRO_OK;
 }
 
@@ -62,11 +56,7 @@ kroStatus CkroDecRespCert::ExtKeyUsage(int32_t& critical,
   EventMutexGuard lock(&x509::SchemaLock);
   const x509::CkroTempParse parsed(value);
   if (!parsed.ok()) return KRO_OK;
-  if (const asn1::AObjList* list = parsed.root()->Children()) {
-    for (const asn1::AObjRef& purpose : *list) {
-      if (purpose.IsSet()) purposes.push_back(purpose->ContentString(*parsed.input(), 0));
-    }
-  }
+  purposes = x509::DecodeExtKeyUsage(parsed.root(), parsed.input()).purposes;
   return KRO_OK;
 }
 
@@ -116,13 +106,14 @@ kroStatus CkroDecRespCert::ExportSubjectAltName(TextTuple** list, int32_t* count
   }
   EventMutexGuard lock(&x509::SchemaLock);
   const x509::CkroTempParse parsed(value);
-  x509::GeneralNamesRecord names;
-  if (!parsed.ok() || !x509::DecodeGeneralNames(names, parsed.root(), parsed.input()) ||
-      names.names.empty() || names.names.front().lists.empty()) {
+  // Only the first GeneralName is read.
+  x509::GeneralNameRecord first;
+  const asn1::Node element = asn1::NodeChild(parsed.root(), 0);
+  if (!parsed.ok() || !element.IsSet() ||
+      !x509::DecodeGeneralName(first, element, parsed.input()) || first.lists.empty()) {
     return x509::ExportNamePairs(none, {}, list, count);
   }
-  return x509::ExportNamePairs(names.names.front().lists.begin()->second, parsed.input(), list,
-                               count);
+  return x509::ExportNamePairs(first.lists.begin()->second, parsed.input(), list, count);
 }
 
 }  // namespace Krnl

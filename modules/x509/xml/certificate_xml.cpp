@@ -20,22 +20,23 @@
 // field a partial decode left unset gives an empty value; the frame is always
 // complete. Every value is escaped: the times and OIDs are bytes of the
 // certificate and may hold anything.
+#include "modules/x509/xml/certificate_xml.h"
+
 #include <ostream>
 #include <sstream>
 #include <string>
 
 #include "kernel/asn1/aobj.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/node_reader.h"
+#include "kernel/asn1/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
-#include "modules/x509/extensions/ext_xml.h"
-#include "modules/x509/model/certificate_model.h"
-#include "modules/x509/model/node_access.h"
+#include "modules/pkix/extensions/ext_xml.h"
 #include "modules/x509/model/x509_locks.h"
-#include "modules/x509/names/name_xml.h"
-#include "modules/x509/names/names.h"
-#include "modules/x509/names/xml_text.h"
-#include "modules/x509/spki/spki_info.h"
-#include "modules/x509/spki/spki_xml.h"
+#include "modules/pkix/names/name_xml.h"
+#include "modules/pkix/names/names.h"
+#include "modules/pkix/xml/xml_writer.h"
+#include "modules/pkix/spki/spki_info.h"
+#include "modules/pkix/spki/spki_xml.h"
 
 namespace x509 {
 
@@ -50,33 +51,34 @@ std::string SerialDecimal(const CertificateModel& model) {
 }
 
 void WriteNameBlock(const char* element, const Krnl::RefPtr<asn1::AObj>& node,
-                    const Krnl::RefPtr<std::string>& input, std::ostream& out) {
-  out << '<' << element << ">\n";
+                    const Krnl::RefPtr<std::string>& input, XmlWriter& xml) {
+  xml.Open(element);
   NameRecord record;
-  if (DecodeName(record, node, input)) WriteDNameXml(record, out);
-  out << "</" << element << ">\n";
+  if (DecodeName(record, node, input)) WriteDNameXml(record, xml.stream());
+  xml.Close(element);
 }
 
 }  // namespace
 
-void CertificateModel::WriteCertificateXml(std::ostream& out) const {
+void WriteCertificateXml(const CertificateModel& model, std::ostream& out) {
   EventMutexGuard lock(&ModelLock);
-  out << "\n<Certificate>\n";
-  out << "<Version val=\"" << VersionText() << "\"/>\n";
-  out << "<SerNumb val=\"" << SerialDecimal(*this) << "\"/>\n";
-  out << "<SerNumbHex val=\"" << NodeHex(serialNumber, input) << "\"/>\n";
-  out << "<SigAlg val=\"" << XmlEscapeText(NodeContent(tbsSignatureOid, input)) << "\"/>\n";
-  WriteNameBlock("Issuer", issuer, input, out);
-  out << "<Validity notBefore=\"" << XmlEscapeText(NodeContent(notBefore, input))
-      << "\" notAfter=\"" << XmlEscapeText(NodeContent(notAfter, input)) << "\"/>\n";
-  WriteNameBlock("Subject", subject, input, out);
+  out << '\n';
+  XmlWriter xml(out);
+  xml.Open("Certificate");
+  xml.Empty("Version", "val", model.VersionText());
+  xml.Empty("SerNumb", "val", SerialDecimal(model));
+  xml.Empty("SerNumbHex", "val", NodeHex(model.serialNumber, model.input));
+  xml.Empty("SigAlg", "val", NodeContent(model.tbsSignatureOid, model.input));
+  WriteNameBlock("Issuer", model.issuer, model.input, xml);
+  xml.Empty("Validity", "notBefore", NodeContent(model.notBefore, model.input), "notAfter",
+            NodeContent(model.notAfter, model.input));
+  WriteNameBlock("Subject", model.subject, model.input, xml);
   SpkiInfo key;
-  if (DecodeSpkiInfo(key, subjectPublicKeyInfo, input)) WriteSpkiXml(key, out);
-  out << "<ExtSigAlg val=\"" << XmlEscapeText(NodeContent(signatureAlgorithmOid, input))
-      << "\"/>\n";
-  out << "<ExtSigDigest val=\"" << NodeHex(signatureValue, input) << "\"/>\n";
-  WriteExtensionsXml(extensions, out);
-  out << "</Certificate>\n";
+  if (DecodeSpkiInfo(key, model.subjectPublicKeyInfo, model.input)) WriteSpkiXml(key, out);
+  xml.Empty("ExtSigAlg", "val", NodeContent(model.signatureAlgorithmOid, model.input));
+  xml.Empty("ExtSigDigest", "val", NodeHex(model.signatureValue, model.input));
+  WriteExtensionsXml(model.extensions, out);
+  xml.Close("Certificate");
 }
 
 }  // namespace x509

@@ -4,10 +4,10 @@
     python3 tests/data/x509/gen_fixtures.py [OUTPUT_DIR]
 
 Each fixture is a DER file (a few also as PEM) built from raw DER with the
-small encoder below, so structures that no certificate builder makes
-(version 1 with extensions, duplicate extensions, unique IDs in the wrong
-order, a wrapper OID, a missing outer signature, explicit curve parameters)
-can be written exactly. The TBS parts are signed with keys from Python's
+shared encoder (tests/tools/der_encoder.py), so structures that no
+certificate builder makes (version 1 with extensions, duplicate extensions,
+unique IDs in the wrong order, a wrapper OID, a missing outer signature,
+explicit curve parameters, hostile values) can be written exactly. The TBS parts are signed with keys from Python's
 cryptography so the regular fixtures also pass `openssl x509`. Keys are made
 fresh on every run: tests must not depend on key or signature bytes.
 """
@@ -18,89 +18,9 @@ import sys
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec, ed25519, padding, rsa
 
-# --- DER encoder -------------------------------------------------------------
-
-
-def length(n):
-    if n < 0x80:
-        return bytes([n])
-    body = n.to_bytes((n.bit_length() + 7) // 8, "big")
-    return bytes([0x80 | len(body)]) + body
-
-
-def tlv(tag, content):
-    return bytes([tag]) + length(len(content)) + content
-
-
-def seq(*items):
-    return tlv(0x30, b"".join(items))
-
-
-def set_(*items):
-    return tlv(0x31, b"".join(items))
-
-
-def ctx(n, content, constructed=True):
-    return tlv((0xA0 if constructed else 0x80) | n, content)
-
-
-def integer(value):
-    size = max(1, (value.bit_length() + 8) // 8) if value >= 0 else (value.bit_length() + 8) // 8
-    return tlv(0x02, value.to_bytes(size, "big", signed=True))
-
-
-def oid(dotted):
-    arcs = [int(a) for a in dotted.split(".")]
-    first = arcs[0] * 40 + arcs[1]
-    out = bytearray()
-    for arc in [first] + arcs[2:]:
-        chunk = [arc & 0x7F]
-        arc >>= 7
-        while arc:
-            chunk.append(0x80 | (arc & 0x7F))
-            arc >>= 7
-        out += bytes(reversed(chunk))
-    return tlv(0x06, bytes(out))
-
-
-def boolean(value):
-    return tlv(0x01, b"\xff" if value else b"\x00")
-
-
-def null():
-    return b"\x05\x00"
-
-
-def octets(data):
-    return tlv(0x04, data)
-
-
-def bits(data, unused=0):
-    return tlv(0x03, bytes([unused]) + data)
-
-
-def utf8(text):
-    return tlv(0x0C, text.encode("utf-8"))
-
-
-def printable(text):
-    return tlv(0x13, text.encode("ascii"))
-
-
-def ia5(text):
-    return tlv(0x16, text.encode("ascii"))
-
-
-def bmp(text):
-    return tlv(0x1E, text.encode("utf-16-be"))
-
-
-def utctime(text):
-    return tlv(0x17, text.encode("ascii"))
-
-
-def gentime(text):
-    return tlv(0x18, text.encode("ascii"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from der_encoder import (bits, bmp, boolean, ctx, gentime, ia5, integer, null,  # noqa: E402
+                         octets, oid, printable, seq, set_, tlv, utctime, utf8)
 
 
 def name(*rdns):
@@ -420,6 +340,73 @@ def no_extensions_v3():
     return certificate(tbs(extensions=None))
 
 
+# --- hostile input: each fixture failed before its mend -----------------------
+
+
+def strings_as_oids():
+    """Dotted text in UTF8Strings where OBJECT IDENTIFIERs belong: a key
+    purpose and an accessMethod that must not read as serverAuth or OCSP."""
+    return certificate(tbs(extensions=[
+        ext("2.5.29.37", seq(utf8("1.3.6.1.5.5.7.3.1"), oid("1.3.6.1.5.5.7.3.2"))),
+        ext("1.3.6.1.5.5.7.1.1", seq(
+            seq(utf8("1.3.6.1.5.5.7.48.1"), uri("http://evil.example/")),
+            seq(oid("1.3.6.1.5.5.7.48.1"), uri("http://ocsp.example.org/")),
+        )),
+        ext("1.3.6.1.5.5.7.1.11", seq(seq(utf8("1.3.6.1.5.5.7.48.5"),
+                                          uri("http://repo.example.org/")))),
+    ]))
+
+
+def null_prefix_cn():
+    """The null-prefix name as CN: a C string would end after www.bank.com."""
+    return certificate(tbs(subject=name(cn("www.bank.com\0.evil.com"))))
+
+
+def null_prefix_dns():
+    """The null-prefix name as the first dNSName."""
+    return certificate(tbs(extensions=[
+        ext("2.5.29.17", seq(tlv(0x82, b"www.bank.com\x00.evil.com"), tlv(0x82, b"ok.example"))),
+    ]))
+
+
+def bmp_names():
+    """BMPString and UniversalString values (their 00 octets are by design)."""
+    subject = name(cn("Gr\u00fcne \U0001F600", enc=bmp_surrogates),
+                   [("2.5.4.10", tlv(0x1C, "Stra\u00dfe".encode("utf-32-be")))])
+    return certificate(tbs(subject=subject))
+
+
+def bmp_surrogates(text):
+    return tlv(0x1E, text.encode("utf-16-be"))
+
+
+def qc_long_integers():
+    """QC statements whose limit and retention INTEGERs are far too long for
+    a decimal conversion."""
+    return certificate(tbs(extensions=[ext("1.3.6.1.5.5.7.1.3", seq(
+        seq(oid("0.4.0.1862.1.2"), seq(printable("EUR"), tlv(0x02, b"\x01" * 100), integer(2))),
+        seq(oid("0.4.0.1862.1.3"), tlv(0x02, b"\x7f" + b"\xee" * 4095)),
+        seq(oid("0.4.0.1862.1.3"), tlv(0x02, b"\x01" * 64)),
+    ))]))
+
+
+def rsa_public_key_der():
+    numbers = RSA_KEY.public_key().public_numbers()
+    return seq(integer(numbers.n), integer(numbers.e))
+
+
+def rsa_key_trailing():
+    """An RSAPublicKey followed by 16 octets that are not part of it."""
+    spki = seq(alg("1.2.840.113549.1.1.1"), bits(rsa_public_key_der() + b"\x00" * 16))
+    return certificate(tbs(spki=spki, subject=name(cn("RSA key with trailing octets"))))
+
+
+def rsa_key_truncated():
+    """An RSAPublicKey cut after 100 octets: no structure, raw octets."""
+    spki = seq(alg("1.2.840.113549.1.1.1"), bits(rsa_public_key_der()[:100]))
+    return certificate(tbs(spki=spki, subject=name(cn("RSA key truncated"))))
+
+
 FIXTURES = {
     "full_v3": full_v3,
     "ca_self_issued": ca_self_issued,
@@ -444,6 +431,13 @@ FIXTURES = {
     "hostile_fields": hostile_fields,
     "key_usage_short": key_usage_short,
     "no_extensions_v3": no_extensions_v3,
+    "strings_as_oids": strings_as_oids,
+    "null_prefix_cn": null_prefix_cn,
+    "null_prefix_dns": null_prefix_dns,
+    "bmp_names": bmp_names,
+    "qc_long_integers": qc_long_integers,
+    "rsa_key_trailing": rsa_key_trailing,
+    "rsa_key_truncated": rsa_key_truncated,
 }
 
 

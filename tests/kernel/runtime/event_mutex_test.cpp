@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -92,9 +93,61 @@ TEST(EventMutexGuardTest, ReleasesWhenAnExceptionPasses) {
   EXPECT_TRUE(taken);
 }
 
+// A guard over no record locks and releases nothing: a lock the thread holds
+// through another guard stays held across the null guard's Release and end.
 TEST(EventMutexGuardTest, NullPointerIsANoOp) {
-  EventMutexGuard guard(nullptr);
-  guard.Release();
+  EventMutex held = KRO_EVENT_MUTEX_INIT;
+  const auto heldElsewhere = [&held] {
+    int rc = 0;
+    std::thread([&] {
+      rc = pthread_mutex_trylock(&held.section);
+      if (rc == 0) pthread_mutex_unlock(&held.section);
+    }).join();
+    return rc == EBUSY;
+  };
+  {
+    EventMutexGuard outer(&held);
+    {
+      EventMutexGuard guard(nullptr);
+      guard.Release();
+      guard.Release();
+      EXPECT_TRUE(heldElsewhere());
+    }
+    EXPECT_TRUE(heldElsewhere());
+  }
+  EXPECT_FALSE(heldElsewhere());
+}
+
+// The lock order of lock_order.h, checked in debug and sanitizer builds.
+TEST(LockOrderTest, RanksAscendAndReentryIsFree) {
+  EventMutex facet = KRO_EVENT_MUTEX_INIT_RANKED(kLockFacet);
+  EventMutex model = KRO_EVENT_MUTEX_INIT_RANKED(kLockModel);
+  EventMutex registry = KRO_EVENT_MUTEX_INIT_RANKED(kLockRegistry);
+  EventMutex unranked = KRO_EVENT_MUTEX_INIT;
+  EventMutexGuard a(&facet);
+  EventMutexGuard b(&model);
+  EventMutexGuard c(&registry);
+  EventMutexGuard again(&model);  // re-entry under a higher rank: allowed
+  EventMutexGuard free(&unranked);
+  SUCCEED();
+}
+
+// Takes `first`, then `second`, each as a fresh ranked lock.
+void TakeInOrder(KroLockRank first, KroLockRank second) {
+  EventMutex a = KRO_EVENT_MUTEX_INIT_RANKED(first);
+  EventMutex b = KRO_EVENT_MUTEX_INIT_RANKED(second);
+  EventMutexGuard ga(&a);
+  EventMutexGuard gb(&b);
+}
+
+TEST(LockOrderDeathTest, ALowerOrEqualRankUnderAHeldOneAborts) {
+  if (!LockOrderChecked()) GTEST_SKIP() << "the order is checked in debug and sanitizer builds";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(TakeInOrder(kLockModel, kLockFacet),
+               "lock order: a lock of rank 10 taken while one of rank 30 is held");
+  // KernelLock and SchemaLock share a rank: neither is taken under the other.
+  EXPECT_DEATH(TakeInOrder(kLockKernel, kLockSchema), "rank 20 taken while one of rank 20");
+  TakeInOrder(kLockFacet, kLockExport);
 }
 
 }  // namespace
