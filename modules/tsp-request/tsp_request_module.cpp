@@ -1,0 +1,79 @@
+// kroStampReqReader: the four exports of the decoder contract and the six-slot
+// FacetTable that DecTSPRequest_Init writes at FacetBlock word 486.
+#include <new>
+#include <string>
+#include <type_traits>
+
+#include "kernel/contract/decoder_host.h"
+#include "kernel/export/export_buffers.h"
+#include "kernel/registry/handle_registry.h"
+#include "modules/tsp-request/ckro_dec_resp_tsp_request.h"
+#include "modules/tsp-request/tsp_request_slots.h"
+
+namespace {
+
+using Krnl::CkroDecRespTSPRequest;
+using Krnl::HandleRegistry;
+
+kroStatus TspReqCreate(const TimeStampReqInput* input, int32_t* handle) {
+  if (handle == nullptr) return KRO_E_INVALID_ARG;
+  *handle = -1;
+  const kroStatus checked = tsp::CheckInput(input);
+  if (checked != KRO_OK) return checked;
+  HandleRegistry& registry = HandleRegistry::Instance();
+  HandleRegistry::Handle added = HandleRegistry::kNoHandle;
+  try {
+    // The request is built before the schema is shared with the registry.
+    auto* request = new CkroDecRespTSPRequest();
+    const auto schema = Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(request);
+    request->BuildTimeStampReq(input);
+    added = registry.Add(Krnl::MakeRef<std::string>());
+    if (added == HandleRegistry::kNoHandle) return KRO_E_NO_MEMORY;
+    registry.Build(added, schema);
+    *handle = static_cast<int32_t>(added);
+    return KRO_OK;
+  } catch (const std::bad_alloc&) {
+    registry.Remove(added);
+    *handle = -1;
+    return KRO_E_NO_MEMORY;
+  }
+}
+
+kroStatus TspReqGetDer(int32_t handle, char** der, int32_t* derLength) {
+  try {
+    std::string bytes;
+    {
+      EventMutexGuard lock(HandleRegistry::Mutex());
+      const auto* request = dynamic_cast<const CkroDecRespTSPRequest*>(
+          HandleRegistry::Instance().LookupSchema(static_cast<HandleRegistry::Handle>(handle)));
+      if (request == nullptr) return KRO_E_INVALID_ARG;
+      bytes = request->WriteDer();
+    }
+    if (bytes.empty()) return KRO_E_DECODE;
+    return Krnl::ExportString(bytes, reinterpret_cast<void**>(der), derLength);
+  } catch (const std::bad_alloc&) {
+    return KRO_E_NO_MEMORY;
+  }
+}
+
+kroStatus TspReqRelease(int32_t handle) {
+  HandleRegistry::Instance().Remove(static_cast<HandleRegistry::Handle>(handle));
+  return KRO_OK;
+}
+
+static_assert(std::is_same_v<tsp::TspReqCreateFn, decltype(&TspReqCreate)>);
+static_assert(std::is_same_v<tsp::TspReqGetDerFn, decltype(&TspReqGetDer)>);
+static_assert(std::is_same_v<tsp::TspReqReleaseFn, decltype(&TspReqRelease)>);
+
+struct TspRequestModule {
+  static constexpr const Krnl::DecoderContract& kContract = Krnl::kTspRequestContract;
+  static void WriteSlots(const Krnl::FacetTableWriter& table) {
+    table.Set(tsp::kSlotCreate, &TspReqCreate);
+    table.Set(tsp::kSlotGetDer, &TspReqGetDer);
+    table.Set(tsp::kSlotRelease, &TspReqRelease);
+  }
+};
+
+}  // namespace
+
+KRO_DECODER_EXPORTS(DecTSPRequest_, TspRequestModule)
