@@ -263,6 +263,7 @@ std::string StatusName(kroStatus status) {
       {KRO_E_DECODE, "KRO_E_DECODE"},
       {KRO_E_NOT_SUPPORTED, "KRO_E_NOT_SUPPORTED"},
       {KRO_E_NO_VALUE, "KRO_E_NO_VALUE"},
+      {KRO_E_DECRYPT, "KRO_E_DECRYPT"},
   };
   for (const Name& n : kNames) {
     if (n.status == status) return n.name;

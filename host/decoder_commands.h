@@ -1,0 +1,26 @@
+// kro-host commands for the PKCS#12 reader, the time-stamp request builder
+// and the stream type matcher. argv holds the arguments after the command's
+// name. Exit code 0, 1 when the module refuses the input (the status is
+// printed), 2 for a usage error or a file that cannot be read.
+#pragma once
+
+#include <string>
+
+namespace krohost {
+
+// kro-host p12 [--module PATH] FILE PASSWORD: the keys and certificates of a
+// PKCS#12 file, the password handed to the module as a BMPString with its
+// 00 00 terminator; keys and certificates are printed as PEM.
+int P12Command(int argc, char** argv);
+
+// kro-host tsp-request [--module PATH] FILE: a time-stamp request (SHA-256 of
+// the file, certReq TRUE, no nonce) written to standard output as DER.
+int TspRequestCommand(int argc, char** argv);
+
+// kro-host sniff [--module PATH] FILE: the stream type code and its name.
+int SniffCommand(int argc, char** argv);
+
+// The whole file, or false.
+bool ReadWholeFile(const std::string& path, std::string* out);
+
+}  // namespace krohost
