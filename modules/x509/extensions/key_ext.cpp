@@ -6,7 +6,7 @@
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
 #include "modules/x509/names/node_read.h"
-#include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
@@ -24,7 +24,7 @@ std::string Hex(const std::string& bytes) {
 }
 
 void Item(std::ostream& out, const char* key, const std::string& value) {
-  out << "<Item key=\"" << key << "\" val=\"" << value << "\"/>\n";
+  XmlWriter(out).Item(key, value);
 }
 
 }  // namespace
@@ -55,17 +55,16 @@ void WriteInhibitAnyPolicyBody(const std::string& text, std::ostream& out) {
 }
 
 void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<ExtKeyUsage>\n";
+  XmlWriter xml(out);
+  xml.Open("ExtKeyUsage");
   if (const asn1::AObjList* purposes = NodeElements(root)) {
-    for (const Node& purpose : *purposes) {
-      out << "<OID val=\"" << XmlEscapeText(NodeContent(purpose, input)) << "\"/>\n";
-    }
+    for (const Node& purpose : *purposes) xml.Empty("OID", "val", NodeContent(purpose, input));
   }
-  out << "</ExtKeyUsage>\n";
+  xml.Close("ExtKeyUsage");
 }
 
 void WriteBasicConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<BasicConstrs>\n";
+  XmlWriter(out).Open("BasicConstrs");
   if (root.IsSet()) {
     bool isCa = false;
     std::string pathLen = "-1";
@@ -82,25 +81,25 @@ void WriteBasicConstraintsBody(const Node& root, const Input& input, std::ostrea
     Item(out, "isCA", isCa ? "1" : "0");
     Item(out, "PathLen", pathLen);
   }
-  out << "</BasicConstrs>\n";
+  XmlWriter(out).Close("BasicConstrs");
 }
 
 void WritePolicyMappingsBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<Items>\n";
+  XmlWriter(out).Open("Items");
   // Only the first mapping is shown.
   const Node mapping = NodeConstructedChild(root, 0);
   if (const asn1::AObjList* policies = NodeElements(mapping)) {
     bool issuer = true;
     for (const Node& policy : *policies) {
-      Item(out, issuer ? "Issr" : "Subj", XmlEscapeText(NodeContent(policy, input)));
+      Item(out, issuer ? "Issr" : "Subj", NodeContent(policy, input));
       issuer = !issuer;
     }
   }
-  out << "</Items>\n";
+  XmlWriter(out).Close("Items");
 }
 
 void WritePolicyConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<Items>\n";
+  XmlWriter(out).Open("Items");
   if (const asn1::AObjList* elements = NodeElements(root)) {
     for (const Node& element : *elements) {
       const unsigned tag = NodeTag(element);
@@ -108,19 +107,19 @@ void WritePolicyConstraintsBody(const Node& root, const Input& input, std::ostre
       if (tag == kTagContext1) Item(out, "InhibPolMapping", Hex(NodeContent(element, input)));
     }
   }
-  out << "</Items>\n";
+  XmlWriter(out).Close("Items");
 }
 
 void WritePrivKeyUsagePeriodBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<PrivKeyUsagePeriod>\n";
+  XmlWriter(out).Open("PrivKeyUsagePeriod");
   if (const asn1::AObjList* elements = NodeElements(root)) {
     for (const Node& element : *elements) {
       const unsigned tag = NodeTag(element);
-      if (tag == kTagContext0) Item(out, "NotBefore", XmlEscapeText(NodeContent(element, input)));
-      if (tag == kTagContext1) Item(out, "NotAfter", XmlEscapeText(NodeContent(element, input)));
+      if (tag == kTagContext0) Item(out, "NotBefore", NodeContent(element, input));
+      if (tag == kTagContext1) Item(out, "NotAfter", NodeContent(element, input));
     }
   }
-  out << "</PrivKeyUsagePeriod>\n";
+  XmlWriter(out).Close("PrivKeyUsagePeriod");
 }
 
 bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Node& root, const Input& input) {
@@ -148,20 +147,20 @@ bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Node& root, const Input& inp
 }
 
 void WriteAuthKeyIdXml(const AuthKeyIdRecord& record, std::ostream& out) {
-  out << "<AuthKeyID>\n";
+  XmlWriter(out).Open("AuthKeyID");
   if (record.keyIdentifier.IsSet()) Item(out, "ID", NodeHex(record.keyIdentifier, record.input));
   if (record.authorityCertSerialNumber.IsSet()) {
     Item(out, "SN", NodeHex(record.authorityCertSerialNumber, record.input));
   }
   if (record.authorityCertIssuer.IsSet()) {
-    out << "<Issuer>\n";
+    XmlWriter(out).Open("Issuer");
     GeneralNamesRecord names;
     if (DecodeGeneralNames(names, record.authorityCertIssuer, record.input)) {
       WriteGNamesXml(names, out);
     }
-    out << "</Issuer>\n";
+    XmlWriter(out).Close("Issuer");
   }
-  out << "</AuthKeyID>\n";
+  XmlWriter(out).Close("AuthKeyID");
 }
 
 void WriteAuthKeyIdBody(const Node& root, const Input& input, std::ostream& out) {

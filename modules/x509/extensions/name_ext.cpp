@@ -7,6 +7,7 @@
 #include "modules/x509/names/names.h"
 #include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
@@ -91,23 +92,23 @@ bool DecodeDpName(DistributionPointNameRecord& record, const Node& node, const I
 }
 
 void WritePointsXml(const DistributionPointsRecord& record, std::ostream& out) {
-  out << "<Points>\n";
+  XmlWriter(out).Open("Points");
   for (const DistributionPointRecord& point : record.points) WritePointXml(point, out);
-  out << "</Points>\n";
+  XmlWriter(out).Close("Points");
 }
 
 void WritePointXml(const DistributionPointRecord& record, std::ostream& out) {
-  out << "<Point>\n";
+  XmlWriter(out).Open("Point");
   if (record.name.IsSet()) WriteDpNameXml(*record.name, out);
   if (record.crlIssuer.IsSet()) {
-    out << "<Issuer>\n";
+    XmlWriter(out).Open("Issuer");
     WriteGNamesXml(*record.crlIssuer, out);
-    out << "</Issuer>\n";
+    XmlWriter(out).Close("Issuer");
   }
   if (!record.reasons.empty()) {
-    out << "<Reasons>\n" << XmlEscapeText(record.reasons) << "</Reasons>\n";
+    XmlWriter(out).TextBlock("Reasons", record.reasons);
   }
-  out << "</Point>\n";
+  XmlWriter(out).Close("Point");
 }
 
 void WriteDpNameXml(const DistributionPointNameRecord& record, std::ostream& out) {
@@ -138,18 +139,18 @@ bool DecodeAccessDescription(AccessDescriptionRecord& record, const Node& node,
 }
 
 void WriteInfoAccessXml(const InfoAccessRecord& record, std::ostream& out) {
-  out << "<InfoAccess>\n";
+  XmlWriter(out).Open("InfoAccess");
   for (const AccessDescriptionRecord& description : record.descriptions) {
     WriteDescrXml(description, out);
   }
-  out << "</InfoAccess>\n";
+  XmlWriter(out).Close("InfoAccess");
 }
 
 void WriteDescrXml(const AccessDescriptionRecord& record, std::ostream& out) {
-  out << "<Descr>\n";
-  out << "<OID val=\"" << XmlEscapeText(NodeContent(record.accessMethod, record.input)) << "\"/>\n";
+  XmlWriter(out).Open("Descr");
+  XmlWriter(out).Empty("OID", "val", NodeContent(record.accessMethod, record.input));
   WriteGNameXml(record.location, out);
-  out << "</Descr>\n";
+  XmlWriter(out).Close("Descr");
 }
 
 namespace {
