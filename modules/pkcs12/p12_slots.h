@@ -11,34 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/contract/slot_table.h"
 #include "kernel/export/byte_string.h"
 #include "kernel/runtime/kro_status.h"
 
 namespace p12 {
-
-enum P12Slot : size_t {
-  kSlotInit = 0,
-  kSlotGetProvider = 1,
-  kSlotGetFormat = 2,
-  kSlotLoad = 3,
-  kSlotDecode = 4,
-  kSlotRelease = 5,
-  kSlotGetText = 6,
-  kSlotNotSupported7 = 7,
-  kSlotNotSupported8 = 8,
-  kSlotSummaryGetA = 9,
-  kSlotSummaryPresent10 = 10,
-  kSlotSummaryPresent11 = 11,
-  kSlotSummaryGetB = 12,
-  kSlotSummaryGetTriple = 13,
-  kSlotSummaryCount = 14,
-  kSlotSummaryItem = 15,
-  kSlotSummaryItemValue = 16,
-  kSlotSummaryItemPair = 17,
-  kSlotSummaryItemPair2 = 18,
-  kSlotGetKeys = 19,
-  kSlotGetUnpairedCerts = 20,
-};
 
 // Items of a key's ByteStringList.
 enum P12KeyItem : size_t {
@@ -63,5 +40,48 @@ typedef kroStatus (*P12ItemListFn)(int32_t handle, uint32_t index, ByteString** 
                                    int32_t* count);
 typedef kroStatus (*P12GetKeysFn)(int32_t handle, ByteStringList** keys, int32_t* count);
 }
+
+}  // namespace p12
+
+// The description of the table: every slot from 3 on, once, in slot order.
+// Slots 7 and 8 hold one function, and so do 10 and 11.
+#define KRO_P12_SLOTS(X)                                                    \
+  X(3, Load, P12Load, ::p12::P12LoadFn)                                     \
+  X(4, Decode, P12Decode, ::p12::P12DecodeFn)                               \
+  X(5, Release, P12Release, ::p12::P12HandleFn)                             \
+  X(6, GetText, P12GetText, ::p12::P12BytesFn)                              \
+  X(7, NotSupported7, P12NotSupported, ::p12::P12NotSupportedFn)            \
+  X(8, NotSupported8, P12NotSupported, ::p12::P12NotSupportedFn)            \
+  X(9, SummaryGetA, P12SummaryGetA, ::p12::P12BytesFn)                      \
+  X(10, SummaryPresent10, P12SummaryPresent, ::p12::P12HandleFn)            \
+  X(11, SummaryPresent11, P12SummaryPresent, ::p12::P12HandleFn)            \
+  X(12, SummaryGetB, P12SummaryGetB, ::p12::P12BytesFn)                     \
+  X(13, SummaryGetTriple, P12SummaryGetTriple, ::p12::P12ListFn)            \
+  X(14, SummaryCount, P12SummaryCount, ::p12::P12CountFn)                   \
+  X(15, SummaryItem, P12SummaryItem, ::p12::P12ItemFn)                      \
+  X(16, SummaryItemValue, P12SummaryItemValue, ::p12::P12ItemFn)            \
+  X(17, SummaryItemPair, P12SummaryItemPair, ::p12::P12ItemListFn)          \
+  X(18, SummaryItemPair2, P12SummaryItemPair2, ::p12::P12ItemListFn)        \
+  X(19, GetKeys, P12GetKeys, ::p12::P12GetKeysFn)                           \
+  X(20, GetUnpairedCerts, P12GetUnpairedCerts, ::p12::P12ListFn)
+
+KRO_P12_SLOTS(KRO_SLOT_DECLARATION)
+
+namespace p12 {
+
+enum P12Slot : size_t {
+  kSlotInit = Krnl::kSlotInit,
+  kSlotGetProvider = Krnl::kSlotGetProvider,
+  kSlotGetFormat = Krnl::kSlotGetFormat,
+  KRO_P12_SLOTS(KRO_SLOT_ENUMERATOR)
+};
+
+struct P12Slots {
+  KRO_SLOT_DESCRIPTION(KRO_P12_SLOTS, Krnl::kPkcs12Contract)
+};
+
+// The type of slot S, for the host and the tests.
+template <size_t S>
+using P12SlotFn = Krnl::SlotFn<P12Slots, S>;
 
 }  // namespace p12

@@ -10,8 +10,6 @@
 #include "modules/tsp-request/ckro_dec_resp_tsp_request.h"
 #include "modules/tsp-request/tsp_request_slots.h"
 
-namespace {
-
 using Krnl::CkroDecRespTSPRequest;
 using Krnl::HandleRegistry;
 
@@ -61,17 +59,13 @@ kroStatus TspReqRelease(int32_t handle) {
   return KRO_OK;
 }
 
-static_assert(std::is_same_v<tsp::TspReqCreateFn, decltype(&TspReqCreate)>);
-static_assert(std::is_same_v<tsp::TspReqGetDerFn, decltype(&TspReqGetDer)>);
-static_assert(std::is_same_v<tsp::TspReqReleaseFn, decltype(&TspReqRelease)>);
+KRO_TSP_REQUEST_SLOTS(KRO_SLOT_TYPE_CHECK)
+
+namespace {
 
 struct TspRequestModule {
-  static constexpr const Krnl::DecoderContract& kContract = Krnl::kTspRequestContract;
-  static void WriteSlots(const Krnl::FacetTableWriter& table) {
-    table.Set(tsp::kSlotCreate, &TspReqCreate);
-    table.Set(tsp::kSlotGetDer, &TspReqGetDer);
-    table.Set(tsp::kSlotRelease, &TspReqRelease);
-  }
+  static constexpr const Krnl::DecoderContract& kContract = tsp::TspRequestSlots::kContract;
+  static void WriteSlots(const Krnl::FacetTableWriter& table) { tsp::TspRequestSlots::Write(table); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/contract/slot_table.h"
 #include "kernel/runtime/kro_status.h"
 
 extern "C" {
@@ -42,15 +43,6 @@ enum TspInputField : size_t {
   kInputFields = 5,
 };
 
-enum TspRequestSlot : size_t {
-  kSlotInit = 0,
-  kSlotGetProvider = 1,
-  kSlotGetFormat = 2,
-  kSlotCreate = 3,
-  kSlotGetDer = 4,
-  kSlotRelease = 5,
-};
-
 extern "C" {
 // Registers a new request built from the input; *handle := its handle.
 typedef kroStatus (*TspReqCreateFn)(const TimeStampReqInput* input, int32_t* handle);
@@ -59,5 +51,28 @@ typedef kroStatus (*TspReqGetDerFn)(int32_t handle, char** der, int32_t* derLeng
 // Releases the handle; KRO_OK also for a handle not in use.
 typedef kroStatus (*TspReqReleaseFn)(int32_t handle);
 }
+
+}  // namespace tsp
+
+// The description of the table: every slot from 3 on, once, in slot order.
+#define KRO_TSP_REQUEST_SLOTS(X)                             \
+  X(3, Create, TspReqCreate, ::tsp::TspReqCreateFn)          \
+  X(4, GetDer, TspReqGetDer, ::tsp::TspReqGetDerFn)          \
+  X(5, Release, TspReqRelease, ::tsp::TspReqReleaseFn)
+
+KRO_TSP_REQUEST_SLOTS(KRO_SLOT_DECLARATION)
+
+namespace tsp {
+
+enum TspRequestSlot : size_t {
+  kSlotInit = Krnl::kSlotInit,
+  kSlotGetProvider = Krnl::kSlotGetProvider,
+  kSlotGetFormat = Krnl::kSlotGetFormat,
+  KRO_TSP_REQUEST_SLOTS(KRO_SLOT_ENUMERATOR)
+};
+
+struct TspRequestSlots {
+  KRO_SLOT_DESCRIPTION(KRO_TSP_REQUEST_SLOTS, Krnl::kTspRequestContract)
+};
 
 }  // namespace tsp

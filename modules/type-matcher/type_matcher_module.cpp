@@ -8,8 +8,6 @@
 #include "modules/type-matcher/match_stream_type.h"
 #include "modules/type-matcher/type_matcher_slots.h"
 
-namespace {
-
 using Krnl::HandleRegistry;
 
 kroStatus TypeMatchLoad(const void* data, int32_t length, int32_t* handle) {
@@ -52,16 +50,14 @@ kroStatus TypeMatchRelease(int32_t handle) {
   return KRO_OK;
 }
 
-static_assert(std::is_same_v<typematch::TypeMatchLoadFn, decltype(&TypeMatchLoad)>);
-static_assert(std::is_same_v<typematch::TypeMatchMatchFn, decltype(&TypeMatchMatch)>);
-static_assert(std::is_same_v<typematch::TypeMatchReleaseFn, decltype(&TypeMatchRelease)>);
+KRO_TYPE_MATCHER_SLOTS(KRO_SLOT_TYPE_CHECK)
+
+namespace {
 
 struct TypeMatcherModule {
-  static constexpr const Krnl::DecoderContract& kContract = Krnl::kTypeMatcherContract;
+  static constexpr const Krnl::DecoderContract& kContract = typematch::TypeMatcherSlots::kContract;
   static void WriteSlots(const Krnl::FacetTableWriter& table) {
-    table.Set(typematch::kSlotLoad, &TypeMatchLoad);
-    table.Set(typematch::kSlotMatch, &TypeMatchMatch);
-    table.Set(typematch::kSlotRelease, &TypeMatchRelease);
+    typematch::TypeMatcherSlots::Write(table);
   }
 };
 
