@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libcrypto++-dev
-  openssl python3-cryptography ca-certificates
+  openssl libssl-dev python3-cryptography ca-certificates
 )
 
 missing=()
