@@ -11,9 +11,6 @@ namespace p12 {
 
 namespace {
 
-constexpr uint16_t kTagInteger = 0x02;
-constexpr uint16_t kTagOid = 0x06;
-
 struct PbeRow {
   const char* oid;
   int32_t cipherId;
@@ -26,8 +23,6 @@ constexpr PbeRow kPbeTable[] = {
     {"1.2.840.113549.1.12.1.3", Krnl::kCipherIdTripleDesCbc, Krnl::kHashIdSha1, 24, 8},
     {"1.2.840.113549.1.12.1.6", Krnl::kCipherIdRc2Cbc40, Krnl::kHashIdSha1, 5, 8},
 };
-
-bool IsSet(const asn1::AObjRef* node) { return node != nullptr && node->IsSet(); }
 
 // Frees the host's plaintext buffer after wiping it.
 struct HostBuffer {
@@ -55,16 +50,11 @@ bool LookupPbeAlgorithm(const std::string& oid, int32_t* cipherId, int32_t* hash
   return false;
 }
 
-bool ReadIterationCount(const asn1::AObj& node, const std::string& input, uint32_t* iterations) {
-  if (node.Tag() != kTagInteger || node.IsConstructed() || node.IsOid()) return false;
-  const std::string content = node.ContentString(input, 0);
-  if (content.empty() || (static_cast<uint8_t>(content[0]) & 0x80) != 0) return false;
-  uint64_t value = 0;
-  for (const char c : content) {
-    value = (value << 8) | static_cast<uint8_t>(c);
-    if (value > kMaxPbeIterations) return false;
+bool ReadIterationCount(const asn1::Node& node, const asn1::Input& input, uint32_t* iterations) {
+  int64_t value = 0;
+  if (!asn1::ReadSmallInteger(node, input, value) || value < 1 || value > kMaxPbeIterations) {
+    return false;
   }
-  if (value == 0) return false;
   *iterations = static_cast<uint32_t>(value);
   return true;
 }
@@ -82,26 +72,21 @@ void DerivePkcs12Key(uint8_t* out, size_t length, uint8_t purpose, const std::st
 
 bool PbeDecrypt(const Krnl::CipherSuiteCalls& cipher, const PbeItem& item,
                 const std::string& password, std::string& plain) {
-  if (!IsSet(item.oid) || !IsSet(item.salt) || !IsSet(item.iterations) || !IsSet(item.content) ||
-      item.input == nullptr) {
-    return false;
-  }
-  const std::string& input = *item.input;
-  const asn1::AObj& oidNode = **item.oid;
-  if (oidNode.Tag() != kTagOid || !oidNode.IsOid()) return false;
+  if (!item.salt.IsSet() || !item.content.IsSet() || !item.input.IsSet()) return false;
   uint32_t iterations = 0;
-  if (!ReadIterationCount(**item.iterations, input, &iterations)) return false;
+  if (!ReadIterationCount(item.iterations, item.input, &iterations)) return false;
   int32_t cipherId = 0;
   int32_t hashId = 0;
   int32_t keyLength = 0;
   int32_t ivLength = 0;
-  if (!LookupPbeAlgorithm(oidNode.ContentString(input, 0), &cipherId, &hashId, &keyLength,
+  // An OID node only: a string holding the same text names no scheme.
+  if (!LookupPbeAlgorithm(asn1::OidText(item.oid, item.input), &cipherId, &hashId, &keyLength,
                           &ivLength)) {
     return false;
   }
   if (!cipher.IsComplete()) return false;
-  const std::string salt = (*item.salt)->ContentString(input, 0);
-  const std::string data = (*item.content)->ContentString(input, 0);
+  const std::string salt = asn1::NodeContent(item.salt, item.input);
+  const std::string data = asn1::NodeContent(item.content, item.input);
   if (data.size() > static_cast<size_t>(INT32_MAX)) return false;
 
   // SecByteBlock wipes its bytes when it is resized or released.

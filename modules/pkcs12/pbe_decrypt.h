@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/contract/cipher_suite_table.h"
 
 namespace p12 {
@@ -21,10 +21,10 @@ bool LookupPbeAlgorithm(const std::string& oid, int32_t* cipherId, int32_t* hash
 // count of four billion must not keep the caller busy for hours.
 inline constexpr uint32_t kMaxPbeIterations = 1000000;
 
-// The iteration count of a PBE parameter: a primitive INTEGER node from 1 to
+// The iteration count of a PBE parameter: an INTEGER node from 1 to
 // kMaxPbeIterations. False for any other node, a negative or zero value, or
 // one above the cap.
-bool ReadIterationCount(const asn1::AObj& node, const std::string& input, uint32_t* iterations);
+bool ReadIterationCount(const asn1::Node& node, const asn1::Input& input, uint32_t* iterations);
 
 // RFC 7292 B.2 with SHA-1: `length` bytes for `purpose` (1 key, 2 IV) from
 // the password bytes as given (BMPString with its 00 00 terminator, as the
@@ -34,11 +34,11 @@ void DerivePkcs12Key(uint8_t* out, size_t length, uint8_t purpose, const std::st
 
 // The nodes of one encrypted item and the byte string they were parsed from.
 struct PbeItem {
-  const asn1::AObjRef* oid;         // AlgorithmIdentifier.algorithm
-  const asn1::AObjRef* salt;        // pkcs-12PbeParams.salt
-  const asn1::AObjRef* iterations;  // pkcs-12PbeParams.iterations
-  const asn1::AObjRef* content;     // the encrypted octets
-  const std::string* input;
+  asn1::Node oid;         // AlgorithmIdentifier.algorithm
+  asn1::Node salt;        // pkcs-12PbeParams.salt
+  asn1::Node iterations;  // pkcs-12PbeParams.iterations
+  asn1::Node content;     // the encrypted octets
+  asn1::Input input;
 };
 
 // Derives key and IV, opens the host's cipher, decrypts the content and

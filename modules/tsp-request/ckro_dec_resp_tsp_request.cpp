@@ -5,6 +5,7 @@
 
 #include "kernel/asn1/dotted_oid.h"
 #include "kernel/asn1/obj_nodes.h"
+#include "kernel/asn1/tags.h"
 
 namespace tsp {
 
@@ -23,12 +24,12 @@ namespace Krnl {
 
 namespace {
 
-constexpr uint16_t kTagBoolean = 0x01;
-constexpr uint16_t kTagInteger = 0x02;
-constexpr uint16_t kTagOctetString = 0x04;
-constexpr uint16_t kTagNull = 0x05;
-constexpr uint16_t kTagOid = 0x06;
-constexpr uint16_t kTagSequence = 0x30;
+using asn1::kTagBoolean;
+using asn1::kTagInteger;
+using asn1::kTagNull;
+using asn1::kTagOctetString;
+using asn1::kTagOid;
+using asn1::kTagSequence;
 
 bool Present(const TspInputPair& pair) { return pair.length > 0 && pair.data != nullptr; }
 

@@ -2,15 +2,12 @@
 
 #include <string>
 
-#include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/type-matcher/stream_probes.h"
 
 namespace typematch {
 
 namespace {
-
-constexpr uint16_t kTagInteger = 0x02;
-constexpr uint16_t kTagOid = 0x06;
 
 const char* const kOidData = "1.2.840.113549.1.7.1";
 const char* const kOidSignedData = "1.2.840.113549.1.7.2";
@@ -19,14 +16,6 @@ const char* const kOidTstInfo = "1.2.840.113549.1.9.16.1.4";
 const char* const kOidContentTimeStamp = "1.2.840.113549.1.9.16.2.24";
 const char* const kOidTrustList = "1.3.6.1.4.1.311.10.1";
 const char* const kOidSecurityObject = "0.4.0.127.0.7.3.2.1";
-
-// The dotted text of an OBJECT IDENTIFIER node; empty for any other node.
-std::string OidText(const asn1::AObjRef* node, const std::string& input) {
-  if (node == nullptr || !node->IsSet()) return {};
-  const asn1::AObj& obj = **node;
-  if (obj.Tag() != kTagOid || !obj.IsOid()) return {};
-  return obj.DisplayText(input);
-}
 
 bool Present(const asn1::AObj& root, const char* oid) {
   asn1::AObjRef after;
@@ -45,14 +34,14 @@ uint32_t ContentFlag(uint32_t code) {
 }
 
 // The signed-data code: 0x72 plus the flags the whole tree gives.
-uint32_t SignedDataCode(const asn1::AObj& root, const std::string& input) {
+uint32_t SignedDataCode(const asn1::AObj& root, const asn1::Input& input) {
   uint32_t code = kTypeCmsSigned;
   bool encapsulated = false;
   asn1::AObjRef content;
-  if (root.FindAfterOid(kOidData, content) && content.IsSet() && content->IsConstructed()) {
-    const asn1::AObjRef* inner = content->Child(0);
-    if (inner != nullptr && inner->IsSet()) {
-      const std::string_view bytes = (*inner)->ContentView(input, 0).View();
+  if (root.FindAfterOid(kOidData, content) && asn1::NodeIsConstructed(content)) {
+    const asn1::Node inner = asn1::NodeChild(content, 0);
+    if (inner.IsSet()) {
+      const std::string_view bytes = asn1::NodeView(inner, input).View();
       const uint32_t kind = MatchStreamType(bytes, nullptr, Krnl::HandleRegistry::kNoHandle);
       code = kTypeCmsSigned + ContentFlag(kind) + kFlagEncapsulatedData;
       encapsulated = true;
@@ -77,11 +66,11 @@ uint32_t MatchDer(Krnl::HandleRegistry& registry, Krnl::HandleRegistry::Handle h
   const Krnl::RegistryEntry* entry = registry.FindEntry(handle);
   if (entry == nullptr || !entry->tree.IsSet() || !entry->input.IsSet()) return kTypeDerUnparsed;
   const asn1::AObj& root = *entry->tree;
-  const std::string& input = *entry->input;
-  const asn1::AObjRef* first = root.Child(0);
-  if (first == nullptr || !first->IsSet()) return kTypeUnknown;
-  if ((*first)->Tag() == kTagOid) {
-    const std::string oid = OidText(first, input);
+  const asn1::Input& input = entry->input;
+  const asn1::Node first = asn1::NodeChild(entry->tree, 0);
+  if (!first.IsSet()) return kTypeUnknown;
+  if (asn1::NodeTag(first) == asn1::kTagOid) {
+    const std::string oid = asn1::OidText(first, input);
     if (oid == kOidData) return kTypeCmsData;
     if (oid == kOidSignedData) return SignedDataCode(root, input);
     if (oid == "1.2.840.113549.1.7.3") return kTypeCmsEnveloped;
@@ -90,10 +79,10 @@ uint32_t MatchDer(Krnl::HandleRegistry& registry, Krnl::HandleRegistry::Handle h
     if (oid == "1.2.840.113549.1.7.6") return kTypeCmsEncrypted;
     return kTypeUnknown;
   }
-  if ((*first)->Tag() == kTagInteger) {
-    const asn1::AObjRef* second = root.Child(1);
-    if (second != nullptr && second->IsSet() && (*second)->IsConstructed() &&
-        OidText((*second)->Child(0), input) == kOidData) {
+  if (asn1::NodeTag(first) == asn1::kTagInteger) {
+    const asn1::Node second = asn1::NodeChild(entry->tree, 1);
+    if (asn1::NodeIsConstructed(second) &&
+        asn1::OidText(asn1::NodeChild(second, 0), input) == kOidData) {
       return kTypePkcs12;
     }
   }

@@ -63,7 +63,7 @@ TEST(P12Kdf, MatchesOpenSsl) {
 }
 
 TEST(P12Kdf, IterationCountReader) {
-  const std::string none;
+  const asn1::Input none = Krnl::MakeRef<std::string>();
   const struct {
     const char* name;
     uint16_t tag;
@@ -86,7 +86,7 @@ TEST(P12Kdf, IterationCountReader) {
     SCOPED_TRACE(c.name);
     const asn1::AObjRef node = asn1::MakeObjFull(c.tag, c.content);
     uint32_t value = 0;
-    EXPECT_EQ(p12::ReadIterationCount(*node, none, &value), c.ok);
+    EXPECT_EQ(p12::ReadIterationCount(node, none, &value), c.ok);
     if (c.ok) {
       EXPECT_EQ(value, c.value);
     }
