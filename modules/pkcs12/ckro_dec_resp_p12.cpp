@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kernel/asn1/node_reader.h"
+#include "kernel/asn1/obj_nodes.h"
 #include "kernel/contract/cipher_suite_table.h"
 #include "kernel/export/export_alloc.h"
 #include "kernel/export/export_buffers.h"
@@ -57,6 +58,21 @@ void WipeShared(RefPtr<std::string>& bytes) {
   if (bytes.IsSet()) p12::WipeString(*bytes);
 }
 
+// The parser copies short primitive contents into their nodes: the private
+// key's OCTET STRING may hold a copy of the secret outside keyBytes.
+void WipeNode(const Node& node) {
+  const auto* full = node.IsSet() ? dynamic_cast<const asn1::ObjFull*>(node.Get()) : nullptr;
+  if (full == nullptr || full->Content().empty()) return;
+  // The node's string is not const; only the accessor is.
+  std::string& content = const_cast<std::string&>(full->Content());
+  p12::WipeString(content);
+}
+
+void WipeKey(KeyBagEntry& key) {
+  WipeNode(key.privateKey);
+  WipeShared(key.keyBytes);
+}
+
 // The local key identifiers of a bag's attributes: the content of the first
 // value of every localKeyID attribute, in order, until `visit` says stop.
 //   PKCS12Attribute ::= SEQUENCE { attrId OBJECT IDENTIFIER,
@@ -79,7 +95,7 @@ CkroDecRespP12::CkroDecRespP12(const HostWord* facetBlock, HandleRegistry& regis
     : facetBlock_(facetBlock), registry_(registry) {}
 
 CkroDecRespP12::~CkroDecRespP12() {
-  for (auto& [id, key] : keyEntries_) WipeShared(key.keyBytes);
+  for (auto& [id, key] : keyEntries_) WipeKey(key);
   WipeShared(certSafeContentsBytes_);
 }
 
@@ -182,7 +198,7 @@ bool CkroDecRespP12::DecryptKeyBags(const std::string& password) {
     const p12::PbeItem item{key.pbeOid, key.pbeSalt, key.pbeIterations, key.encryptedKey,
                             safeContentsBytes_};
     if (!p12::PbeDecrypt(cipher, item, password, *plain)) return false;
-    WipeShared(key.keyBytes);
+    WipeKey(key);
     key.keyBytes = plain;
     if (!ReadKey(key)) return false;
   }

@@ -18,8 +18,9 @@
 // Decode false; decryption errors make the Decrypt operations false.
 //
 // Every byte string the schema holds after decryption (the PrivateKeyInfo of
-// each key, the decrypted certificate SafeContents) is wiped when the schema
-// is destroyed.
+// each key and the parser's copy of its privateKey octets, the decrypted
+// certificate SafeContents) is wiped when the schema is destroyed or a key is
+// decrypted again.
 #pragma once
 
 #include <map>

@@ -304,3 +304,34 @@ TEST(P12Crafted, ExportWithFailedAllocationsLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(P12Crafted, DecryptedBytesAreWipedWithTheSchema) {
+  const std::string file = TwoPartFile(
+      {ShroudedKeyBag(PrivateKeyInfo("", 's'), DefaultPbe(), {LocalKeyId("1")})},
+      {CertBag(kCertA, {LocalKeyId("1")})});
+  std::array<Krnl::HostWord, Krnl::kFacetBlockWords> facetBlock{};
+  facetBlock[Krnl::kFacetBlockCipherSuiteWord] = CountingCipherSuite::Instance().Record();
+  Krnl::HandleRegistry registry;
+  const auto h = registry.Add(Krnl::MakeRef<std::string>(file));
+  auto* p12 = new Krnl::CkroDecRespP12(facetBlock.data(), registry);
+  auto schema = Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(p12);
+  const unsigned noLimit = 0;
+  ASSERT_TRUE(registry.Parse(h, &noLimit, &noLimit) && registry.Build(h, schema));
+  ASSERT_TRUE(p12->DecryptKeyBags(kPassword) && p12->DecryptCertBags(kPassword));
+  // References that outlive the schema show what it left behind.
+  const Krnl::KeyBagEntry& key = p12->KeyEntries().begin()->second;
+  const Krnl::RefPtr<std::string> keyBytes = key.keyBytes;
+  const asn1::AObjRef privateKey = key.privateKey;
+  ASSERT_EQ(*keyBytes, PrivateKeyInfo("", 's'));
+  const std::string secret = privateKey->ContentString(*keyBytes, 0);
+  ASSERT_NE(secret.find(std::string(32, 's')), std::string::npos);
+  schema.Release();
+  registry.Remove(h);
+  EXPECT_EQ(*keyBytes, std::string(keyBytes->size(), '\0'));
+  const std::string after = privateKey->ContentString(*keyBytes, 0);
+  EXPECT_EQ(after.find(std::string(32, 's')), std::string::npos);
+}
+
+}  // namespace
