@@ -4,7 +4,12 @@
 // printed), 2 for a usage error or a file that cannot be read.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "host/loaded_decoder.h"
+#include "kernel/contract/decoder_contract.h"
 
 namespace krohost {
 
@@ -22,5 +27,20 @@ int SniffCommand(int argc, char** argv);
 
 // The whole file, or false.
 bool ReadWholeFile(const std::string& path, std::string* out);
+
+// What a decoder command starts from: the module loaded and initialised, the
+// operands after "[--module PATH]", and the bytes of the first (a file).
+struct DecoderCommandInput {
+  std::unique_ptr<LoadedDecoder> module;
+  std::vector<std::string> operands;
+  std::string fileBytes;
+};
+
+// Reads "[--module PATH] FILE ..." with exactly `operands` operands, the
+// module defaulting to the one beside the host. 0 with `input` filled, or
+// the exit code: 2 for a usage error or an unreadable file (`usage` shown),
+// 1 when the module does not load.
+int PrepareDecoderCommand(const Krnl::DecoderContract& layout, int argc, char** argv,
+                          size_t operands, const char* usage, DecoderCommandInput* input);
 
 }  // namespace krohost

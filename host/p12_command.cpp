@@ -10,6 +10,7 @@
 #include "host/cert_reader.h"
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
+#include "kernel/input/text_codecs.h"
 #include "modules/pkcs12/p12_slots.h"
 #include "platform/text/utf16.h"
 
@@ -18,12 +19,8 @@ namespace krohost {
 namespace {
 
 std::string Hex(const std::string& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
   std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
+  Krnl::HexEncode(bytes, out);
   return out;
 }
 
@@ -61,28 +58,13 @@ void WipeAndFree(void* bytes, int32_t length) {
 }  // namespace
 
 int P12Command(int argc, char** argv) {
-  const Krnl::DecoderContract& layout = Krnl::kPkcs12Contract;
-  std::string modulePath = LoadedDecoder::DefaultModulePath(layout);
-  if (argc >= 2 && std::strcmp(argv[0], "--module") == 0) {
-    modulePath = argv[1];
-    argc -= 2;
-    argv += 2;
+  DecoderCommandInput in;
+  if (const int code = PrepareDecoderCommand(Krnl::kPkcs12Contract, argc, argv, 2,
+                                             "kro-host p12 [--module PATH] FILE PASSWORD", &in)) {
+    return code;
   }
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kro-host p12 [--module PATH] FILE PASSWORD\n");
-    return 2;
-  }
-  std::string bytes;
-  if (!ReadWholeFile(argv[0], &bytes)) {
-    std::fprintf(stderr, "kro-host: cannot read %s\n", argv[0]);
-    return 2;
-  }
-  std::string error;
-  auto module = LoadedDecoder::Load(layout, modulePath, &error);
-  if (!module) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
-    return 1;
-  }
+  const std::string& bytes = in.fileBytes;
+  const auto& module = in.module;
   int32_t handle = -1;
   kroStatus status = module->Slot<p12::P12LoadFn>(p12::kSlotLoad)(
       bytes.data(), static_cast<int32_t>(bytes.size()), &handle);
@@ -90,7 +72,7 @@ int P12Command(int argc, char** argv) {
     std::printf("P12Load: %s\n", StatusName(status).c_str());
     return 1;
   }
-  std::string password = BmpPassword(argv[1]);
+  std::string password = BmpPassword(in.operands[1].c_str());
   status = module->Slot<p12::P12DecodeFn>(p12::kSlotDecode)(
       handle, password.data(), static_cast<int32_t>(password.size()));
   std::memset(password.data(), 0, password.size());

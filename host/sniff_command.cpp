@@ -54,28 +54,13 @@ std::string StreamTypeName(uint32_t code) {
 }  // namespace
 
 int SniffCommand(int argc, char** argv) {
-  const Krnl::DecoderContract& layout = Krnl::kTypeMatcherContract;
-  std::string modulePath = LoadedDecoder::DefaultModulePath(layout);
-  if (argc >= 2 && std::strcmp(argv[0], "--module") == 0) {
-    modulePath = argv[1];
-    argc -= 2;
-    argv += 2;
+  DecoderCommandInput in;
+  if (const int code = PrepareDecoderCommand(Krnl::kTypeMatcherContract, argc, argv, 1,
+                                             "kro-host sniff [--module PATH] FILE", &in)) {
+    return code;
   }
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: kro-host sniff [--module PATH] FILE\n");
-    return 2;
-  }
-  std::string bytes;
-  if (!ReadWholeFile(argv[0], &bytes)) {
-    std::fprintf(stderr, "kro-host: cannot read %s\n", argv[0]);
-    return 2;
-  }
-  std::string error;
-  auto module = LoadedDecoder::Load(layout, modulePath, &error);
-  if (!module) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
-    return 1;
-  }
+  const std::string& bytes = in.fileBytes;
+  const auto& module = in.module;
   int32_t handle = -1;
   kroStatus status = module->Slot<typematch::TypeMatchLoadFn>(typematch::kSlotLoad)(
       bytes.data(), static_cast<int32_t>(bytes.size()), &handle);

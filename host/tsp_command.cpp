@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "host/cert_reader.h"
@@ -14,36 +12,14 @@
 
 namespace krohost {
 
-bool ReadWholeFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 int TspRequestCommand(int argc, char** argv) {
-  const Krnl::DecoderContract& layout = Krnl::kTspRequestContract;
-  std::string modulePath = LoadedDecoder::DefaultModulePath(layout);
-  if (argc >= 2 && std::strcmp(argv[0], "--module") == 0) {
-    modulePath = argv[1];
-    argc -= 2;
-    argv += 2;
+  DecoderCommandInput in;
+  if (const int code = PrepareDecoderCommand(Krnl::kTspRequestContract, argc, argv, 1,
+                                             "kro-host tsp-request [--module PATH] FILE", &in)) {
+    return code;
   }
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: kro-host tsp-request [--module PATH] FILE\n");
-    return 2;
-  }
-  std::string bytes;
-  if (!ReadWholeFile(argv[0], &bytes)) {
-    std::fprintf(stderr, "kro-host: cannot read %s\n", argv[0]);
-    return 2;
-  }
-  std::string error;
-  auto module = LoadedDecoder::Load(layout, modulePath, &error);
-  if (!module) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
-    return 1;
-  }
+  const std::string& bytes = in.fileBytes;
+  const auto& module = in.module;
   std::string digest(CryptoPP::SHA256::DIGESTSIZE, '\0');
   CryptoPP::SHA256().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(digest.data()),
                                      reinterpret_cast<const CryptoPP::byte*>(bytes.data()),

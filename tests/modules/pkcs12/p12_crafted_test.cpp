@@ -28,6 +28,26 @@ Pbe DefaultPbe() {
   return pbe;
 }
 
+// A file decoded and decrypted with the right password, over a registry of
+// its own; the schema stays alive as long as this object.
+struct Decrypted {
+  explicit Decrypted(const std::string& file) {
+    facetBlock[Krnl::kFacetBlockCipherSuiteWord] = CountingCipherSuite::Instance().Record();
+    handle = registry.Add(Krnl::MakeRef<std::string>(file));
+    p12 = new Krnl::CkroDecRespP12(facetBlock.data(), registry);
+    schema = Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(p12);
+    const unsigned noLimit = 0;
+    ok = registry.Parse(handle, &noLimit, &noLimit) && registry.Build(handle, schema) &&
+         p12->DecryptKeyBags(kPassword) && p12->DecryptCertBags(kPassword);
+  }
+  std::array<Krnl::HostWord, Krnl::kFacetBlockWords> facetBlock{};
+  Krnl::HandleRegistry registry;
+  Krnl::HandleRegistry::Handle handle = 0;
+  Krnl::CkroDecRespP12* p12 = nullptr;
+  Krnl::RefPtr<Krnl::CkroAbstrSchema> schema;
+  bool ok = false;
+};
+
 struct Outcome {
   bool decoded = false;
   bool keys = false;
@@ -275,15 +295,9 @@ TEST(P12Crafted, ExportWithFailedAllocationsLeavesNothing) {
       {ShroudedKeyBag(PrivateKeyInfo(std::string("\x07\x80", 2)), DefaultPbe(), {LocalKeyId("1")}),
        ShroudedKeyBag(PrivateKeyInfo("", 'b'), DefaultPbe(), {LocalKeyId("2")})},
       {CertBag(kCertA, {LocalKeyId("1")})});
-  std::array<Krnl::HostWord, Krnl::kFacetBlockWords> facetBlock{};
-  facetBlock[Krnl::kFacetBlockCipherSuiteWord] = CountingCipherSuite::Instance().Record();
-  Krnl::HandleRegistry registry;
-  const auto h = registry.Add(Krnl::MakeRef<std::string>(file));
-  auto* p12 = new Krnl::CkroDecRespP12(facetBlock.data(), registry);
-  const auto schema = Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(p12);
-  const unsigned noLimit = 0;
-  ASSERT_TRUE(registry.Parse(h, &noLimit, &noLimit) && registry.Build(h, schema));
-  ASSERT_TRUE(p12->DecryptKeyBags(kPassword) && p12->DecryptCertBags(kPassword));
+  Decrypted d(file);
+  ASSERT_TRUE(d.ok);
+  Krnl::CkroDecRespP12* p12 = d.p12;
   // 1 array + 2 x (1 item array + 4 non-empty items) allocations in all.
   for (int successes = 0; successes < 11; ++successes) {
     SCOPED_TRACE(successes);
@@ -311,15 +325,9 @@ TEST(P12Crafted, DecryptedBytesAreWipedWithTheSchema) {
   const std::string file = TwoPartFile(
       {ShroudedKeyBag(PrivateKeyInfo("", 's'), DefaultPbe(), {LocalKeyId("1")})},
       {CertBag(kCertA, {LocalKeyId("1")})});
-  std::array<Krnl::HostWord, Krnl::kFacetBlockWords> facetBlock{};
-  facetBlock[Krnl::kFacetBlockCipherSuiteWord] = CountingCipherSuite::Instance().Record();
-  Krnl::HandleRegistry registry;
-  const auto h = registry.Add(Krnl::MakeRef<std::string>(file));
-  auto* p12 = new Krnl::CkroDecRespP12(facetBlock.data(), registry);
-  auto schema = Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(p12);
-  const unsigned noLimit = 0;
-  ASSERT_TRUE(registry.Parse(h, &noLimit, &noLimit) && registry.Build(h, schema));
-  ASSERT_TRUE(p12->DecryptKeyBags(kPassword) && p12->DecryptCertBags(kPassword));
+  Decrypted d(file);
+  ASSERT_TRUE(d.ok);
+  Krnl::CkroDecRespP12* p12 = d.p12;
   // References that outlive the schema show what it left behind.
   const Krnl::KeyBagEntry& key = p12->KeyEntries().begin()->second;
   const Krnl::RefPtr<std::string> keyBytes = key.keyBytes;
@@ -327,8 +335,8 @@ TEST(P12Crafted, DecryptedBytesAreWipedWithTheSchema) {
   ASSERT_EQ(*keyBytes, PrivateKeyInfo("", 's'));
   const std::string secret = privateKey->ContentString(*keyBytes, 0);
   ASSERT_NE(secret.find(std::string(32, 's')), std::string::npos);
-  schema.Release();
-  registry.Remove(h);
+  d.schema.Release();
+  d.registry.Remove(d.handle);
   EXPECT_EQ(*keyBytes, std::string(keyBytes->size(), '\0'));
   const std::string after = privateKey->ContentString(*keyBytes, 0);
   EXPECT_EQ(after.find(std::string(32, 's')), std::string::npos);

@@ -8,40 +8,16 @@ parts are the plaintext, so mutations reach the key and certificate parsing).
 """
 import glob
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "..", "pkcs12")
 
 
-def tlv(tag, content):
-    n = len(content)
-    if n < 0x80:
-        length = bytes([n])
-    else:
-        b = n.to_bytes((n.bit_length() + 7) // 8, "big")
-        length = bytes([0x80 | len(b)]) + b
-    return bytes([tag]) + length + content
-
-
-def seq(*parts):
-    return tlv(0x30, b"".join(parts))
-
-
-def oid(dotted):
-    arcs = [int(a) for a in dotted.split(".")]
-    out = bytearray()
-    for value in [arcs[0] * 40 + arcs[1]] + arcs[2:]:
-        chunk = [value & 0x7F]
-        value >>= 7
-        while value:
-            chunk.append(0x80 | (value & 0x7F))
-            value >>= 7
-        out += bytes(reversed(chunk))
-    return tlv(0x06, bytes(out))
-
-
-def octets(b):
-    return tlv(0x04, b)
+# The DER encoder of the certificate fixtures.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "x509"))
+sys.dont_write_bytecode = True
+from gen_fixtures import octets, oid, seq, tlv  # noqa: E402
 
 
 def explicit0(*parts):
