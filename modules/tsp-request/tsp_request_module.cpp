@@ -2,10 +2,9 @@
 // FacetTable that DecTSPRequest_Init writes at FacetBlock word 486.
 #include <new>
 #include <string>
-#include <type_traits>
 
 #include "kernel/contract/decoder_host.h"
-#include "kernel/export/export_buffers.h"
+#include "kernel/contract/slot_frame.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/tsp-request/ckro_dec_resp_tsp_request.h"
 #include "modules/tsp-request/tsp_request_slots.h"
@@ -38,20 +37,11 @@ kroStatus TspReqCreate(const TimeStampReqInput* input, int32_t* handle) {
 }
 
 kroStatus TspReqGetDer(int32_t handle, char** der, int32_t* derLength) {
-  try {
-    std::string bytes;
-    {
-      EventMutexGuard lock(HandleRegistry::Mutex());
-      const auto* request = dynamic_cast<const CkroDecRespTSPRequest*>(
-          HandleRegistry::Instance().LookupSchema(static_cast<HandleRegistry::Handle>(handle)));
-      if (request == nullptr) return KRO_E_INVALID_ARG;
-      bytes = request->WriteDer();
-    }
-    if (bytes.empty()) return KRO_E_DECODE;
-    return Krnl::ExportString(bytes, reinterpret_cast<void**>(der), derLength);
-  } catch (const std::bad_alloc&) {
-    return KRO_E_NO_MEMORY;
-  }
+  // The registry lock is the module lock: this module has no other.
+  static const Krnl::SlotFrame<CkroDecRespTSPRequest> frame{
+      HandleRegistry::Mutex(), {KRO_E_INVALID_ARG, KRO_E_DECODE, KRO_E_DECODE}};
+  return frame.Bytes(handle, reinterpret_cast<void**>(der), derLength,
+                     &CkroDecRespTSPRequest::WriteDer);
 }
 
 kroStatus TspReqRelease(int32_t handle) {
