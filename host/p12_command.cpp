@@ -10,8 +10,8 @@
 #include "host/cert_reader.h"
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
-#include "kernel/input/text_codecs.h"
-#include "modules/pkcs12/p12_slots.h"
+#include "kernel/asn1/text_codecs.h"
+#include "modules/pkcs12/facet/p12_slots.h"
 #include "platform/text/utf16.h"
 
 namespace krohost {

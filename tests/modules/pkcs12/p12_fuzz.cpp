@@ -15,7 +15,7 @@
 
 #include "host/cipher_suite.h"
 #include "kernel/contract/host_words.h"
-#include "modules/pkcs12/p12_slots.h"
+#include "modules/pkcs12/facet/p12_slots.h"
 
 KRO_EXPORT kroStatus DecP12_Init(Krnl::HostWord* context);
 

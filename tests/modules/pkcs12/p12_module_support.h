@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/loaded_decoder.h"
-#include "modules/pkcs12/p12_slots.h"
+#include "modules/pkcs12/facet/p12_slots.h"
 #include "tests/fakes/cipher_suite/counting_cipher_suite.h"
 
 namespace p12test {

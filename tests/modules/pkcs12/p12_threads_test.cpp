@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/loaded_decoder.h"
-#include "modules/pkcs12/p12_slots.h"
+#include "modules/pkcs12/facet/p12_slots.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/loaded_decoder.h"
-#include "modules/tsp-request/tsp_request_slots.h"
+#include "modules/tsp-request/facet/tsp_request_slots.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "modules/type-matcher/match_stream_type.h"
-#include "modules/type-matcher/type_matcher_slots.h"
+#include "modules/type-matcher/facet/type_matcher_slots.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/obj_nodes.h"
 #include "modules/type-matcher/stream_probes.h"
-#include "modules/type-matcher/type_matcher_slots.h"
+#include "modules/type-matcher/facet/type_matcher_slots.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "kernel/contract/slot_frame.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/tsp-request/ckro_dec_resp_tsp_request.h"
-#include "modules/tsp-request/tsp_request_slots.h"
+#include "modules/tsp-request/facet/tsp_request_slots.h"
 
 using Krnl::CkroDecRespTSPRequest;
 using Krnl::HandleRegistry;

@@ -13,7 +13,7 @@
 #include "kernel/export/export_buffers.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/pkcs12/ckro_dec_resp_p12.h"
-#include "modules/pkcs12/p12_slots.h"
+#include "modules/pkcs12/facet/p12_slots.h"
 #include "modules/pkcs12/pbe_decrypt.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "kernel/contract/decoder_host.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/type-matcher/match_stream_type.h"
-#include "modules/type-matcher/type_matcher_slots.h"
+#include "modules/type-matcher/facet/type_matcher_slots.h"
 
 using Krnl::HandleRegistry;
 
