@@ -96,6 +96,18 @@ TEST(P12Slots, LoadAndDecodeArguments) {
   Slot<p12::kSlotRelease>()(h);
 }
 
+TEST(P12Slots, NoUnpairedCertificateLeavesTheOutputs) {
+  const std::string password = p12test::BmpPassword("kro-Test1");
+  const int32_t h = Load(p12test::Fixture("legacy.p12"));
+  ASSERT_EQ(Decode(h, password), KRO_OK);
+  ByteString* certs = reinterpret_cast<ByteString*>(0x1);
+  int32_t count = 77;
+  EXPECT_EQ(Slot<p12::kSlotGetUnpairedCerts>()(h, &certs, &count), KRO_OK);
+  EXPECT_EQ(certs, reinterpret_cast<ByteString*>(0x1));
+  EXPECT_EQ(count, 77);
+  Slot<p12::kSlotRelease>()(h);
+}
+
 TEST(P12Slots, EmptyPasswordIsLengthZero) {
   // A file made with an empty password: openssl's BMPString of "" is 00 00,
   // which is not the empty password the module gets with length 0.
