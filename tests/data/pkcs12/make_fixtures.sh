@@ -6,6 +6,7 @@
 #   leaf.der         its certificate, issued by ca.der
 #   ca.der           the issuing CA (self-signed)
 #   <case>.p12       one file per row of the matrix below, password "kro-Test1"
+#   utf8_password.p12  the same as legacy.p12 with the password "Pässwört€"
 set -euo pipefail
 cd "$(dirname "$0")"
 work="$(mktemp -d)"
@@ -38,4 +39,7 @@ export_p12 keypbe_none -legacy -keypbe NONE                  # plain keyBag, no 
 export_p12 keysig -legacy -keysig                            # key-usage attribute
 export_p12 chain -legacy -certfile "$work/ca.pem" -caname "Korvalis CA" # CA with a name
 export_p12 chain_noattr -legacy -certfile "$work/ca.pem"     # CA without attributes
+# A password outside ASCII: openssl writes its BMPString from UTF-8.
+openssl pkcs12 -export -legacy -in "$work/leaf.pem" -inkey "$work/leaf.key" \
+  -passout "pass:Pässwört€" -out utf8_password.p12
 chmod 644 ./*.der ./*.p12
