@@ -18,12 +18,6 @@ namespace krohost {
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  Krnl::HexEncode(bytes, out);
-  return out;
-}
-
 void PrintPem(const char* label, const std::string& der) {
   std::string body;
   CryptoPP::StringSource source(der, true,
@@ -90,7 +84,7 @@ int P12Command(int argc, char** argv) {
     std::printf("key %d\n", k + 1);
     if (key.count == static_cast<int32_t>(p12::kKeyItems)) {
       std::printf("  algorithm    %s\n", Item(key.items[p12::kKeyItemAlgorithm]).c_str());
-      std::printf("  local key id %s\n", Hex(Item(key.items[p12::kKeyItemLocalKeyId])).c_str());
+      std::printf("  local key id %s\n", Krnl::HexText(Item(key.items[p12::kKeyItemLocalKeyId])).c_str());
       std::printf("  key usage    %s\n", Item(key.items[p12::kKeyItemKeyUsage]).c_str());
       std::string pkcs8 = Item(key.items[p12::kKeyItemPrivateKeyInfo]);
       PrintPem("PRIVATE KEY", pkcs8);

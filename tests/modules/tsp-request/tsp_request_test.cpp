@@ -11,6 +11,8 @@
 #include <string>
 
 #include "host/loaded_decoder.h"
+#include "kernel/asn1/text_codecs.h"
+#include "platform/text/string_convert.h"
 #include "modules/tsp-request/facet/tsp_request_slots.h"
 
 namespace {
@@ -81,9 +83,7 @@ Built Build(const Fields& f) {
 
 std::string Hex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
+  EXPECT_EQ(HexStringToBytes(hex, &out), KRO_OK);
   return out;
 }
 
@@ -190,19 +190,9 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
-std::string HexText(const std::string& bytes) {
-  static const char* kDigits = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
-  return out;
-}
-
 TEST(TspRequest, SameBytesAsOpensslAndReadByIt) {
   const std::string digest = Hex("9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08");
-  const std::string query = "openssl ts -query -sha256 -no_nonce -digest " + HexText(digest);
+  const std::string query = "openssl ts -query -sha256 -no_nonce -digest " + Krnl::HexText(digest);
   EXPECT_EQ(Build({.hash = digest}).bytes, RunCommand(query));
   EXPECT_EQ(Build({.hash = digest, .certReq = "TRUE"}).bytes, RunCommand(query + " -cert"));
   EXPECT_EQ(Build({.hash = digest, .policy = "1.3.6.1.4.1.99999.1"}).bytes,
