@@ -14,10 +14,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "..", "pkcs12")
 
 
-# The DER encoder of the certificate fixtures.
-sys.path.insert(0, os.path.join(HERE, "..", "..", "x509"))
+# The DER encoder the fixture generators share.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools"))
 sys.dont_write_bytecode = True
-from gen_fixtures import octets, oid, seq, tlv  # noqa: E402
+from der_encoder import octets, oid, seq, tlv  # noqa: E402
 
 
 def explicit0(*parts):
