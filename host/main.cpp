@@ -23,6 +23,10 @@
 //                                      SHA-256 digest, DER on standard output
 //   kro-host sniff [--module PATH] FILE
 //                                      the file's stream type code and name
+//   kro-host oid [--module PATH] COMMAND ARG...
+//                                      ask the OID registry: name and provider
+//                                      of an OID, an algorithm URI's OID and
+//                                      back, dotted text to DER and back
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,7 @@
 #include "host/decoder_commands.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
+#include "host/oid_command.h"
 #include "host/registry_view.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
@@ -45,7 +50,8 @@ int Usage() {
                "       kro-host cert [--module PATH] [--fields] FILE\n"
                "       kro-host p12 [--module PATH] FILE PASSWORD\n"
                "       kro-host tsp-request [--module PATH] FILE\n"
-               "       kro-host sniff [--module PATH] FILE\n");
+               "       kro-host sniff [--module PATH] FILE\n"
+               "       kro-host oid [--module PATH] COMMAND ARG...\n");
   return 2;
 }
 
@@ -178,5 +184,6 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "sniff") == 0) {
     return krohost::SniffCommand(argc - 2, argv + 2);
   }
+  if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
   return Usage();
 }

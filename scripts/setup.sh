@@ -7,8 +7,10 @@ packages=(
   build-essential g++-multilib cmake ninja-build pkg-config python3 binutils
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zlib1g-dev libcrypto++-dev
+  zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless
   openssl libssl-dev python3-cryptography ca-certificates
+  tcl8.6-dev tk8.6-dev
+  xvfb xdotool x11-apps
 )
 
 missing=()
