@@ -19,7 +19,8 @@ namespace krohost {
 int P12Command(int argc, char** argv);
 
 // kro-host tsp-request [--module PATH] FILE: a time-stamp request (SHA-256 of
-// the file, certReq TRUE, no nonce) written to standard output as DER.
+// the file, no policy, no nonce, no certReq: openssl ts -query's defaults
+// with -no_nonce) written to standard output as DER.
 int TspRequestCommand(int argc, char** argv);
 
 // kro-host sniff [--module PATH] FILE: the stream type code and its name.

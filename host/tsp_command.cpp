@@ -25,11 +25,9 @@ int TspRequestCommand(int argc, char** argv) {
                                      reinterpret_cast<const CryptoPP::byte*>(bytes.data()),
                                      bytes.size());
   static const char kSha256[] = "2.16.840.1.101.3.4.2.1";
-  static const char kCertReq[] = "TRUE";
   TspInputPair pairs[tsp::kInputFields] = {};
   pairs[tsp::kFieldHashAlgorithm] = {static_cast<int32_t>(std::strlen(kSha256)), kSha256};
   pairs[tsp::kFieldHashedMessage] = {static_cast<int32_t>(digest.size()), digest.data()};
-  pairs[tsp::kFieldCertReq] = {4, kCertReq};
   const TimeStampReqInput input{0, pairs};
   int32_t handle = -1;
   kroStatus status = module->Slot<tsp::TspReqCreateFn>(tsp::kSlotCreate)(&input, &handle);
