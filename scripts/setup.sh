@@ -11,6 +11,7 @@ packages=(
   openssl libssl-dev python3-cryptography ca-certificates
   tcl8.6-dev tk8.6-dev
   xvfb xdotool x11-apps
+  libpcsclite-dev pcscd vsmartcard-vpcd
 )
 
 missing=()

@@ -5,5 +5,6 @@
 #include "kernel/runtime/thread_types.h"
 #include "modules/cardinfo/contract/repository_contract.h"
 #include "modules/oid/oid_exports.h"
+#include "modules/terminal/terminal_contract.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");
