@@ -269,6 +269,7 @@ std::string StatusName(kroStatus status) {
       {KRO_E_DECODE, "KRO_E_DECODE"},
       {KRO_E_NOT_SUPPORTED, "KRO_E_NOT_SUPPORTED"},
       {KRO_E_NO_VALUE, "KRO_E_NO_VALUE"},
+      {KRO_E_DECRYPT, "KRO_E_DECRYPT"},
       {KRO_E_BAD_FORMAT, "KRO_E_BAD_FORMAT"},
       {KRO_E_BAD_LENGTH, "KRO_E_BAD_LENGTH"},
       {KRO_E_UNAVAILABLE, "KRO_E_UNAVAILABLE"},

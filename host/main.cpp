@@ -15,6 +15,14 @@
 //                                      Base64) through the certificate module
 //                                      and print its <Certificate> XML, or with
 //                                      --fields the field query answers
+//   kro-host p12 [--module PATH] FILE PASSWORD
+//                                      the keys and certificates of a PKCS#12
+//                                      file, printed as PEM
+//   kro-host tsp-request [--module PATH] FILE
+//                                      a time-stamp request for the file's
+//                                      SHA-256 digest, DER on standard output
+//   kro-host sniff [--module PATH] FILE
+//                                      the file's stream type code and name
 //   kro-host oid [--module PATH] COMMAND ARG...
 //                                      ask the OID registry: name and provider
 //                                      of an OID, an algorithm URI's OID and
@@ -32,6 +40,7 @@
 #include <string>
 
 #include "host/cert_command.h"
+#include "host/decoder_commands.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
 #include "host/oid_command.h"
@@ -47,6 +56,9 @@ int Usage() {
                "usage: kro-host load MODULE [EXPORT...]\n"
                "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
                "       kro-host cert [--module PATH] [--fields] FILE\n"
+               "       kro-host p12 [--module PATH] FILE PASSWORD\n"
+               "       kro-host tsp-request [--module PATH] FILE\n"
+               "       kro-host sniff [--module PATH] FILE\n"
                "       kro-host readers [--module PATH]\n"
                "       kro-host watch [--module PATH]\n"
                "       kro-host apdu [--module PATH] READER HEX\n"
@@ -175,6 +187,13 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "cert") == 0) {
     return krohost::CertCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "p12") == 0) return krohost::P12Command(argc - 2, argv + 2);
+  if (argc >= 3 && std::strcmp(argv[1], "tsp-request") == 0) {
+    return krohost::TspRequestCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "sniff") == 0) {
+    return krohost::SniffCommand(argc - 2, argv + 2);
   }
   if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
   if (argc >= 2) {

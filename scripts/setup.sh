@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless openjdk-17-jre
-  openssl python3-cryptography ca-certificates
+  openssl libssl-dev python3-cryptography ca-certificates
   tcl8.6-dev tk8.6-dev
   xvfb xdotool x11-apps
   libpcsclite-dev pcscd vsmartcard-vpcd

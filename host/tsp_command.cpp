@@ -1,0 +1,51 @@
+#include <cryptopp/sha.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/cert_reader.h"
+#include "host/decoder_commands.h"
+#include "host/loaded_decoder.h"
+#include "modules/tsp-request/facet/tsp_request_slots.h"
+
+namespace krohost {
+
+int TspRequestCommand(int argc, char** argv) {
+  DecoderCommandInput in;
+  if (const int code = PrepareDecoderCommand(Krnl::kTspRequestContract, argc, argv, 1,
+                                             "kro-host tsp-request [--module PATH] FILE", &in)) {
+    return code;
+  }
+  const std::string& bytes = in.fileBytes;
+  const auto& module = in.module;
+  std::string digest(CryptoPP::SHA256::DIGESTSIZE, '\0');
+  CryptoPP::SHA256().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(digest.data()),
+                                     reinterpret_cast<const CryptoPP::byte*>(bytes.data()),
+                                     bytes.size());
+  static const char kSha256[] = "2.16.840.1.101.3.4.2.1";
+  TspInputPair pairs[tsp::kInputFields] = {};
+  pairs[tsp::kFieldHashAlgorithm] = {static_cast<int32_t>(std::strlen(kSha256)), kSha256};
+  pairs[tsp::kFieldHashedMessage] = {static_cast<int32_t>(digest.size()), digest.data()};
+  const TimeStampReqInput input{0, pairs};
+  int32_t handle = -1;
+  kroStatus status = module->Slot<tsp::TspReqCreateFn>(tsp::kSlotCreate)(&input, &handle);
+  if (status != KRO_OK) {
+    std::fprintf(stderr, "TspReqCreate: %s\n", StatusName(status).c_str());
+    return 1;
+  }
+  char* der = nullptr;
+  int32_t length = 0;
+  status = module->Slot<tsp::TspReqGetDerFn>(tsp::kSlotGetDer)(handle, &der, &length);
+  module->Slot<tsp::TspReqReleaseFn>(tsp::kSlotRelease)(handle);
+  if (status != KRO_OK) {
+    std::fprintf(stderr, "TspReqGetDer: %s\n", StatusName(status).c_str());
+    return 1;
+  }
+  const size_t written = std::fwrite(der, 1, static_cast<size_t>(length), stdout);
+  std::free(der);
+  return written == static_cast<size_t>(length) && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace krohost

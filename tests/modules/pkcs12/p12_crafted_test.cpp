@@ -1,0 +1,345 @@
+// The PFX walk, the decryption and the pairing on crafted files: the schema
+// driven in-process over a registry of its own, the cipher suite the
+// counting stand-in.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "kernel/export/export_alloc.h"
+#include "kernel/registry/handle_registry.h"
+#include "modules/pkcs12/ckro_dec_resp_p12.h"
+#include "tests/fakes/cipher_suite/counting_cipher_suite.h"
+#include "tests/modules/pkcs12/pfx_builder.h"
+
+namespace {
+
+using krofake::CountingCipherSuite;
+using namespace pfx;
+
+const std::string kPassword("\0p\0w\0\0", 6);
+const std::string kCertA = Der(Seq({Prim(0x02, "A")}));
+const std::string kCertB = Der(Seq({Prim(0x02, "B")}));
+const std::string kCertC = Der(Seq({Prim(0x02, "C")}));
+
+Pbe DefaultPbe() {
+  Pbe pbe;
+  pbe.password = kPassword;
+  return pbe;
+}
+
+// A file decoded and decrypted with the right password, over a registry of
+// its own; the schema stays alive as long as this object.
+struct Decrypted {
+  explicit Decrypted(const std::string& file) {
+    facetBlock[Krnl::kFacetBlockCipherSuiteWord] = CountingCipherSuite::Instance().Record();
+    handle = registry.Add(Krnl::MakeRef<std::string>(file));
+    p12 = new Krnl::CkroDecRespP12(facetBlock.data(), registry);
+    schema = Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(p12);
+    const unsigned noLimit = 0;
+    ok = registry.Parse(handle, &noLimit, &noLimit) && registry.Build(handle, schema) &&
+         p12->DecryptKeyBags(kPassword) && p12->DecryptCertBags(kPassword);
+  }
+  std::array<Krnl::HostWord, Krnl::kFacetBlockWords> facetBlock{};
+  Krnl::HandleRegistry registry;
+  Krnl::HandleRegistry::Handle handle = 0;
+  Krnl::CkroDecRespP12* p12 = nullptr;
+  Krnl::RefPtr<Krnl::CkroAbstrSchema> schema;
+  bool ok = false;
+};
+
+struct Outcome {
+  bool decoded = false;
+  bool keys = false;
+  bool certs = false;
+  kroStatus exportStatus = 0;
+  std::vector<std::vector<std::string>> keyItems;  // five per key
+  std::vector<std::string> unpaired;
+  int registryEntries = 0;  // left behind after the run (only the file's own)
+};
+
+std::vector<std::string> Items(const ByteStringList& list) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const ByteString& b = list.items[i];
+    out.emplace_back(b.bytes != nullptr ? std::string(reinterpret_cast<char*>(b.bytes),
+                                                      static_cast<size_t>(b.length))
+                                        : std::string());
+    std::free(b.bytes);
+  }
+  std::free(list.items);
+  return out;
+}
+
+Outcome DecodeFile(const std::string& file, const std::string& password = kPassword) {
+  CountingCipherSuite::Instance().Reset();
+  std::array<Krnl::HostWord, Krnl::kFacetBlockWords> facetBlock{};
+  facetBlock[Krnl::kFacetBlockCipherSuiteWord] = CountingCipherSuite::Instance().Record();
+  Krnl::HandleRegistry registry;
+  const auto h = registry.Add(Krnl::MakeRef<std::string>(file));
+  const unsigned noLimit = 0;
+  Outcome o;
+  auto* p12 = new Krnl::CkroDecRespP12(facetBlock.data(), registry);
+  const auto schema = Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(p12);
+  o.decoded = registry.Parse(h, &noLimit, &noLimit) && registry.Build(h, schema);
+  if (o.decoded) {
+    o.keys = p12->DecryptKeyBags(password);
+    o.certs = o.keys && p12->DecryptCertBags(password);
+  }
+  ByteStringList* keys = nullptr;
+  int32_t count = 0;
+  o.exportStatus = p12->P12ExportKeys(&keys, &count);
+  if (o.exportStatus == KRO_OK) {
+    for (int32_t k = 0; k < count; ++k) o.keyItems.push_back(Items(keys[k]));
+    std::free(keys);
+  }
+  ByteString* certs = nullptr;
+  count = 0;
+  EXPECT_EQ(p12->P12ExportUnpairedCerts(&certs, &count), KRO_OK);
+  for (int32_t i = 0; i < count; ++i) {
+    o.unpaired.emplace_back(reinterpret_cast<char*>(certs[i].bytes),
+                            static_cast<size_t>(certs[i].length));
+    std::free(certs[i].bytes);
+  }
+  std::free(certs);
+  o.registryEntries = static_cast<int>(registry.Count());
+  const krofake::CipherCounts& counts = CountingCipherSuite::Instance().Counts();
+  EXPECT_EQ(counts.open, counts.close);
+  return o;
+}
+
+std::string KeyContents(const std::vector<AObjRef>& keyBags) { return SafeContents(keyBags); }
+
+std::string TwoPartFile(const std::vector<AObjRef>& keyBags, const std::vector<AObjRef>& certBags,
+                        const Pbe& certPbe = DefaultPbe()) {
+  return Pfx({DataInfo(KeyContents(keyBags)), EncryptedInfo(SafeContents(certBags), certPbe)});
+}
+
+TEST(P12Crafted, StructureErrorsFailTheDecode) {
+  const AObjRef key = ShroudedKeyBag(PrivateKeyInfo(""), DefaultPbe(), {LocalKeyId("1")});
+  const AObjRef cert = CertBag(kCertA, {LocalKeyId("1")});
+  const std::string keys = KeyContents({key});
+  const std::string certs = SafeContents({cert});
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"no_encrypted_data", Pfx({DataInfo(keys)})},
+      {"no_data", Pfx({EncryptedInfo(certs, DefaultPbe())})},
+      {"no_mac", Pfx({DataInfo(keys), EncryptedInfo(certs, DefaultPbe())}, false)},
+      {"version_not_integer",
+       Der(Seq({Octets("\x03"), Seq({Oid(kOidData), Explicit0({Octets(Der(Seq({})))})})}))},
+      {"auth_safe_type_as_string",
+       Der(Seq({Prim(0x02, "\x03"), Seq({Prim(0x0C, kOidData), Explicit0({Octets("")})}),
+                Seq({Seq({})})}))},
+      {"key_bag_with_only_a_friendly_name",
+       TwoPartFile({ShroudedKeyBag(PrivateKeyInfo(""), DefaultPbe(), {FriendlyName("k")})},
+                   {cert})},
+      {"auth_safe_not_der", Der(Seq({Prim(0x02, "\x03"),
+                                     Seq({Oid(kOidData), Explicit0({Octets("\x30\x05")})}),
+                                     Seq({Seq({})})}))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = DecodeFile(c.file);
+    EXPECT_FALSE(o.decoded);
+    EXPECT_EQ(o.registryEntries, 1);  // every temporary parse removed
+  }
+}
+
+TEST(P12Crafted, ContentInfosAndKeyBags) {
+  const AObjRef cert = CertBag(kCertA, {LocalKeyId("1")});
+  const std::string pkcs8A = PrivateKeyInfo("", 'a');
+  const std::string pkcs8B = PrivateKeyInfo("", 'b');
+  // The second data ContentInfo replaces the first.
+  {
+    const std::string file =
+        Pfx({DataInfo(KeyContents({ShroudedKeyBag(pkcs8A, DefaultPbe(), {LocalKeyId("1")})})),
+             DataInfo(KeyContents({ShroudedKeyBag(pkcs8B, DefaultPbe(), {LocalKeyId("2")})})),
+             EncryptedInfo(SafeContents({cert}), DefaultPbe())});
+    const Outcome o = DecodeFile(file);
+    ASSERT_TRUE(o.certs);
+    ASSERT_EQ(o.keyItems.size(), 1u);
+    EXPECT_EQ(o.keyItems[0][1], pkcs8B);
+    EXPECT_EQ(o.keyItems[0][4], "2");
+    EXPECT_EQ(o.unpaired, std::vector<std::string>{kCertA});  // "1" names no key now
+  }
+  // The later of two bags with one identifier replaces the earlier; a bag
+  // without attributes is ignored; a bagId that is a string is not a bag.
+  {
+    Pbe pbe = DefaultPbe();
+    const AObjRef asString =
+        Seq({Prim(0x0C, kOidShroudedKeyBag), Explicit0({Seq({PbeAlgorithm(pbe), Octets("x")})}),
+             Set({LocalKeyId("9")})});
+    const std::string file = TwoPartFile(
+        {ShroudedKeyBag(pkcs8A, pbe, {LocalKeyId("1")}), ShroudedKeyBag(pkcs8B, pbe, {}, false),
+         ShroudedKeyBag(pkcs8B, pbe, {FriendlyName("x"), LocalKeyId("1")}), asString},
+        {cert});
+    const Outcome o = DecodeFile(file);
+    ASSERT_TRUE(o.certs);
+    ASSERT_EQ(o.keyItems.size(), 1u);
+    EXPECT_EQ(o.keyItems[0][1], pkcs8B);
+    EXPECT_EQ(o.keyItems[0][3], kCertA);
+  }
+  // Certificates without any shrouded key bag: decodes, then no keys.
+  {
+    const Outcome o = DecodeFile(TwoPartFile({}, {cert}));
+    EXPECT_TRUE(o.decoded);
+    EXPECT_TRUE(o.keys);
+    EXPECT_FALSE(o.certs);
+    EXPECT_EQ(o.exportStatus, KRO_E_NO_VALUE);
+  }
+}
+
+TEST(P12Crafted, Pairing) {
+  const Pbe pbe = DefaultPbe();
+  const std::string file = TwoPartFile(
+      {ShroudedKeyBag(PrivateKeyInfo("", 'a'), pbe, {LocalKeyId("A")}),
+       ShroudedKeyBag(PrivateKeyInfo("", 'b'), pbe, {LocalKeyId("B")})},
+      {CertBag(kCertA, {FriendlyName("a"), LocalKeyId("A")}),  // paired with A
+       CertBag(kCertB, {LocalKeyId("Z")}),                      // names no key: unpaired
+       CertBag(kCertC, {FriendlyName("c")}),                    // no identifier: unpaired
+       CertBag(kCertC, {}, false)});                            // no attributes: nowhere
+  const Outcome o = DecodeFile(file);
+  ASSERT_TRUE(o.certs);
+  ASSERT_EQ(o.keyItems.size(), 2u);
+  EXPECT_EQ(o.keyItems[0][3], kCertA);
+  EXPECT_EQ(o.keyItems[0][4], "A");
+  EXPECT_EQ(o.keyItems[1][3], "");  // key B without certificate: {0, NULL}
+  EXPECT_EQ(o.keyItems[1][2], "");  // and without key usage
+  EXPECT_EQ(o.unpaired, (std::vector<std::string>{kCertB, kCertC}));
+}
+
+TEST(P12Crafted, KeyUsageText) {
+  const struct {
+    std::string content;
+    const char* text;
+  } cases[] = {
+      {std::string("\x05\xA0", 2), "101000000"},  // digitalSignature, keyEncipherment
+      {std::string("\x07\x80", 2), "100000000"},
+      {std::string("\x07\x80\x80", 3), "100000001"},  // and decipherOnly
+      {std::string("\x00\xFF\xFF", 3), "111111111"},
+      {std::string("\x00", 1), "000000000"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = DecodeFile(TwoPartFile(
+        {ShroudedKeyBag(PrivateKeyInfo(c.content), DefaultPbe(), {LocalKeyId("1")})},
+        {CertBag(kCertA, {LocalKeyId("1")})}));
+    ASSERT_EQ(o.keyItems.size(), 1u);
+    EXPECT_EQ(o.keyItems[0][2], c.text);
+  }
+}
+
+TEST(P12Crafted, CertificatePartInAnotherSchemeKeepsTheKeys) {
+  Pbe other = DefaultPbe();
+  other.oid = "1.2.840.113549.1.12.1.1";  // pbeWithSHAAnd128BitRC4: not read
+  const Outcome o = DecodeFile(TwoPartFile(
+      {ShroudedKeyBag(PrivateKeyInfo(""), DefaultPbe(), {LocalKeyId("1")})},
+      {CertBag(kCertA, {LocalKeyId("1")})}, other));
+  EXPECT_TRUE(o.keys);
+  EXPECT_FALSE(o.certs);
+  ASSERT_EQ(o.keyItems.size(), 1u);
+  EXPECT_EQ(o.keyItems[0][1], PrivateKeyInfo(""));
+  EXPECT_EQ(o.keyItems[0][3], "");
+}
+
+TEST(P12Crafted, IterationCounts) {
+  const struct {
+    const char* name;
+    std::string content;  // INTEGER content octets of the key bag's count
+    bool decrypts;
+  } cases[] = {
+      {"2048", std::string("\x08\x00", 2), true},
+      {"one", std::string("\x01", 1), true},
+      {"zero", std::string("\x00", 1), false},
+      {"negative", std::string("\xFF", 1), false},
+      {"four_billion", std::string("\x00\xFF\xFF\xFF\xFF", 5), false},
+      {"above_the_cap", std::string("\x0F\x42\x41", 3), false},
+      {"huge_integer", "\x01" + std::string(4000, '\0'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pbe pbe = DefaultPbe();
+    const std::string pkcs8 = PrivateKeyInfo("");
+    // Encrypted with the case's count where it is valid, else with 2048; the
+    // count written is always the case's.
+    if (c.decrypts) pbe.iterations = c.content;
+    AObjRef bag = ShroudedKeyBag(pkcs8, pbe, {LocalKeyId("1")});
+    const AObjRef value = *bag->Child(1);
+    const AObjRef epki = *value->Child(0);
+    const AObjRef algorithm = *epki->Child(0);
+    const AObjRef params = *algorithm->Child(1);
+    params->Children()->at(1) = Prim(0x02, c.content);
+    const Outcome o = DecodeFile(TwoPartFile({bag}, {CertBag(kCertA, {LocalKeyId("1")})}));
+    ASSERT_TRUE(o.decoded);
+    EXPECT_EQ(o.keys, c.decrypts);
+    // A refused count never reaches the cipher suite.
+    if (!c.decrypts) {
+      EXPECT_EQ(CountingCipherSuite::Instance().Counts().openCalls, 0);
+    }
+  }
+}
+
+TEST(P12Crafted, WrongPasswordFailsWithOneClose) {
+  const Outcome o = DecodeFile(TwoPartFile(
+      {ShroudedKeyBag(PrivateKeyInfo(""), DefaultPbe(), {LocalKeyId("1")})},
+      {CertBag(kCertA, {LocalKeyId("1")})}), std::string("\0x\0\0", 4));
+  EXPECT_TRUE(o.decoded);
+  EXPECT_FALSE(o.keys);
+  EXPECT_EQ(CountingCipherSuite::Instance().Counts().close, 1);
+  EXPECT_EQ(o.exportStatus, KRO_E_NO_VALUE);
+}
+
+TEST(P12Crafted, ExportWithFailedAllocationsLeavesNothing) {
+  const std::string file = TwoPartFile(
+      {ShroudedKeyBag(PrivateKeyInfo(std::string("\x07\x80", 2)), DefaultPbe(), {LocalKeyId("1")}),
+       ShroudedKeyBag(PrivateKeyInfo("", 'b'), DefaultPbe(), {LocalKeyId("2")})},
+      {CertBag(kCertA, {LocalKeyId("1")})});
+  Decrypted d(file);
+  ASSERT_TRUE(d.ok);
+  Krnl::CkroDecRespP12* p12 = d.p12;
+  // 1 array + 2 x (1 item array + 4 non-empty items) allocations in all.
+  for (int successes = 0; successes < 11; ++successes) {
+    SCOPED_TRACE(successes);
+    ByteStringList* keys = reinterpret_cast<ByteStringList*>(0x1);
+    int32_t count = -7;
+    Krnl::testing::FailExportAllocationAfter(successes);
+    EXPECT_EQ(p12->P12ExportKeys(&keys, &count), KRO_E_NO_MEMORY);
+    Krnl::testing::FailExportAllocationAfter(-1);
+    EXPECT_EQ(keys, reinterpret_cast<ByteStringList*>(0x1));
+    EXPECT_EQ(count, -7);
+  }
+  ByteStringList* keys = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(p12->P12ExportKeys(&keys, &count), KRO_OK);
+  ASSERT_EQ(count, 2);
+  for (int32_t k = 0; k < count; ++k) Items(keys[k]);
+  std::free(keys);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(P12Crafted, DecryptedBytesAreWipedWithTheSchema) {
+  const std::string file = TwoPartFile(
+      {ShroudedKeyBag(PrivateKeyInfo("", 's'), DefaultPbe(), {LocalKeyId("1")})},
+      {CertBag(kCertA, {LocalKeyId("1")})});
+  Decrypted d(file);
+  ASSERT_TRUE(d.ok);
+  Krnl::CkroDecRespP12* p12 = d.p12;
+  // References that outlive the schema show what it left behind.
+  const Krnl::KeyBagEntry& key = p12->KeyEntries().begin()->second;
+  const Krnl::RefPtr<std::string> keyBytes = key.keyBytes;
+  const asn1::AObjRef privateKey = key.privateKey;
+  ASSERT_EQ(*keyBytes, PrivateKeyInfo("", 's'));
+  const std::string secret = privateKey->ContentString(*keyBytes, 0);
+  ASSERT_NE(secret.find(std::string(32, 's')), std::string::npos);
+  d.schema.Release();
+  d.registry.Remove(d.handle);
+  EXPECT_EQ(*keyBytes, std::string(keyBytes->size(), '\0'));
+  const std::string after = privateKey->ContentString(*keyBytes, 0);
+  EXPECT_EQ(after.find(std::string(32, 's')), std::string::npos);
+}
+
+}  // namespace
