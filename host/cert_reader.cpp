@@ -24,13 +24,15 @@ std::unique_ptr<CertReader> CertReader::Load(const std::string& modulePath, std:
   return reader;
 }
 
-std::string CertReader::DefaultModulePath() {
+std::string ModulesFolder() {
   char self[PATH_MAX] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
   std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
   dir = dir.substr(0, dir.find_last_of('/'));
-  return dir + "/../modules/kroX509Reader.so";
+  return dir + "/../modules";
 }
+
+std::string CertReader::DefaultModulePath() { return ModulesFolder() + "/kroX509Reader.so"; }
 
 kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {
   return Fn<x509::kSlotOpen>()(bytes.data(), static_cast<int32_t>(bytes.size()),

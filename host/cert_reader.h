@@ -90,6 +90,10 @@ class CertReader {
 // they are; text that is neither (Base64 without PEM lines) is decoded here.
 std::string CertificateInput(const std::string& fileBytes);
 
+// The modules folder beside the program's folder (the build tree's layout:
+// host/kro-host and modules/*.so).
+std::string ModulesFolder();
+
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);
 

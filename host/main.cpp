@@ -15,6 +15,14 @@
 //                                      Base64) through the certificate module
 //                                      and print its <Certificate> XML, or with
 //                                      --fields the field query answers
+//   kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE
+//                                      decode an OCSP response and print its
+//                                      <OCSPResponse> XML, the embedded
+//                                      certificate rendered through the
+//                                      certificate module, or the query answers
+//   kro-host ocsp-request CERT ISSUER [SIGNER KEY]
+//                                      write the DER of an OCSP request for
+//                                      CERT, signed when SIGNER and KEY are given
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +31,7 @@
 #include "host/cert_command.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
+#include "host/ocsp_command.h"
 #include "host/registry_view.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
@@ -33,7 +42,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kro-host load MODULE [EXPORT...]\n"
                "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
-               "       kro-host cert [--module PATH] [--fields] FILE\n");
+               "       kro-host cert [--module PATH] [--fields] FILE\n"
+               "       kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
+               "       kro-host ocsp-request CERT ISSUER [SIGNER KEY]\n");
   return 2;
 }
 
@@ -158,6 +169,12 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "cert") == 0) {
     return krohost::CertCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "ocsp") == 0) {
+    return krohost::OcspCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "ocsp-request") == 0) {
+    return krohost::OcspRequestCommand(argc - 2, argv + 2);
   }
   return Usage();
 }
