@@ -268,6 +268,10 @@ def encoder_responses(out):
                          single(leaf3, UNKNOWN)],
                         responder=by_name(), extensions=[ext(OCSP_NONCE, octets(b"\x01\x02"))])
     write(out, "enc_single_extensions.der", ocsp_response(basic(tbs, certs=[der(RESPONDER)])))
+    # The revoked response alone: Python reads single extensions only when
+    # there is one SingleResponse.
+    tbs = response_data([single(leaf2, revoked(reason=b"\x01"), extensions=exts)], responder=by_key())
+    write(out, "enc_single_extensions_one.der", ocsp_response(basic(tbs)))
 
     # A bare BasicOCSPResponse with an explicit version and two certificates.
     tbs = response_data([single(leaf1, GOOD)], version=integer(0))
@@ -301,6 +305,38 @@ def encoder_responses(out):
                                               seq(oid(SHA256_RSA), null())))
 
 
+def fuzz_seeds(out):
+    """Seeds of the two fuzz targets (tests/data/fuzz/ocsp_response and
+    ocsp_request), from the fixtures just written."""
+    fuzz = os.path.join(out, "..", "fuzz")
+    responses = os.path.join(fuzz, "ocsp_response")
+    os.makedirs(responses, exist_ok=True)
+    for name_ in ("openssl_good_by_name.der", "openssl_multi_no_certs.der", "py_nonce.der",
+                  "py_status_try_later.der", "enc_single_extensions.der", "enc_bare_basic.der",
+                  "enc_reason_codes.der", "enc_hostile_fields.der", "enc_status_empty.der"):
+        with open(os.path.join(out, name_), "rb") as f:
+            write(responses, "seed_" + name_, f.read())
+    # Request seeds: a mode byte, then pieces with two-byte lengths: the
+    # requestor certificate, items 1-8, a second serial.
+    requests = os.path.join(fuzz, "ocsp_request")
+    os.makedirs(requests, exist_ok=True)
+
+    def seed(mode, pieces):
+        body = bytes([mode])
+        for piece in pieces:
+            body += len(piece).to_bytes(2, "big") + piece
+        return body
+
+    items = [b"", b"1.3.14.3.2.26", b"\x11" * 20, b"\x22" * 20, integer(0x1001),
+             SHA256_RSA.encode(), b"\xAB" * 64]
+    write(requests, "seed_unsigned", seed(0, [b""] + items[:4]))
+    write(requests, "seed_requestor_signed",
+          seed(1, [der(REQUESTOR)] + items + [der(REQUESTOR), integer(5)]))
+    write(requests, "seed_two_certs_pss",
+          seed(2, [b""] + items[:4] + [b"1.2.840.113549.1.1.10", b"\x01", b"", b"\x05"]))
+    write(requests, "seed_bad_requestor", seed(1, [der(REQUESTOR)[:-3]] + items))
+
+
 def write(out, name_, data):
     with open(os.path.join(out, name_), "wb") as f:
         f.write(data)
@@ -319,6 +355,8 @@ def main():
     openssl_responses(out)
     cryptography_responses(out)
     encoder_responses(out)
+    if out == HERE:
+        fuzz_seeds(out)
 
 
 if __name__ == "__main__":
