@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,13 +147,12 @@ int CertCommand(int argc, char** argv) {
   }
   if (file.empty()) return Usage();
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string fileBytes;
+  if (!ReadFileBytes(file, &fileBytes)) {
     std::fprintf(stderr, "kro-host: cannot read %s\n", file.c_str());
     return 1;
   }
-  const std::string bytes = CertificateInput(
-      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const std::string bytes = CertificateInput(fileBytes);
 
   std::string error;
   auto cert = CertReader::Load(modulePath, &error);

@@ -5,23 +5,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "kernel/export/byte_string.h"
 
 namespace krohost {
 
 std::unique_ptr<CertReader> CertReader::Load(const std::string& modulePath, std::string* error) {
-  const Krnl::DecoderContract& layout = Krnl::kX509Contract;
-  auto module = DecoderModule::Load(modulePath, layout.prefix, error);
-  if (!module) return nullptr;
-  std::unique_ptr<CertReader> reader(new CertReader(std::move(module)));
-  const kroStatus status = reader->module_->Init(reader->records_, layout);
-  if (status != KRO_OK) {
-    if (error != nullptr) *error = "Init of " + modulePath + " returned " + StatusName(status);
-    return nullptr;
-  }
-  reader->table_ = DecoderModule::Table(reader->records_, layout);
-  return reader;
+  std::unique_ptr<CertReader> reader(new CertReader(nullptr));
+  reader->module_ = DecoderModule::LoadInitialised(modulePath, Krnl::kX509Contract,
+                                                  reader->records_, &reader->table_, error);
+  return reader->module_ ? std::move(reader) : nullptr;
+}
+
+bool ReadFileBytes(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 std::string ModulesFolder() {

@@ -90,6 +90,9 @@ class CertReader {
 // they are; text that is neither (Base64 without PEM lines) is decoded here.
 std::string CertificateInput(const std::string& fileBytes);
 
+// The whole file; false when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string* out);
+
 // The modules folder beside the program's folder (the build tree's layout:
 // host/kro-host and modules/*.so).
 std::string ModulesFolder();

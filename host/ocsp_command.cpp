@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/cert_manager_host.h"
 #include "host/cert_reader.h"
 #include "host/ocsp_response_reader.h"
+#include "kernel/input/text_codecs.h"
 
 namespace krohost {
 
@@ -29,12 +28,8 @@ int OcspUsage() {
 }
 
 std::string Hex(const std::string& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
   std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
+  Krnl::HexEncode(bytes, out);
   return out;
 }
 
@@ -115,12 +110,6 @@ void PrintFields(const OcspResponseReader& r, int32_t h) {
   }
 }
 
-std::string ReadFile(const std::string& path, bool* ok) {
-  std::ifstream in(path, std::ios::binary);
-  *ok = static_cast<bool>(in);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 int OcspCommand(int argc, char** argv) {
@@ -142,12 +131,12 @@ int OcspCommand(int argc, char** argv) {
     }
   }
   if (file.empty()) return OcspUsage();
-  bool ok = false;
-  const std::string bytes = CertificateInput(ReadFile(file, &ok));
-  if (!ok) {
+  std::string fileBytes;
+  if (!ReadFileBytes(file, &fileBytes)) {
     std::fprintf(stderr, "kro-host: cannot read %s\n", file.c_str());
     return 1;
   }
+  const std::string bytes = CertificateInput(fileBytes);
   std::string error;
   auto certs = CertReader::Load(certModulePath, &error);
   auto reader = certs ? OcspResponseReader::Load(modulePath, &error) : nullptr;

@@ -8,8 +8,6 @@
 #include <cryptopp/sha.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "host/cert_reader.h"
@@ -33,13 +31,6 @@ int Usage() {
                "  output; with SIGNER (a certificate) and KEY (its PKCS#8 PEM or DER private\n"
                "  key, RSA or EC) the request names SIGNER and is signed with SHA-256\n");
   return 2;
-}
-
-bool ReadFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return true;
 }
 
 std::string Sha1(const std::string& bytes) {
@@ -82,7 +73,7 @@ struct CertParts {
 
 bool ReadCert(const CertReader& reader, const std::string& path, CertParts* out) {
   std::string file;
-  if (!ReadFile(path, &file)) {
+  if (!ReadFileBytes(path, &file)) {
     std::fprintf(stderr, "kro-host: cannot read %s\n", path.c_str());
     return false;
   }
@@ -163,7 +154,7 @@ int OcspRequestCommand(int argc, char** argv) {
   if (!ReadCert(*certs, argv[0], &cert) || !ReadCert(*certs, argv[1], &issuer)) return 1;
   if (argc == 4) {
     if (!ReadCert(*certs, argv[2], &signer)) return 1;
-    if (!ReadFile(argv[3], &keyFile)) {
+    if (!ReadFileBytes(argv[3], &keyFile)) {
       std::fprintf(stderr, "kro-host: cannot read %s\n", argv[3]);
       return 1;
     }

@@ -8,17 +8,10 @@ namespace krohost {
 
 std::unique_ptr<OcspRequestWriter> OcspRequestWriter::Load(const std::string& modulePath,
                                                            std::string* error) {
-  const Krnl::DecoderContract& layout = ocspreq::RequestSlots::kContract;
-  auto module = DecoderModule::Load(modulePath, layout.prefix, error);
-  if (!module) return nullptr;
-  std::unique_ptr<OcspRequestWriter> writer(new OcspRequestWriter(std::move(module)));
-  const kroStatus status = writer->module_->Init(writer->records_, layout);
-  if (status != KRO_OK) {
-    if (error != nullptr) *error = "Init of " + modulePath + " returned " + StatusName(status);
-    return nullptr;
-  }
-  writer->table_ = DecoderModule::Table(writer->records_, layout);
-  return writer;
+  std::unique_ptr<OcspRequestWriter> writer(new OcspRequestWriter());
+  writer->module_ = DecoderModule::LoadInitialised(modulePath, ocspreq::RequestSlots::kContract, writer->records_,
+                                                  &writer->table_, error);
+  return writer->module_ ? std::move(writer) : nullptr;
 }
 
 std::string OcspRequestWriter::DefaultModulePath() {

@@ -47,8 +47,7 @@ class OcspRequestWriter {
   kroStatus Add(size_t slot, int32_t handle, std::vector<ByteString>& items) const;
 
  private:
-  explicit OcspRequestWriter(std::unique_ptr<DecoderModule> module)
-      : module_(std::move(module)) {}
+  OcspRequestWriter() = default;
   kroStatus TakeDer(size_t slot, int32_t handle, std::string* out) const;
 
   std::unique_ptr<DecoderModule> module_;

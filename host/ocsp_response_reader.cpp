@@ -23,17 +23,10 @@ void Take(void* buffer, int32_t length, std::string* out) {
 
 std::unique_ptr<OcspResponseReader> OcspResponseReader::Load(const std::string& modulePath,
                                                              std::string* error) {
-  const Krnl::DecoderContract& layout = ResponseSlots::kContract;
-  auto module = DecoderModule::Load(modulePath, layout.prefix, error);
-  if (!module) return nullptr;
-  std::unique_ptr<OcspResponseReader> reader(new OcspResponseReader(std::move(module)));
-  const kroStatus status = reader->module_->Init(reader->records_, layout);
-  if (status != KRO_OK) {
-    if (error != nullptr) *error = "Init of " + modulePath + " returned " + StatusName(status);
-    return nullptr;
-  }
-  reader->table_ = DecoderModule::Table(reader->records_, layout);
-  return reader;
+  std::unique_ptr<OcspResponseReader> reader(new OcspResponseReader());
+  reader->module_ = DecoderModule::LoadInitialised(modulePath, ResponseSlots::kContract, reader->records_,
+                                                  &reader->table_, error);
+  return reader->module_ ? std::move(reader) : nullptr;
 }
 
 std::string OcspResponseReader::DefaultModulePath() {

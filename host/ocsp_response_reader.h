@@ -50,8 +50,7 @@ class OcspResponseReader {
   kroStatus ReasonIndex(int32_t handle, int32_t index, int32_t* reason) const;
 
  private:
-  explicit OcspResponseReader(std::unique_ptr<DecoderModule> module)
-      : module_(std::move(module)) {}
+  OcspResponseReader() = default;
   std::unique_ptr<DecoderModule> module_;
   HostRecords records_;
   Krnl::FacetTable* table_ = nullptr;

@@ -108,6 +108,18 @@ kroStatus WriteStatus(int32_t* out, kroStatus status, int32_t value) {
   return status;
 }
 
+// Slots 19 and 23: a number of SingleResponse `index`; -1 is `ifMinusOne`.
+kroStatus SingleNumber(int32_t handle, int32_t* out, int32_t index,
+                       int32_t (*number)(const OcspSingleResponseView&), kroStatus ifMinusOne) {
+  if (out == nullptr) return KRO_E_INVALID_ARG;
+  int32_t value = -1;
+  const kroStatus result = WithSingle(handle, index, [&](const OcspSingleResponseView& view) {
+    value = number(view);
+    return value == -1 ? ifMinusOne : KRO_OK;
+  });
+  return WriteStatus(out, result, value);
+}
+
 }  // namespace
 
 extern "C" {
@@ -283,13 +295,7 @@ kroStatus OcspRespGetCertId(int32_t handle, ByteStringList* out, int32_t index) 
 }
 
 kroStatus OcspRespGetCertStatus(int32_t handle, int32_t* status, int32_t index) {
-  if (status == nullptr) return KRO_E_INVALID_ARG;
-  int32_t value = -1;
-  const kroStatus result = WithSingle(handle, index, [&](const OcspSingleResponseView& view) {
-    value = ocspresp::OcspCertStatus(view);
-    return value == -1 ? KRO_E_DECODE : KRO_OK;
-  });
-  return WriteStatus(status, result, value);
+  return SingleNumber(handle, status, index, &ocspresp::OcspCertStatus, KRO_E_DECODE);
 }
 
 kroStatus OcspRespGetThisUpdate(int32_t handle, void** text, int32_t* length, int32_t index) {
@@ -311,13 +317,7 @@ kroStatus OcspRespGetRevocationTime(int32_t handle, void** text, int32_t* length
 }
 
 kroStatus OcspRespGetReasonIndex(int32_t handle, int32_t* reason, int32_t index) {
-  if (reason == nullptr) return KRO_E_INVALID_ARG;
-  int32_t value = -1;
-  const kroStatus result = WithSingle(handle, index, [&](const OcspSingleResponseView& view) {
-    value = ocspresp::OcspReasonIndex(view);
-    return value == -1 ? KRO_E_NO_VALUE : KRO_OK;
-  });
-  return WriteStatus(reason, result, value);
+  return SingleNumber(handle, reason, index, &ocspresp::OcspReasonIndex, KRO_E_NO_VALUE);
 }
 
 kroStatus OcspRespGetReasonName(int32_t handle, void** text, int32_t* length, int32_t index) {
