@@ -27,6 +27,12 @@ struct OcspRequestInput {
 
 }  // extern "C"
 
+// The 32-bit layout the host shares: the unread word, then the array.
+#if INTPTR_MAX == INT32_MAX
+static_assert(offsetof(OcspRequestInput, unused) == 0 && offsetof(OcspRequestInput, items) == 4);
+static_assert(sizeof(OcspRequestInput) == 8);
+#endif
+
 namespace ocspreq {
 
 // Item indexes of OcspRequestInput.

@@ -1,7 +1,10 @@
 // Compiled with -m32 only: the records shared between modules and with the
 // host assert their 32-bit byte offsets when pointers are four bytes wide.
 // Add every header that holds such a record.
+#include "kernel/contract/cert_manager_table.h"
 #include "kernel/contract/host_words.h"
+#include "kernel/export/byte_string.h"
+#include "modules/ocsp_request/request_slots.h"
 #include "platform/threads/thread_types.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");

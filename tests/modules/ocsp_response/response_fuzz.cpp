@@ -1,14 +1,17 @@
 // Fuzz target of the OCSP response module: open-and-decode, every query slot
 // for the first responses and one index past them, and the <OCSPResponse>
 // text with a stand-in certificate manager, in process. Every result buffer
-// is released, so leaks show. Oracle: after the release no registry entry is
-// left behind (temporary parses included).
+// is released, so leaks show. Oracles: the text is well-formed UTF-8 of XML
+// characters whatever the response holds, and after the release no registry
+// entry is left behind (temporary parses included).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "host/host_records.h"
+#include "kernel/input/utf8.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/ocsp_response/response_facet.h"
 #include "tests/fakes/fake_cert_manager.h"
@@ -39,6 +42,21 @@ krohost::HostRecords& Host() {
   return records;
 }
 
+// Every character of the text is a well-formed UTF-8 sequence of a
+// character XML 1.0 can carry.
+void CheckXmlText(const char* text, int32_t length) {
+  const std::string_view s(text, static_cast<size_t>(length));
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = 0;
+    const size_t n = Krnl::DecodeUtf8At(s, i, cp);
+    if (n == 0 || !Krnl::IsXmlChar(cp)) {
+      std::fprintf(stderr, "XML text: bad character at %zu\n", i);
+      std::abort();
+    }
+    i += n;
+  }
+}
+
 void QueryEverything(int32_t h) {
   void* bytes = nullptr;
   int32_t length = 0;
@@ -49,7 +67,10 @@ void QueryEverything(int32_t h) {
   }
   OcspRespGetStatus(h, &value);
   char* text = nullptr;
-  if (OcspRespGetXml(h, &text, &length) == KRO_OK) std::free(text);
+  if (OcspRespGetXml(h, &text, &length) == KRO_OK) {
+    CheckXmlText(text, length);
+    std::free(text);
+  }
   ByteString* list = nullptr;
   int32_t count = 0;
   if (OcspRespGetCertificates(h, &list, &count) == KRO_OK) {
