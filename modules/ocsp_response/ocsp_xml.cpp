@@ -110,10 +110,16 @@ void SingleExtensionBody(XmlWriter& w, const std::string& oid, const Node& value
   }
 }
 
-// The serial's decimal text; empty when it is not one INTEGER.
+// Longest serial shown in decimal. Serial numbers are at most 20 octets; the
+// conversion costs the square of the length and runs once per
+// SingleResponse, so a response of many long serials must not reach it.
+constexpr size_t kMaxSerialDecimalOctets = 64;
+
+// The serial's decimal text; empty when it is not one INTEGER or is longer
+// than kMaxSerialDecimalOctets (its hex is written beside it).
 std::string SerialDecimal(const Node& serial, const Input& input) {
   const std::string der = asn1::NodeDer(serial, input);
-  if (der.empty()) return {};
+  if (der.empty() || der.size() > kMaxSerialDecimalOctets + 2) return {};
   std::ostringstream text;
   if (Krnl::SerialToDecimal(der, text) != KRO_OK) return {};
   return text.str();

@@ -15,15 +15,17 @@ using namespace ocsptest;
 
 const std::string kSha1 = "1.3.14.3.2.26";
 
-// CertID { sha1, 20 x 11, 20 x 22, serial 0x0102 }
-std::string CertId() {
+// CertID { sha1, 20 x 11, 20 x 22, serial }
+std::string CertId(const std::string& serial) {
   return Seq(Seq(Oid(kSha1) + Bytes({0x05, 0x00})) + Octets(std::string(20, '\x11')) +
-             Octets(std::string(20, '\x22')) + Tlv(0x02, Bytes({0x01, 0x02})));
+             Octets(std::string(20, '\x22')) + Tlv(0x02, serial));
 }
 
 // A response by key hash with one good SingleResponse, no certificates.
-std::string OneGoodResponse(const std::string& certs = "") {
-  const std::string single = Seq(CertId() + Bytes({0x80, 0x00}) + Time("20260115100000Z"));
+std::string OneGoodResponse(const std::string& certs = "",
+                            const std::string& serial = Bytes({0x01, 0x02})) {
+  const std::string single =
+      Seq(CertId(serial) + Bytes({0x80, 0x00}) + Time("20260115100000Z"));
   const std::string data = Seq(Tlv(0xA2, Octets(std::string(20, '\x33'))) +
                                Time("20260115100500Z") + Seq(single));
   const std::string basic = Seq(data + Seq(Oid("1.2.840.113549.1.1.11") + Bytes({0x05, 0x00})) +
@@ -76,6 +78,37 @@ TEST(OcspResponseXml, OneGoodResponseWithoutCertificates) {
   kroStatus status = 0;
   EXPECT_EQ(Xml(r.handle(), &status), expected);
   EXPECT_EQ(status, KRO_OK);
+}
+
+TEST(OcspResponseXml, SerialInDecimalUpToSixtyFourOctets) {
+  const struct {
+    std::string serial;
+    const char* decimal;
+  } kCases[] = {
+      {Bytes({0x00, 0xFF}), "255"},
+      {Bytes({0xFF}), "-1"},
+      {std::string(1, '\x01') + std::string(63, '\0'),  // 2^504
+       "5237424972633826992021103514924158643546627273668903"
+       "6631732661889538140742474792878132321477214466514414"
+       "186946040961136147476104734166288853256441430016"},
+      {std::string(1, '\x01') + std::string(64, '\0'), ""},
+      {std::string(4000, '\x7F'), ""},
+  };
+  for (const auto& c : kCases) {
+    Opened r(OneGoodResponse("", c.serial));
+    ASSERT_EQ(r.status(), KRO_OK);
+    const std::string xml = Xml(r.handle());
+    std::string hex;
+    for (const unsigned char b : c.serial) {
+      hex += "0123456789ABCDEF"[b >> 4];
+      hex += "0123456789ABCDEF"[b & 15];
+    }
+    const size_t at = xml.find("<SerNumb val=\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string shown = xml.substr(at + 14, xml.find('"', at + 14) - at - 14);
+    EXPECT_EQ(shown, c.decimal) << c.serial.size();
+    EXPECT_NE(xml.find("<SerNumbHex val=\"" + hex + "\"/>"), std::string::npos);
+  }
 }
 
 TEST(OcspResponseXml, RevocationBlocksAndSingleExtensions) {
