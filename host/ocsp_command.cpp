@@ -8,7 +8,7 @@
 #include "host/cert_manager_host.h"
 #include "host/cert_reader.h"
 #include "host/ocsp_response_reader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
 

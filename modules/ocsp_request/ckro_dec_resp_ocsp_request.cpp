@@ -11,7 +11,7 @@
 
 namespace Krnl {
 
-EventMutex OcspBuilderLock = KRO_EVENT_MUTEX_INIT;
+EventMutex OcspBuilderLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockKernel);
 
 namespace {
 

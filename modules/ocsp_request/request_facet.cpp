@@ -10,7 +10,7 @@
 namespace Krnl {
 
 // Held by slots 4 to 9 for their whole run.
-EventMutex OcspRequestLock = KRO_EVENT_MUTEX_INIT;
+EventMutex OcspRequestLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockFacet);
 
 }  // namespace Krnl
 
@@ -22,9 +22,9 @@ using Krnl::HandleRegistry;
 // Every slot runs under the OcspRequestLock, which also keeps Release and
 // Create out of a lookup. The two frames differ in the status of an unknown
 // handle.
-const Krnl::SlotFrame<CkroDecRespOCSPRequest> kAddFrame{
+constexpr Krnl::SlotFrame<CkroDecRespOCSPRequest> kAddFrame{
     &Krnl::OcspRequestLock, {KRO_E_INVALID_ARG, KRO_E_INVALID_ARG, KRO_E_NO_VALUE}};
-const Krnl::SlotFrame<CkroDecRespOCSPRequest> kDerFrame{
+constexpr Krnl::SlotFrame<CkroDecRespOCSPRequest> kDerFrame{
     &Krnl::OcspRequestLock, {KRO_E_DECODE, KRO_E_DECODE, KRO_E_NO_VALUE}};
 
 using AddOperation = kroStatus (CkroDecRespOCSPRequest::*)(const OcspRequestInput&);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "modules/ocsp_response/ckro_dec_resp_ocsp.h"
 #include "modules/ocsp_response/ocsp_xml.h"
 #include "modules/pkix/xml/xml_writer.h"

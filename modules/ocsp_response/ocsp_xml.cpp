@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "modules/x509/model/certificate_model.h"
 #include "modules/pkix/extensions/temp_parse.h"
 #include "modules/pkix/extensions/extension_map.h"

@@ -15,8 +15,9 @@
 
 namespace Krnl {
 
-// Held by slot 4 for its whole run: one open-and-decode at a time.
-EventMutex OcspCreateLock = KRO_EVENT_MUTEX_INIT;
+// Held by every slot for its whole run (the module's facet lock): one
+// open-and-decode at a time, and no query meets it or another query.
+EventMutex OcspCreateLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockFacet);
 
 }  // namespace Krnl
 
@@ -48,12 +49,12 @@ kroStatus ExportBytes(const std::string& value, void** out, int32_t* length) {
   return Krnl::ExportBytesOrStatus(value, out, length, KRO_E_INVALID_ARG);
 }
 
-// Every slot that reads a handle holds HandleRegistry::Mutex for its whole
-// run: slot 4 inserts under it, and the parse tree's shared counts are
-// touched by one thread at a time. An unknown handle, or one without
-// schema, is KRO_E_NOT_INITIALISED.
-const Krnl::SlotFrame<CkroDecRespOCSP> kFrame{
-    HandleRegistry::Mutex(), {KRO_E_NOT_INITIALISED, KRO_E_INVALID_ARG, KRO_E_NO_VALUE}};
+// Every slot that reads a handle holds OcspCreateLock for its whole run:
+// lookups never meet an insertion of slot 4, and the parse tree's shared
+// counts are touched by one thread at a time. An unknown handle, or one
+// without schema, is KRO_E_NOT_INITIALISED.
+constexpr Krnl::SlotFrame<CkroDecRespOCSP> kFrame{
+    &Krnl::OcspCreateLock, {KRO_E_NOT_INITIALISED, KRO_E_INVALID_ARG, KRO_E_NO_VALUE}};
 
 template <typename Body>
 kroStatus WithResponse(int32_t handle, Body&& body) {
@@ -327,6 +328,7 @@ kroStatus OcspRespGetReasonName(int32_t handle, void** text, int32_t* length, in
 }
 
 kroStatus OcspRespRelease(int32_t handle) {
+  EventMutexGuard lock(&Krnl::OcspCreateLock);
   Krnl::GuardSlot([&] {
     HandleRegistry::Instance().Remove(static_cast<uint32_t>(handle));
     return KRO_OK;

@@ -10,10 +10,11 @@
 // leaves the outputs as they were, and an index outside the responses.
 // Slots 5, 19 and 23 write -1 whenever they fail.
 //
-// Locks: slot 4 holds OcspCreateLock for its whole run; every slot that reads
-// a handle holds HandleRegistry::Mutex for its whole run, so lookups never
-// meet an insertion of slot 4 and the shared counts of the parse tree are
-// touched by one thread at a time. No exception crosses a slot.
+// Locks: every slot holds OcspCreateLock (rank of a facet lock) for its whole
+// run, so lookups never meet an insertion of slot 4 and the shared counts of
+// the parse tree are touched by one thread at a time; inside it the model
+// lock (the embedded certificate), HandleRegistry::Mutex and ExportLock. No
+// exception crosses a slot.
 #pragma once
 
 #include "modules/ocsp_response/response_slots.h"

@@ -12,10 +12,10 @@
 
 #include "kernel/asn1/obj_nodes.h"
 #include "kernel/asn1/parse_der.h"
-#include "kernel/input/asn_text_xml.h"
+#include "kernel/asn1/asn_text_xml.h"
 #include "kernel/input/der_loader.h"
-#include "kernel/input/text_codecs.h"
-#include "kernel/input/utf8.h"
+#include "kernel/asn1/text_codecs.h"
+#include "kernel/asn1/utf8.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "kernel/contract/cert_manager_table.h"
 #include "kernel/contract/host_words.h"
 #include "kernel/export/byte_string.h"
+#include "kernel/runtime/thread_types.h"
 #include "modules/ocsp_request/request_slots.h"
-#include "platform/threads/thread_types.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");

@@ -9,8 +9,8 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/asn_text_xml.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/asn_text_xml.h"
+#include "kernel/asn1/text_codecs.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
 #include "modules/pkix/xml/xml_text.h"

@@ -7,7 +7,7 @@
 #include "kernel/asn1/node_reader.h"
 #include "kernel/export/export_alloc.h"
 #include "kernel/export/export_buffers.h"
-#include "kernel/input/utf8.h"
+#include "kernel/asn1/utf8.h"
 
 namespace x509 {
 namespace {

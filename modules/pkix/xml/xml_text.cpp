@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kernel/input/utf8.h"
+#include "kernel/asn1/utf8.h"
 
 namespace x509 {
 namespace {

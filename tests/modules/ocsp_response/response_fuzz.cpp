@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "host/host_records.h"
-#include "kernel/input/utf8.h"
+#include "kernel/asn1/utf8.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/ocsp_response/response_facet.h"
 #include "tests/fakes/fake_cert_manager.h"

@@ -1,4 +1,4 @@
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
@@ -13,7 +13,7 @@ namespace Krnl {
 namespace {
 
 // Serialises SerialToDecimal; a module-level lock, never torn down.
-EventMutex g_serialLock = KRO_EVENT_MUTEX_INIT;
+EventMutex g_serialLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockSerial);
 
 // Base64 output lines are 72 characters long.
 constexpr int kBase64LineLength = 72;

@@ -1,4 +1,4 @@
-#include "kernel/input/utf8.h"
+#include "kernel/asn1/utf8.h"
 
 namespace Krnl {
 
