@@ -27,12 +27,6 @@ int OcspUsage() {
   return 2;
 }
 
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  Krnl::HexEncode(bytes, out);
-  return out;
-}
-
 // "name: value", or "name: (STATUS)" when the slot failed.
 void Field(const std::string& name, kroStatus status, const std::string& value) {
   if (status == KRO_OK) {
@@ -73,18 +67,18 @@ void PrintFields(const OcspResponseReader& r, int32_t h) {
   };
   for (const BytesField& f : kBytes) {
     status = r.Bytes(f.slot, h, &value);
-    Field(f.name, status, f.text ? value : Hex(value));
+    Field(f.name, status, f.text ? value : Krnl::HexText(value));
   }
   std::string oid;
   std::string signature;
   status = r.Signature(h, &oid, &signature);
-  Field("signature", status, oid + " " + Hex(signature));
+  Field("signature", status, oid + " " + Krnl::HexText(signature));
   status = r.ResponderId(h, &number, &value);
-  Field("responder", status, std::to_string(number) + " " + Hex(value));
+  Field("responder", status, std::to_string(number) + " " + Krnl::HexText(value));
   std::vector<std::string> list;
   status = r.Certificates(h, &list);
   std::string joined;
-  for (const std::string& item : list) joined += (joined.empty() ? "" : " ") + Hex(item);
+  for (const std::string& item : list) joined += (joined.empty() ? "" : " ") + Krnl::HexText(item);
   Field("certificates", status, std::to_string(list.size()) + " " + joined);
   int32_t count = 0;
   status = r.Count(h, &count);
@@ -93,7 +87,7 @@ void PrintFields(const OcspResponseReader& r, int32_t h) {
     const std::string prefix = "response " + std::to_string(i) + " ";
     kroStatus s = r.CertId(h, i, &list);
     Field(prefix + "certid", s,
-          list.size() == 4 ? list[0] + " " + Hex(list[1]) + " " + Hex(list[2]) + " " + Hex(list[3])
+          list.size() == 4 ? list[0] + " " + Krnl::HexText(list[1]) + " " + Krnl::HexText(list[2]) + " " + Krnl::HexText(list[3])
                            : std::string());
     s = r.CertStatus(h, i, &number);
     Field(prefix + "cert_status", s, std::to_string(number));

@@ -42,6 +42,12 @@ void HexEncodeBytes(const void* data, int64_t length, std::string& out) {
   out = std::move(encoded);
 }
 
+std::string HexText(const std::string& bytes) {
+  std::string hex;
+  HexEncode(bytes, hex);
+  return hex;
+}
+
 void HexEncode(const std::string& bytes, std::string& out) {
   HexEncodeBytes(bytes.data(), static_cast<int64_t>(bytes.size()), out);
 }

@@ -125,12 +125,6 @@ std::string SerialDecimal(const Node& serial, const Input& input) {
   return text.str();
 }
 
-std::string HexOf(const std::string& bytes) {
-  std::string hex;
-  Krnl::HexEncode(bytes, hex);
-  return hex;
-}
-
 }  // namespace
 
 void OcspXmlResponseData(const OcspResponseDataRecord& record, std::ostream& out) {
@@ -184,10 +178,10 @@ void OcspXmlSingleResponse(const OcspSingleResponseView& view, std::ostream& out
   OpenBlock(w, "CertID");
   const OcspCertIdParts id = OcspCertIdOf(view);
   Value(w, "HashAlg", id.hashAlgorithm);
-  Value(w, "IssrNameHash", HexOf(id.issuerNameHash));
-  Value(w, "IssrKeyHash", HexOf(id.issuerKeyHash));
+  Value(w, "IssrNameHash", Krnl::HexText(id.issuerNameHash));
+  Value(w, "IssrKeyHash", Krnl::HexText(id.issuerKeyHash));
   Value(w, "SerNumb", SerialDecimal(id.serialNode, view.input));
-  Value(w, "SerNumbHex", HexOf(id.serialNumber));
+  Value(w, "SerNumbHex", Krnl::HexText(id.serialNumber));
   CloseBlock(w, "CertID");
   OpenBlock(w, "CertStatus");
   switch (OcspCertStatus(view)) {

@@ -14,11 +14,7 @@ namespace {
 using asn1::ContextConstructed;
 using asn1::ContextTag;
 
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  Krnl::HexEncode(bytes, hex);
-  return hex;
-}
+using Krnl::HexText;
 
 void Item(std::ostream& out, const char* key, const std::string& value) {
   XmlWriter(out).Item(key, value);
@@ -59,7 +55,7 @@ BasicConstraintsRecord DecodeBasicConstraints(const Node& root, const Input& inp
       if (NodeTag(element) == asn1::kTagBoolean) {
         if (asn1::IsTrueBoolean(element, input)) record.isCa = true;
       } else {
-        record.pathLenHex = Hex(NodeContent(element, input));
+        record.pathLenHex = HexText(NodeContent(element, input));
       }
     }
   }
@@ -72,11 +68,11 @@ void WriteKeyUsageBody(const KeyUsageRecord& record, std::ostream& out) {
 }
 
 void WriteSubjectKeyIdBody(const SubjectKeyIdRecord& record, std::ostream& out) {
-  Item(out, "SubjKeyID", Hex(record.keyId));
+  Item(out, "SubjKeyID", HexText(record.keyId));
 }
 
 void WriteInhibitAnyPolicyBody(const std::string& text, std::ostream& out) {
-  Item(out, "InhibitAnyPolicy", Hex(text));
+  Item(out, "InhibitAnyPolicy", HexText(text));
 }
 
 void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& out) {
@@ -117,8 +113,8 @@ void WritePolicyConstraintsBody(const Node& root, const Input& input, std::ostre
   if (const asn1::AObjList* elements = NodeElements(root)) {
     for (const Node& element : *elements) {
       const unsigned tag = NodeTag(element);
-      if (tag == ContextTag(0)) Item(out, "ReqExplPolicy", Hex(NodeContent(element, input)));
-      if (tag == ContextTag(1)) Item(out, "InhibPolMapping", Hex(NodeContent(element, input)));
+      if (tag == ContextTag(0)) Item(out, "ReqExplPolicy", HexText(NodeContent(element, input)));
+      if (tag == ContextTag(1)) Item(out, "InhibPolMapping", HexText(NodeContent(element, input)));
     }
   }
   XmlWriter(out).Close("Items");

@@ -9,7 +9,7 @@ Three sources, so the decoder is checked against makers other than itself:
   certificates;
 - Python's cryptography: a response with a nonce, a revoked status without
   reason, and the unsuccessful statuses;
-- the DER encoder of the certificate fixtures (tests/data/x509) for what
+- the fixture generators' DER encoder (tests/tools/der_encoder.py) for what
   neither tool writes: single-response extensions (certInDirSince, certHash,
   reasonCode, certificateIssuer), a bare BasicOCSPResponse, odd statuses and
   hostile layouts.
@@ -24,10 +24,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x509"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 
-from gen_fixtures import (bits, boolean, ctx, gentime, ia5, integer, name,  # noqa: E402
-                          null, octets, oid, printable, seq, tlv, utf8)
+from der_encoder import (bits, boolean, ctx, gentime, integer, null, octets,  # noqa: E402
+                         oid, printable, seq, set_, tlv, utf8)
 
 from cryptography import x509  # noqa: E402
 from cryptography.hazmat.primitives import hashes, serialization  # noqa: E402
@@ -41,6 +41,11 @@ SHA1 = "1.3.14.3.2.26"
 SHA256 = "2.16.840.1.101.3.4.2.1"
 OCSP_BASIC = "1.3.6.1.5.5.7.48.1.1"
 OCSP_NONCE = "1.3.6.1.5.5.7.48.1.2"
+
+
+def name(*rdns):
+    """Each RDN is a list of (oid, encoded value) pairs."""
+    return seq(*[set_(*[seq(oid(t), v) for t, v in rdn]) for rdn in rdns])
 
 
 def dn(common_name):
