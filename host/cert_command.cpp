@@ -140,12 +140,8 @@ int CertCommand(int argc, char** argv) {
   }
   if (file.empty()) return Usage();
 
-  std::string fileBytes;
-  if (!ReadFileBytes(file, &fileBytes)) {
-    std::fprintf(stderr, "kro-host: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  const std::string bytes = CertificateInput(fileBytes);
+  std::string bytes;
+  if (!ReadInputFile(file, &bytes)) return 1;
 
   std::string error;
   auto cert = CertReader::Load(modulePath, &error);

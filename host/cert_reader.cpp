@@ -26,6 +26,16 @@ bool ReadFileBytes(const std::string& path, std::string* out) {
   return !in.bad();
 }
 
+bool ReadInputFile(const std::string& path, std::string* out) {
+  std::string bytes;
+  if (!ReadFileBytes(path, &bytes)) {
+    std::fprintf(stderr, "kro-host: cannot read %s\n", path.c_str());
+    return false;
+  }
+  *out = CertificateInput(bytes);
+  return true;
+}
+
 std::string ModulesFolder() {
   char self[PATH_MAX] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);

@@ -93,6 +93,10 @@ std::string CertificateInput(const std::string& fileBytes);
 // The whole file; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string* out);
 
+// A decoder's input file as the modules take it (CertificateInput of its
+// bytes); false, with the reason on standard error, when it cannot be read.
+bool ReadInputFile(const std::string& path, std::string* out);
+
 // The modules folder beside the program's folder (the build tree's layout:
 // host/kro-host and modules/*.so).
 std::string ModulesFolder();

@@ -125,12 +125,8 @@ int OcspCommand(int argc, char** argv) {
     }
   }
   if (file.empty()) return OcspUsage();
-  std::string fileBytes;
-  if (!ReadFileBytes(file, &fileBytes)) {
-    std::fprintf(stderr, "kro-host: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  const std::string bytes = CertificateInput(fileBytes);
+  std::string bytes;
+  if (!ReadInputFile(file, &bytes)) return 1;
   std::string error;
   auto certs = CertReader::Load(certModulePath, &error);
   auto reader = certs ? OcspResponseReader::Load(modulePath, &error) : nullptr;

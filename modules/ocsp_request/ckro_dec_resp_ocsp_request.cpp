@@ -6,8 +6,8 @@
 #include "kernel/asn1/tags.h"
 #include "modules/ocsp_request/oid_syntax.h"
 #include "modules/ocsp_request/signature_algorithm.h"
-#include "modules/x509/model/certificate_model.h"
 #include "modules/pkix/extensions/temp_parse.h"
+#include "modules/x509/model/certificate_model.h"
 
 namespace Krnl {
 

@@ -6,12 +6,12 @@
 
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/text_codecs.h"
-#include "modules/x509/model/certificate_model.h"
-#include "modules/pkix/extensions/temp_parse.h"
 #include "modules/pkix/extensions/extension_map.h"
+#include "modules/pkix/extensions/temp_parse.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
 #include "modules/pkix/xml/xml_writer.h"
+#include "modules/x509/model/certificate_model.h"
 
 namespace ocspresp {
 
