@@ -1,8 +1,5 @@
 #include "host/cert_reader.h"
 
-#include <linux/limits.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,15 +33,9 @@ bool ReadInputFile(const std::string& path, std::string* out) {
   return true;
 }
 
-std::string ModulesFolder() {
-  char self[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
-  dir = dir.substr(0, dir.find_last_of('/'));
-  return dir + "/../modules";
+std::string CertReader::DefaultModulePath() {
+  return ModulePathBesideHost("kroX509Reader.so");
 }
-
-std::string CertReader::DefaultModulePath() { return ModulesFolder() + "/kroX509Reader.so"; }
 
 kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {
   return Fn<x509::kSlotOpen>()(bytes.data(), static_cast<int32_t>(bytes.size()),
@@ -293,6 +284,8 @@ std::string StatusName(kroStatus status) {
       {KRO_E_NOT_INITIALISED, "KRO_E_NOT_INITIALISED"},
       {KRO_E_UNAVAILABLE, "KRO_E_UNAVAILABLE"},
       {KRO_E_TOO_LONG, "KRO_E_TOO_LONG"},
+      {KRO_E_BAD_FORMAT, "KRO_E_BAD_FORMAT"},
+      {KRO_E_BAD_LENGTH, "KRO_E_BAD_LENGTH"},
   };
   for (const Name& n : kNames) {
     if (n.status == status) return n.name;

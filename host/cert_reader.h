@@ -97,10 +97,6 @@ bool ReadFileBytes(const std::string& path, std::string* out);
 // bytes); false, with the reason on standard error, when it cannot be read.
 bool ReadInputFile(const std::string& path, std::string* out);
 
-// The modules folder beside the program's folder (the build tree's layout:
-// host/kro-host and modules/*.so).
-std::string ModulesFolder();
-
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);
 

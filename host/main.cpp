@@ -23,6 +23,10 @@
 //   kro-host ocsp-request CERT ISSUER [SIGNER KEY]
 //                                      write the DER of an OCSP request for
 //                                      CERT, signed when SIGNER and KEY are given
+//   kro-host oid [--module PATH] COMMAND ARG...
+//                                      ask the OID registry: name and provider
+//                                      of an OID, an algorithm URI's OID and
+//                                      back, dotted text to DER and back
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,7 @@
 #include "host/decoder_module.h"
 #include "host/module_library.h"
 #include "host/ocsp_command.h"
+#include "host/oid_command.h"
 #include "host/registry_view.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
@@ -44,7 +49,8 @@ int Usage() {
                "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
                "       kro-host cert [--module PATH] [--fields] FILE\n"
                "       kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
-               "       kro-host ocsp-request CERT ISSUER [SIGNER KEY]\n");
+               "       kro-host ocsp-request CERT ISSUER [SIGNER KEY]\n"
+               "       kro-host oid [--module PATH] COMMAND ARG...\n");
   return 2;
 }
 
@@ -176,5 +182,6 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "ocsp-request") == 0) {
     return krohost::OcspRequestCommand(argc - 2, argv + 2);
   }
+  if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
   return Usage();
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/cert_reader.h"
+#include "host/module_library.h"
 
 namespace krohost {
 
@@ -15,7 +16,7 @@ std::unique_ptr<OcspRequestWriter> OcspRequestWriter::Load(const std::string& mo
 }
 
 std::string OcspRequestWriter::DefaultModulePath() {
-  return ModulesFolder() + "/kroStatusReqReader.so";
+  return ModulePathBesideHost("kroStatusReqReader.so");
 }
 
 ByteString ItemOf(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/cert_reader.h"
+#include "host/module_library.h"
 
 namespace krohost {
 
@@ -30,7 +31,7 @@ std::unique_ptr<OcspResponseReader> OcspResponseReader::Load(const std::string& 
 }
 
 std::string OcspResponseReader::DefaultModulePath() {
-  return ModulesFolder() + "/kroStatusRespReader.so";
+  return ModulePathBesideHost("kroStatusRespReader.so");
 }
 
 kroStatus OcspResponseReader::Create(const std::string& bytes, int32_t* handle) const {

@@ -6,5 +6,6 @@
 #include "kernel/export/byte_string.h"
 #include "kernel/runtime/thread_types.h"
 #include "modules/ocsp_request/request_slots.h"
+#include "modules/oid/oid_exports.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");
