@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless
   openssl python3-cryptography ca-certificates
+  tcl8.6-dev tk8.6-dev
+  xvfb xdotool x11-apps
 )
 
 missing=()

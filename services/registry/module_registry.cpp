@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "services/registry/library_calls.h"
+#include "services/facets/library_calls.h"
 #include "services/registry/library_table.h"
 
 namespace kroServices {

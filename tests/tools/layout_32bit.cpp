@@ -5,6 +5,7 @@
 #include "kernel/contract/host_words.h"
 #include "kernel/export/byte_string.h"
 #include "kernel/runtime/thread_types.h"
+#include "modules/cardinfo/contract/repository_contract.h"
 #include "modules/ocsp_request/request_slots.h"
 #include "modules/oid/oid_exports.h"
 
