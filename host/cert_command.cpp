@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,13 +140,8 @@ int CertCommand(int argc, char** argv) {
   }
   if (file.empty()) return Usage();
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "kro-host: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  const std::string bytes = CertificateInput(
-      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  std::string bytes;
+  if (!ReadInputFile(file, &bytes)) return 1;
 
   std::string error;
   auto cert = CertReader::Load(modulePath, &error);

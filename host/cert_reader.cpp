@@ -2,23 +2,35 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "kernel/export/byte_string.h"
 
 namespace krohost {
 
 std::unique_ptr<CertReader> CertReader::Load(const std::string& modulePath, std::string* error) {
-  const Krnl::DecoderContract& layout = Krnl::kX509Contract;
-  auto module = DecoderModule::Load(modulePath, layout.prefix, error);
-  if (!module) return nullptr;
-  std::unique_ptr<CertReader> reader(new CertReader(std::move(module)));
-  const kroStatus status = reader->module_->Init(reader->records_, layout);
-  if (status != KRO_OK) {
-    if (error != nullptr) *error = "Init of " + modulePath + " returned " + StatusName(status);
-    return nullptr;
+  std::unique_ptr<CertReader> reader(new CertReader(nullptr));
+  reader->module_ = DecoderModule::LoadInitialised(modulePath, Krnl::kX509Contract,
+                                                  reader->records_, &reader->table_, error);
+  return reader->module_ ? std::move(reader) : nullptr;
+}
+
+bool ReadFileBytes(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool ReadInputFile(const std::string& path, std::string* out) {
+  std::string bytes;
+  if (!ReadFileBytes(path, &bytes)) {
+    std::fprintf(stderr, "kro-host: cannot read %s\n", path.c_str());
+    return false;
   }
-  reader->table_ = DecoderModule::Table(reader->records_, layout);
-  return reader;
+  *out = CertificateInput(bytes);
+  return true;
 }
 
 std::string CertReader::DefaultModulePath() {
@@ -270,9 +282,11 @@ std::string StatusName(kroStatus status) {
       {KRO_E_NOT_SUPPORTED, "KRO_E_NOT_SUPPORTED"},
       {KRO_E_NO_VALUE, "KRO_E_NO_VALUE"},
       {KRO_E_DECRYPT, "KRO_E_DECRYPT"},
+      {KRO_E_NOT_INITIALISED, "KRO_E_NOT_INITIALISED"},
+      {KRO_E_UNAVAILABLE, "KRO_E_UNAVAILABLE"},
+      {KRO_E_TOO_LONG, "KRO_E_TOO_LONG"},
       {KRO_E_BAD_FORMAT, "KRO_E_BAD_FORMAT"},
       {KRO_E_BAD_LENGTH, "KRO_E_BAD_LENGTH"},
-      {KRO_E_UNAVAILABLE, "KRO_E_UNAVAILABLE"},
   };
   for (const Name& n : kNames) {
     if (n.status == status) return n.name;

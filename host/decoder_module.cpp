@@ -1,5 +1,6 @@
 #include "host/decoder_module.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace krohost {
@@ -44,6 +45,26 @@ std::unique_ptr<DecoderModule> DecoderModule::Load(const std::string& path,
       reinterpret_cast<Krnl::DecoderGetProviderFn>(provider),
       reinterpret_cast<Krnl::DecoderGetFormatFn>(format),
       reinterpret_cast<Krnl::DecoderInitFacetFn>(initFacet)));
+}
+
+std::unique_ptr<DecoderModule> DecoderModule::LoadInitialised(const std::string& path,
+                                                              const Krnl::DecoderContract& layout,
+                                                              HostRecords& records,
+                                                              Krnl::FacetTable** table,
+                                                              std::string* error) {
+  auto module = Load(path, layout.prefix, error);
+  if (!module) return nullptr;
+  const kroStatus status = module->Init(records, layout);
+  if (status != KRO_OK) {
+    if (error != nullptr) {
+      char hex[16];
+      std::snprintf(hex, sizeof(hex), "0x%08X", status);
+      *error = "Init of " + path + " returned " + hex;
+    }
+    return nullptr;
+  }
+  *table = Table(records, layout);
+  return module;
 }
 
 std::string DecoderModule::PrefixForFile(const std::string& path) {

@@ -20,6 +20,15 @@ class DecoderModule {
   static std::unique_ptr<DecoderModule> Load(const std::string& path, const std::string& prefix,
                                              std::string* error);
 
+  // Load, then Init with `records`; `table` := where the module's table lies
+  // in them. NULL with `error` filled when the module does not load or Init
+  // fails.
+  static std::unique_ptr<DecoderModule> LoadInitialised(const std::string& path,
+                                                        const Krnl::DecoderContract& layout,
+                                                        HostRecords& records,
+                                                        Krnl::FacetTable** table,
+                                                        std::string* error);
+
   // The export prefix of one of the system's seven modules, from the file's
   // name ("kroX509Reader.so" gives "DecCert_"); empty when not one of them.
   static std::string PrefixForFile(const std::string& path);

@@ -23,6 +23,14 @@
 //                                      SHA-256 digest, DER on standard output
 //   kro-host sniff [--module PATH] FILE
 //                                      the file's stream type code and name
+//   kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE
+//                                      decode an OCSP response and print its
+//                                      <OCSPResponse> XML, the embedded
+//                                      certificate rendered through the
+//                                      certificate module, or the query answers
+//   kro-host ocsp-request CERT ISSUER [SIGNER KEY]
+//                                      write the DER of an OCSP request for
+//                                      CERT, signed when SIGNER and KEY are given
 //   kro-host oid [--module PATH] COMMAND ARG...
 //                                      ask the OID registry: name and provider
 //                                      of an OID, an algorithm URI's OID and
@@ -43,6 +51,7 @@
 #include "host/decoder_commands.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
+#include "host/ocsp_command.h"
 #include "host/oid_command.h"
 #include "host/registry_view.h"
 #include "host/terminal_command.h"
@@ -62,6 +71,8 @@ int Usage() {
                "       kro-host readers [--module PATH]\n"
                "       kro-host watch [--module PATH]\n"
                "       kro-host apdu [--module PATH] READER HEX\n"
+               "       kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
+               "       kro-host ocsp-request CERT ISSUER [SIGNER KEY]\n"
                "       kro-host oid [--module PATH] COMMAND ARG...\n");
   return 2;
 }
@@ -194,6 +205,12 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "sniff") == 0) {
     return krohost::SniffCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "ocsp") == 0) {
+    return krohost::OcspCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "ocsp-request") == 0) {
+    return krohost::OcspRequestCommand(argc - 2, argv + 2);
   }
   if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
   if (argc >= 2) {

@@ -10,6 +10,10 @@
 //   50  ExportLock           the C copies handed to the host
 //   60  serial decimal lock  a leaf: nothing is taken under it
 //
+// The OCSP response module's OcspCreateLock and the OCSP request module's
+// OcspRequestLock rank as facet locks (every slot of theirs holds them); the
+// request module's OcspBuilderLock ranks as the KernelLock.
+//
 // A lock already held by the thread may be taken again (the locks are
 // re-entrant) whatever is held above it. That is how HandleRegistry::Build,
 // which holds the registry mutex while the schema decodes, reaches the

@@ -1,9 +1,12 @@
 // Compiled with -m32 only: the records shared between modules and with the
 // host assert their 32-bit byte offsets when pointers are four bytes wide.
 // Add every header that holds such a record.
+#include "kernel/contract/cert_manager_table.h"
 #include "kernel/contract/host_words.h"
+#include "kernel/export/byte_string.h"
 #include "kernel/runtime/thread_types.h"
 #include "modules/cardinfo/contract/repository_contract.h"
+#include "modules/ocsp_request/request_slots.h"
 #include "modules/oid/oid_exports.h"
 #include "modules/terminal/terminal_contract.h"
 

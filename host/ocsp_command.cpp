@@ -1,0 +1,170 @@
+#include "host/ocsp_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/cert_manager_host.h"
+#include "host/cert_reader.h"
+#include "host/ocsp_response_reader.h"
+#include "kernel/asn1/text_codecs.h"
+
+namespace krohost {
+
+namespace {
+
+int OcspUsage() {
+  std::fprintf(stderr,
+               "usage: kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
+               "  FILE          an OCSPResponse or BasicOCSPResponse: DER, PEM or Base64 text\n"
+               "  --fields      print the answers of the query slots instead of the XML\n"
+               "  --module      the OCSP response module (default: %s)\n"
+               "  --cert-module the certificate module that renders the embedded\n"
+               "                certificate (default: %s)\n",
+               OcspResponseReader::DefaultModulePath().c_str(),
+               CertReader::DefaultModulePath().c_str());
+  return 2;
+}
+
+// "name: value", or "name: (STATUS)" when the slot failed.
+void Field(const std::string& name, kroStatus status, const std::string& value) {
+  if (status == KRO_OK) {
+    std::printf("%s: %s\n", name.c_str(), value.c_str());
+  } else {
+    std::printf("%s: (%s)\n", name.c_str(), StatusName(status).c_str());
+  }
+}
+
+const char* StatusText(int32_t status) {
+  switch (status) {
+    case 0: return "successful";
+    case 1: return "malformedRequest";
+    case 2: return "internalError";
+    case 3: return "tryLater";
+    case 5: return "sigRequired";
+    case 6: return "unauthorized";
+    default: return "unknown";
+  }
+}
+
+void PrintFields(const OcspResponseReader& r, int32_t h) {
+  using namespace ocspresp;
+  std::string value;
+  int32_t number = 0;
+  kroStatus status = r.Status(h, &number);
+  Field("status", status, std::to_string(number));
+  struct BytesField {
+    const char* name;
+    size_t slot;
+    bool text;
+  };
+  static constexpr BytesField kBytes[] = {
+      {"encoded", kSlotGetEncoded, false},       {"basic", kSlotGetBasicBytes, false},
+      {"tbs", kSlotGetTbsDer, false},            {"version", kSlotGetVersion, true},
+      {"responder_der", kSlotGetResponderIdDer, false},
+      {"produced_at", kSlotGetProducedAt, true}, {"produced_at_der", kSlotGetProducedAtDer, false},
+  };
+  for (const BytesField& f : kBytes) {
+    status = r.Bytes(f.slot, h, &value);
+    Field(f.name, status, f.text ? value : Krnl::HexText(value));
+  }
+  std::string oid;
+  std::string signature;
+  status = r.Signature(h, &oid, &signature);
+  Field("signature", status, oid + " " + Krnl::HexText(signature));
+  status = r.ResponderId(h, &number, &value);
+  Field("responder", status, std::to_string(number) + " " + Krnl::HexText(value));
+  std::vector<std::string> list;
+  status = r.Certificates(h, &list);
+  std::string joined;
+  for (const std::string& item : list) joined += (joined.empty() ? "" : " ") + Krnl::HexText(item);
+  Field("certificates", status, std::to_string(list.size()) + " " + joined);
+  int32_t count = 0;
+  status = r.Count(h, &count);
+  Field("count", status, std::to_string(count));
+  for (int32_t i = 0; status == KRO_OK && i < count; ++i) {
+    const std::string prefix = "response " + std::to_string(i) + " ";
+    kroStatus s = r.CertId(h, i, &list);
+    Field(prefix + "certid", s,
+          list.size() == 4 ? list[0] + " " + Krnl::HexText(list[1]) + " " + Krnl::HexText(list[2]) + " " + Krnl::HexText(list[3])
+                           : std::string());
+    s = r.CertStatus(h, i, &number);
+    Field(prefix + "cert_status", s, std::to_string(number));
+    s = r.IndexedBytes(kSlotGetThisUpdate, h, i, &value);
+    Field(prefix + "this_update", s, value);
+    s = r.IndexedBytes(kSlotGetNextUpdate, h, i, &value);
+    Field(prefix + "next_update", s, value);
+    s = r.IndexedBytes(kSlotGetRevocationTime, h, i, &value);
+    Field(prefix + "revocation_time", s, value);
+    s = r.ReasonIndex(h, i, &number);
+    Field(prefix + "reason_index", s, std::to_string(number));
+    s = r.IndexedBytes(kSlotGetReasonName, h, i, &value);
+    Field(prefix + "reason_name", s, value);
+  }
+}
+
+}  // namespace
+
+int OcspCommand(int argc, char** argv) {
+  std::string modulePath = OcspResponseReader::DefaultModulePath();
+  std::string certModulePath = CertReader::DefaultModulePath();
+  std::string file;
+  bool fields = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fields") == 0) {
+      fields = true;
+    } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
+      modulePath = argv[++i];
+    } else if (std::strcmp(argv[i], "--cert-module") == 0 && i + 1 < argc) {
+      certModulePath = argv[++i];
+    } else if (argv[i][0] == '-' || !file.empty()) {
+      return OcspUsage();
+    } else {
+      file = argv[i];
+    }
+  }
+  if (file.empty()) return OcspUsage();
+  std::string bytes;
+  if (!ReadInputFile(file, &bytes)) return 1;
+  std::string error;
+  auto certs = CertReader::Load(certModulePath, &error);
+  auto reader = certs ? OcspResponseReader::Load(modulePath, &error) : nullptr;
+  if (!reader) {
+    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    return 1;
+  }
+  CertManagerHost manager(*certs);
+  manager.Install(reader->records());
+
+  int32_t handle = -1;
+  const kroStatus created = reader->Create(bytes, &handle);
+  int exitCode = 0;
+  if (created != KRO_OK) {
+    std::fprintf(stderr, "kro-host: %s does not decode as an OCSP response (%s)\n", file.c_str(),
+                 StatusName(created).c_str());
+    exitCode = 1;
+  }
+  if (fields) {
+    if (handle > 0) PrintFields(*reader, handle);
+  } else if (created == KRO_OK) {
+    int32_t status = -1;
+    reader->Status(handle, &status);
+    std::string xml;
+    const kroStatus xmlStatus = reader->Xml(handle, &xml);
+    if (status != 0) {
+      std::fprintf(stderr, "kro-host: %s: response status %s (%d)\n", file.c_str(),
+                   StatusText(status), status);
+      exitCode = 1;
+    } else if (xmlStatus != KRO_OK) {
+      std::fprintf(stderr, "kro-host: %s: no XML (%s)\n", file.c_str(),
+                   StatusName(xmlStatus).c_str());
+      exitCode = 1;
+    }
+    std::fwrite(xml.data(), 1, xml.size(), stdout);
+  }
+  if (handle > 0) reader->Release(handle);
+  return exitCode;
+}
+
+}  // namespace krohost
