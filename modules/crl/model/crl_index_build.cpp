@@ -1,0 +1,115 @@
+// The revoked-serial index of a decoded CRL: its build from
+// revokedCertificates and the serial lookups.
+#include "kernel/asn1/aobj.h"
+#include "kernel/input/text_codecs.h"
+#include "modules/crl/model/crl_record.h"
+
+namespace crl {
+
+namespace {
+
+constexpr uint16_t kTagBoolean = 0x01;
+constexpr uint16_t kTagInteger = 0x02;
+constexpr uint16_t kTagEnumerated = 0x0A;
+constexpr uint16_t kTagUtcTime = 0x17;
+constexpr uint16_t kTagGeneralizedTime = 0x18;
+
+constexpr const char* kOidReasonCode = "2.5.29.21";
+
+const asn1::AObj* SetChild(const asn1::AObj& node, uint32_t i) {
+  const asn1::AObjRef* child = node.Child(i);
+  return child != nullptr && child->IsSet() ? child->Get() : nullptr;
+}
+
+// The extnValue node of the first Extension whose extnID is `oid`, or NULL.
+//   Extension ::= SEQUENCE { extnID OBJECT IDENTIFIER,
+//                            critical BOOLEAN DEFAULT FALSE, extnValue OCTET STRING }
+const asn1::AObj* FindExtensionValue(const std::string& input, const asn1::AObj& extensions,
+                                     const char* oid) {
+  const asn1::AObjList* list = extensions.Children();
+  if (list == nullptr) return nullptr;
+  for (const asn1::AObjRef& extension : *list) {
+    if (!extension.IsSet()) continue;
+    const asn1::AObj* id = SetChild(*extension, 0);
+    if (id == nullptr || !id->IsOid()) continue;
+    const asn1::AObj* flag = SetChild(*extension, 1);
+    const asn1::AObj* value =
+        SetChild(*extension, flag != nullptr && flag->Tag() == kTagBoolean ? 2 : 1);
+    if (value == nullptr) continue;
+    // The first extension of an OID counts, as in the extension map.
+    if (id->ContentString(input, 0) == oid) return value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+//   crlEntryExtensions Extensions OPTIONAL  -- the entry's third element
+//   id-ce-cRLReasons: CRLReason ::= ENUMERATED
+uint8_t CrlEntryReasonCode(const std::string& input, const asn1::AObj& entry) {
+  const asn1::AObj* extensions = SetChild(entry, 2);
+  if (extensions == nullptr || !extensions->IsConstructed()) return kNoReason;
+  const asn1::AObj* value = FindExtensionValue(input, *extensions, kOidReasonCode);
+  if (value == nullptr || value->IsConstructed()) return kNoReason;
+  unsigned char tag = 0;
+  std::string text;
+  if (Krnl::DerPrimitiveText(value->ContentString(input, 0), &tag, text) != KRO_OK) {
+    return kNoReason;
+  }
+  if (tag != kTagEnumerated || text.empty()) return kNoReason;
+  return static_cast<uint8_t>(text[0]);
+}
+
+void CrlBuildSerialIndex(CrlRecord& record) {
+  if (!record.index.IsSet()) record.index = Krnl::MakeRef<RevokedSerialIndex>();
+  RevokedSerialIndex& index = *record.index;
+  if (record.revokedCertificates.IsSet() && record.input.IsSet()) {
+    const std::string& input = *record.input;
+    asn1::AObjList* entries = record.revokedCertificates->Children();
+    if (entries != nullptr) {
+      index.Reserve(entries->size());
+      for (const asn1::AObjRef& entry : *entries) {
+        // SEQUENCE { userCertificate, revocationDate, crlEntryExtensions OPTIONAL }
+        if (!entry.IsSet() || !entry->IsConstructed()) continue;
+        const asn1::AObj* serial = SetChild(*entry, 0);
+        if (serial == nullptr || serial->Tag() != kTagInteger || serial->IsConstructed()) continue;
+        SerialKey key;
+        key.Set(serial->ContentView(input, 0).View());
+        SerialRange range;
+        const asn1::AObj* date = SetChild(*entry, 1);
+        if (date != nullptr && (date->Tag() == kTagUtcTime || date->Tag() == kTagGeneralizedTime)) {
+          range.revocationTime = date->ContentString(input, 0);
+        }
+        range.reason = CrlEntryReasonCode(input, *entry);
+        index.Add(std::move(key), std::move(range));
+      }
+      // The index holds what later steps need: the entries' nodes go.
+      asn1::AObjList().swap(*entries);
+    }
+  }
+  record.entryTotal = index.Finish();
+  record.indexComplete = true;
+}
+
+const RevokedSerialIndex::Entry* CrlFindSerial(const CrlRecord& record, const std::string& serial,
+                                               uint32_t* offset) {
+  if (!record.index.IsSet() || record.index->Empty()) return nullptr;
+  SerialKey key;
+  key.Set(serial);
+  return record.index->Find(key, offset);
+}
+
+const RevokedSerialIndex::Entry* CrlLookupSerial(const CrlRecord& record,
+                                                 const std::string& issuerText,
+                                                 const std::string& serial, std::string& serialHex,
+                                                 uint32_t* offset) {
+  if (issuerText != record.issuerText) return nullptr;
+  const RevokedSerialIndex::Entry* hit = CrlFindSerial(record, serial, offset);
+  if (hit != nullptr) {
+    serialHex.clear();
+    Krnl::HexEncode(serial, serialHex);
+  }
+  return hit;
+}
+
+}  // namespace crl

@@ -1,0 +1,98 @@
+// Slots 12 to 16: the XML views and the revocation check.
+#include <sstream>
+#include <vector>
+
+#include "kernel/input/text_codecs.h"
+#include "modules/crl/model/crl_reason.h"
+#include "modules/crl/module/crl_facet.h"
+#include "modules/crl/module/slot_frame.h"
+#include "modules/crl/xml/crl_xml.h"
+
+namespace {
+
+using crl::CrlRecord;
+using Krnl::CkroDecRespCRL;
+
+// The text is written to a stream of its own and handed over whole, or not
+// at all: a record that cannot be written gives an empty text.
+std::string WindowText(const CrlRecord& r, uint32_t first, uint32_t last) {
+  std::ostringstream text;
+  if (!crl::CrlXmlEntryWindow(r, text, first, last)) return {};
+  return std::move(text).str();
+}
+
+std::string SerialText(const CrlRecord& r, const std::string& serial) {
+  std::ostringstream text;
+  if (!crl::CrlXmlSerialEntry(r, text, serial)) return {};
+  return std::move(text).str();
+}
+
+}  // namespace
+
+extern "C" {
+
+kroStatus CrlGetXmlWindow(int32_t handle, char** text, int32_t* length, uint32_t first,
+                          uint32_t last) {
+  if (!crl::ResetPair(text, length)) return KRO_E_INVALID_ARG;
+  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return crl::ExportText(WindowText(r, first, last), text, length);
+  });
+}
+
+kroStatus CrlGetXmlWindowStr(int32_t handle, std::string* out, uint32_t first, uint32_t last) {
+  if (out == nullptr) return KRO_E_INVALID_ARG;
+  out->clear();
+  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return crl::AssignTwin(out, WindowText(r, first, last), KRO_E_NO_VALUE);
+  });
+}
+
+kroStatus CrlGetXmlForSerial(int32_t handle, char** text, int32_t* length, const char* serial,
+                             int32_t serialLength) {
+  if (!crl::ResetPair(text, length)) return KRO_E_INVALID_ARG;
+  if (!crl::InputOk(serial, serialLength) || serialLength == 0) return KRO_E_INVALID_ARG;
+  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return crl::ExportText(SerialText(r, std::string(serial, serialLength)), text, length);
+  });
+}
+
+kroStatus CrlGetXmlForSerialStr(int32_t handle, std::string* out, const char* serial,
+                                int32_t serialLength) {
+  if (out == nullptr) return KRO_E_INVALID_ARG;
+  out->clear();
+  if (!crl::InputOk(serial, serialLength) || serialLength == 0) return KRO_E_INVALID_ARG;
+  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return crl::AssignTwin(out, SerialText(r, std::string(serial, serialLength)), KRO_E_NO_VALUE);
+  });
+}
+
+kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerLength,
+                         const char* serial, int32_t serialLength, ByteStringList* out) {
+  if (out == nullptr) return KRO_E_INVALID_ARG;
+  out->count = 0;
+  out->items = nullptr;
+  if (!crl::InputOk(issuerText, issuerLength) || !crl::InputOk(serial, serialLength) ||
+      serialLength == 0) {
+    return KRO_E_INVALID_ARG;
+  }
+  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    // Without a complete index no answer is possible: "not revoked" would
+    // be a guess.
+    if (!r.indexComplete) return KRO_E_NOT_INITIALISED;
+    const std::string issuer = issuerLength > 0 ? std::string(issuerText, issuerLength) : "";
+    const std::string serialBytes(serial, serialLength);
+    std::string serialHex;
+    uint32_t offset = 0;
+    const crl::RevokedSerialIndex::Entry* hit =
+        crl::CrlLookupSerial(r, issuer, serialBytes, serialHex, &offset);
+    if (hit == nullptr) return KRO_E_NO_VALUE;
+    std::string givenHex;
+    Krnl::HexEncode(serialBytes, givenHex);
+    return Krnl::ExportStringListPair({issuer, givenHex, std::string(), serialHex,
+                                       hit->range.revocationTime,
+                                       crl::CrlReasonName(hit->range.reason)},
+                                      out);
+  });
+}
+
+}  // extern "C"
