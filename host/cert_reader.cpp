@@ -263,6 +263,8 @@ std::string StatusName(kroStatus status) {
       {KRO_E_DECODE, "KRO_E_DECODE"},
       {KRO_E_NOT_SUPPORTED, "KRO_E_NOT_SUPPORTED"},
       {KRO_E_NO_VALUE, "KRO_E_NO_VALUE"},
+      {KRO_E_NOT_INITIALISED, "KRO_E_NOT_INITIALISED"},
+      {KRO_E_TOO_LONG, "KRO_E_TOO_LONG"},
   };
   for (const Name& n : kNames) {
     if (n.status == status) return n.name;

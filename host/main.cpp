@@ -15,12 +15,18 @@
 //                                      Base64) through the certificate module
 //                                      and print its <Certificate> XML, or with
 //                                      --fields the field query answers
+//   kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT]] FILE
+//                                      decode a CRL file (DER, PEM or Base64)
+//                                      through the CRL module and print its
+//                                      <CRL> XML with every entry, its field
+//                                      answers, or whether a serial is revoked
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/cert_command.h"
+#include "host/crl_command.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
 #include "host/registry_view.h"
@@ -33,7 +39,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kro-host load MODULE [EXPORT...]\n"
                "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
-               "       kro-host cert [--module PATH] [--fields] FILE\n");
+               "       kro-host cert [--module PATH] [--fields] FILE\n"
+               "       kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT]] "
+               "FILE\n");
   return 2;
 }
 
@@ -158,6 +166,9 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "cert") == 0) {
     return krohost::CertCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "crl") == 0) {
+    return krohost::CrlCommand(argc - 2, argv + 2);
   }
   return Usage();
 }
