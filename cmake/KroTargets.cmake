@@ -16,9 +16,16 @@ function(_kro_register_exports target)
 endfunction()
 
 # kro_add_module(<target> OUTPUT_NAME <file name without suffix> [SUFFIX .so]
-#                SOURCES ... EXPORTS ... [LIBS ...])
+#                SOURCES ... [DECODER_PREFIX <prefix>] [EXPORTS ...] [LIBS ...])
+# A decoder module names its contract's export prefix (DecCert_): its exports
+# are then the prefix followed by GetFormat, GetProvider, Init and InitFacet.
 function(kro_add_module target)
-  cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUFFIX" "SOURCES;EXPORTS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUFFIX;DECODER_PREFIX" "SOURCES;EXPORTS;LIBS" ${ARGN})
+  if(ARG_DECODER_PREFIX)
+    foreach(suffix GetFormat GetProvider Init InitFacet)
+      list(APPEND ARG_EXPORTS "${ARG_DECODER_PREFIX}${suffix}")
+    endforeach()
+  endif()
   if(NOT ARG_SUFFIX)
     set(ARG_SUFFIX ".so")
   endif()

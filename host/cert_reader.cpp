@@ -33,23 +33,25 @@ std::string CertReader::DefaultModulePath() {
 }
 
 kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {
-  return Slot<x509::CertOpenFn>(x509::kSlotOpen)(bytes.data(), static_cast<int32_t>(bytes.size()),
+  return Fn<x509::kSlotOpen>()(bytes.data(), static_cast<int32_t>(bytes.size()),
                                                  handle);
 }
 
 kroStatus CertReader::Decode(int32_t handle) const {
-  return Slot<x509::CertHandleFn>(x509::kSlotDecode)(handle);
+  return Fn<x509::kSlotDecode>()(handle);
 }
 
 kroStatus CertReader::Close(int32_t handle) const {
-  return Slot<x509::CertHandleFn>(x509::kSlotClose)(handle);
+  return Fn<x509::kSlotClose>()(handle);
 }
 
 kroStatus CertReader::Bytes(size_t slot, int32_t handle, std::string* out) const {
   void* buffer = nullptr;
   int32_t length = 0;
-  const kroStatus status = Slot<x509::CertBytesFn>(slot)(handle, &buffer, &length);
+  const auto fn = Slot<x509::CertBytesFn>(slot);
   out->clear();
+  if (fn == nullptr) return KRO_E_INVALID_ARG;
+  const kroStatus status = fn(handle, &buffer, &length);
   if (buffer != nullptr) {
     out->assign(static_cast<const char*>(buffer), static_cast<size_t>(length));
     std::free(buffer);
@@ -60,8 +62,10 @@ kroStatus CertReader::Bytes(size_t slot, int32_t handle, std::string* out) const
 kroStatus CertReader::Text(size_t slot, int32_t handle, std::string* out) const {
   char* text = nullptr;
   int32_t length = 0;
-  const kroStatus status = Slot<x509::CertTextFn>(slot)(handle, &text, &length);
+  const auto fn = Slot<x509::CertTextFn>(slot);
   out->clear();
+  if (fn == nullptr) return KRO_E_INVALID_ARG;
+  const kroStatus status = fn(handle, &text, &length);
   if (text != nullptr) {
     out->assign(text, static_cast<size_t>(length));
     std::free(text);
@@ -70,14 +74,18 @@ kroStatus CertReader::Text(size_t slot, int32_t handle, std::string* out) const 
 }
 
 kroStatus CertReader::Twin(size_t slot, int32_t handle, std::string* out) const {
-  return Slot<x509::CertStringFn>(slot)(handle, out);
+  const auto fn = Slot<x509::CertStringFn>(slot);
+  if (fn == nullptr) return KRO_E_INVALID_ARG;
+  return fn(handle, out);
 }
 
 kroStatus CertReader::NameList(size_t slot, int32_t handle, std::vector<Pair>* out) const {
   TextTuple* list = nullptr;
   int32_t count = 0;
-  const kroStatus status = Slot<x509::CertNameListFn>(slot)(handle, &list, &count);
+  const auto fn = Slot<x509::CertNameListFn>(slot);
   out->clear();
+  if (fn == nullptr) return KRO_E_INVALID_ARG;
+  const kroStatus status = fn(handle, &list, &count);
   for (int32_t i = 0; list != nullptr && i < count; ++i) {
     Pair pair;
     char** strings = list[i].strings;
@@ -99,7 +107,7 @@ kroStatus CertReader::NameList(size_t slot, int32_t handle, std::vector<Pair>* o
 
 kroStatus CertReader::Id(int32_t handle, uint32_t* id) const {
   int32_t value = 0;
-  const kroStatus status = Slot<x509::CertIdFn>(x509::kSlotGetId)(handle, &value);
+  const kroStatus status = Fn<x509::kSlotGetId>()(handle, &value);
   *id = static_cast<uint32_t>(value);
   return status;
 }
@@ -111,7 +119,7 @@ kroStatus CertReader::Signature(int32_t handle, std::string* oid, std::string* s
   int32_t oidLength = 0;
   int32_t sigLength = 0;
   int32_t spareLength = 0;
-  const kroStatus status = Slot<x509::CertSignatureFn>(x509::kSlotGetSignature)(
+  const kroStatus status = Fn<x509::kSlotGetSignature>()(
       handle, &oidBuffer, &oidLength, &sigBuffer, &sigLength, &spare, &spareLength);
   oid->assign(oidBuffer != nullptr ? static_cast<const char*>(oidBuffer) : "",
               oidBuffer != nullptr ? static_cast<size_t>(oidLength) : 0);
@@ -125,7 +133,7 @@ kroStatus CertReader::Signature(int32_t handle, std::string* oid, std::string* s
 
 kroStatus CertReader::PublicKey(int32_t handle, std::vector<std::string>* items) const {
   ByteStringList list{0, nullptr};
-  const kroStatus status = Slot<x509::CertPublicKeyFn>(x509::kSlotGetPublicKey)(handle, &list);
+  const kroStatus status = Fn<x509::kSlotGetPublicKey>()(handle, &list);
   items->clear();
   for (int32_t i = 0; list.items != nullptr && i < list.count; ++i) {
     const ByteString& item = list.items[i];
@@ -138,7 +146,7 @@ kroStatus CertReader::PublicKey(int32_t handle, std::vector<std::string>* items)
 }
 
 kroStatus CertReader::BasicConstraints(int32_t handle, int32_t* isCA, int32_t* selfIssued) const {
-  return Slot<x509::CertBasicConstraintsFn>(x509::kSlotGetBasicConstraints)(handle, isCA,
+  return Fn<x509::kSlotGetBasicConstraints>()(handle, isCA,
                                                                             selfIssued);
 }
 
@@ -160,7 +168,12 @@ void TakeByteStrings(ByteString* items, int32_t count, std::vector<std::string>*
 kroStatus CertReader::Urls(size_t slot, int32_t handle, std::vector<std::string>* out) const {
   ByteString* items = nullptr;
   int32_t count = 0;
-  const kroStatus status = Slot<x509::CertUrlsFn>(slot)(handle, &items, &count);
+  const auto fn = Slot<x509::CertUrlsFn>(slot);
+  if (fn == nullptr) {
+    out->clear();
+    return KRO_E_INVALID_ARG;
+  }
+  const kroStatus status = fn(handle, &items, &count);
   TakeByteStrings(items, count, out);
   return status;
 }
@@ -170,7 +183,7 @@ kroStatus CertReader::ExtKeyUsage(int32_t handle, int32_t* critical,
   TextTuple* list = nullptr;
   int32_t count = 0;
   const kroStatus status =
-      Slot<x509::CertExtKeyUsageFn>(x509::kSlotGetExtKeyUsage)(handle, critical, &list, &count);
+      Fn<x509::kSlotGetExtKeyUsage>()(handle, critical, &list, &count);
   out->clear();
   for (int32_t i = 0; list != nullptr && i < count; ++i) {
     char** strings = list[i].strings;
@@ -187,7 +200,7 @@ kroStatus CertReader::Extension(int32_t handle, const std::string& oid, std::str
   ByteString* items = nullptr;
   int32_t count = 0;
   const kroStatus status =
-      Slot<x509::CertExtensionFn>(x509::kSlotGetExtension)(handle, oid.c_str(), &items, &count);
+      Fn<x509::kSlotGetExtension>()(handle, oid.c_str(), &items, &count);
   std::vector<std::string> values;
   TakeByteStrings(items, count, &values);
   der->clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,10 +27,26 @@ class CertReader {
   // build tree's layout: host/kro-host and modules/kroX509Reader.so).
   static std::string DefaultModulePath();
 
-  // The table word of a slot, typed.
-  template <typename Fn>
-  Fn Slot(size_t slot) const {
-    return reinterpret_cast<Fn>(table_[slot]);
+  // The table word of slot S, typed by the table's description.
+  template <size_t S>
+  x509::CertSlotFn<S> Fn() const {
+    return reinterpret_cast<x509::CertSlotFn<S>>(table_[S]);
+  }
+  // The table word of a slot chosen at run time, as `F`. NULL when the
+  // description gives the slot another type (or no slot has that number).
+  template <typename F>
+  F Slot(size_t slot) const {
+    if (!SlotIs<F>(slot)) return nullptr;
+    return reinterpret_cast<F>(table_[slot]);
+  }
+  // True when the description gives slot `slot` the type `F`.
+  template <typename F>
+  static bool SlotIs(size_t slot) {
+    bool same = false;
+    x509::CertSlots::Dispatch(slot, [&same](auto s) {
+      same = std::is_same_v<x509::CertSlotFn<decltype(s)::value>, F>;
+    });
+    return same;
   }
   Krnl::FacetTable* table() const { return table_; }
   const DecoderModule& module() const { return *module_; }

@@ -1,14 +1,13 @@
 // The host-contract piece every decoder module instantiates: its four exports,
 // its ModuleContext, its identity texts and the writing of its FacetTable.
 //
-// A module describes itself with a traits struct and lets the macro define its
-// exports, at file scope:
+// A module describes its slots once (slot_table.h), then itself with a
+// traits struct, and lets the macro define its exports, at file scope:
 //
 //   struct CertModule {
-//     static constexpr const Krnl::DecoderContract& kContract = Krnl::kX509Contract;
+//     static constexpr const Krnl::DecoderContract& kContract = x509::CertSlots::kContract;
 //     static void WriteSlots(const Krnl::FacetTableWriter& table) {
-//       table.Set(3, &CertOpen);   // every slot from 3 on, in slot order
-//       ...
+//       x509::CertSlots::Write(table);   // every slot from 3 on, from the description
 //     }
 //   };
 //   KRO_DECODER_EXPORTS(DecCert_, CertModule)

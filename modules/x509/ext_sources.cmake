@@ -3,6 +3,7 @@
 # the library).
 set(KRO_X509_EXT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/names/xml_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/names/xml_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names/names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names/name_xml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names/name_export.cpp

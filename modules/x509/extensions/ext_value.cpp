@@ -1,8 +1,8 @@
 #include "modules/x509/extensions/ext_value.h"
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
-#include "modules/x509/model/node_access.h"
 
 namespace x509 {
 

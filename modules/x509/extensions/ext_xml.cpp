@@ -1,16 +1,16 @@
 #include "modules/x509/extensions/ext_xml.h"
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/x509/extensions/ext_value.h"
 #include "modules/x509/extensions/key_ext.h"
 #include "modules/x509/extensions/name_ext.h"
 #include "modules/x509/extensions/policy_ext.h"
 #include "modules/x509/extensions/qualified_ext.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/temp_parse.h"
 #include "modules/x509/names/name_records.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
@@ -91,7 +91,7 @@ void WriteExtensionBody(const std::string& oid, const Node& value, const Input& 
                         std::ostream& out) {
   const BodyRow* row = FindBody(oid);
   if (row == nullptr) {
-    out << "<Value val=\"" << NodeHex(value, input) << "\"/>\n";
+    XmlWriter(out).Empty("Value", "val", NodeHex(value, input));
     return;
   }
   const std::string der = ExtnValueContent(value, input);
@@ -108,19 +108,19 @@ void WriteExtensionBody(const std::string& oid, const Node& value, const Input& 
 
 void WriteExtensionXml(const std::string& oid, bool critical, const Node& value, const Input& input,
                        std::ostream& out) {
-  out << "<Ext>\n";
-  out << "<ExtOID val=\"" << XmlEscapeText(oid) << "\"/>\n";
-  out << "<Crit val=\"" << (critical ? '1' : '0') << "\"/>\n";
+  XmlWriter(out).Open("Ext");
+  XmlWriter(out).Empty("ExtOID", "val", oid);
+  XmlWriter(out).Empty("Crit", "val", critical ? "1" : "0");
   WriteExtensionBody(oid, value, input, out);
-  out << "</Ext>\n";
+  XmlWriter(out).Close("Ext");
 }
 
 std::ostream& WriteExtensionsXml(const ExtensionMap& map, std::ostream& out) {
-  out << "<Exts>\n";
+  XmlWriter(out).Open("Exts");
   for (const auto& [oid, entry] : map.entries) {
     WriteExtensionXml(oid, entry.critical != 0, entry.value, map.input, out);
   }
-  out << "</Exts>\n";
+  XmlWriter(out).Close("Exts");
   return out;
 }
 

@@ -1,21 +1,17 @@
 #include "modules/x509/extensions/key_ext.h"
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/node_read.h"
-#include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
 
-constexpr uint16_t kTagBoolean = 0x01;
-constexpr uint16_t kTagContext0 = 0x80;
-constexpr uint16_t kTagContext1 = 0x81;
-constexpr uint16_t kTagContext2 = 0x82;
-constexpr uint16_t kTagContext1Constructed = 0xA1;
+using asn1::ContextConstructed;
+using asn1::ContextTag;
 
 std::string Hex(const std::string& bytes) {
   std::string hex;
@@ -24,23 +20,12 @@ std::string Hex(const std::string& bytes) {
 }
 
 void Item(std::ostream& out, const char* key, const std::string& value) {
-  out << "<Item key=\"" << key << "\" val=\"" << value << "\"/>\n";
+  XmlWriter(out).Item(key, value);
 }
 
 }  // namespace
 
-std::string KeyUsageBits(const std::string& content) {
-  if (content.size() < 2) return {};
-  std::string bits(9, '0');
-  for (size_t i = 0; i < bits.size(); ++i) {
-    const size_t octet = 1 + i / 8;
-    if (octet < content.size() &&
-        ((static_cast<unsigned char>(content[octet]) >> (7 - i % 8)) & 1) != 0) {
-      bits[i] = '1';
-    }
-  }
-  return bits;
-}
+std::string KeyUsageBits(const std::string& content) { return asn1::NamedBits(content, 9); }
 
 void WriteKeyUsageBody(const std::string& text, std::ostream& out) {
   Item(out, "KeyUsage", KeyUsageBits(text));
@@ -55,72 +40,70 @@ void WriteInhibitAnyPolicyBody(const std::string& text, std::ostream& out) {
 }
 
 void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<ExtKeyUsage>\n";
+  XmlWriter xml(out);
+  xml.Open("ExtKeyUsage");
   if (const asn1::AObjList* purposes = NodeElements(root)) {
-    for (const Node& purpose : *purposes) {
-      out << "<OID val=\"" << XmlEscapeText(NodeContent(purpose, input)) << "\"/>\n";
-    }
+    for (const Node& purpose : *purposes) xml.Empty("OID", "val", NodeContent(purpose, input));
   }
-  out << "</ExtKeyUsage>\n";
+  xml.Close("ExtKeyUsage");
 }
 
 void WriteBasicConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<BasicConstrs>\n";
+  XmlWriter(out).Open("BasicConstrs");
   if (root.IsSet()) {
     bool isCa = false;
     std::string pathLen = "-1";
     if (const asn1::AObjList* elements = NodeElements(root)) {
       for (const Node& element : *elements) {
-        const std::string content = NodeContent(element, input);
-        if (NodeTag(element) == kTagBoolean) {
-          if (!content.empty() && static_cast<unsigned char>(content[0]) == 0xFF) isCa = true;
+        if (NodeTag(element) == asn1::kTagBoolean) {
+          if (asn1::IsTrueBoolean(element, input)) isCa = true;
         } else {
-          pathLen = Hex(content);
+          pathLen = Hex(NodeContent(element, input));
         }
       }
     }
     Item(out, "isCA", isCa ? "1" : "0");
     Item(out, "PathLen", pathLen);
   }
-  out << "</BasicConstrs>\n";
+  XmlWriter(out).Close("BasicConstrs");
 }
 
 void WritePolicyMappingsBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<Items>\n";
+  XmlWriter(out).Open("Items");
   // Only the first mapping is shown.
   const Node mapping = NodeConstructedChild(root, 0);
   if (const asn1::AObjList* policies = NodeElements(mapping)) {
     bool issuer = true;
     for (const Node& policy : *policies) {
-      Item(out, issuer ? "Issr" : "Subj", XmlEscapeText(NodeContent(policy, input)));
+      Item(out, issuer ? "Issr" : "Subj", NodeContent(policy, input));
       issuer = !issuer;
     }
   }
-  out << "</Items>\n";
+  XmlWriter(out).Close("Items");
 }
 
 void WritePolicyConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<Items>\n";
+  XmlWriter(out).Open("Items");
   if (const asn1::AObjList* elements = NodeElements(root)) {
     for (const Node& element : *elements) {
       const unsigned tag = NodeTag(element);
-      if (tag == kTagContext0) Item(out, "ReqExplPolicy", Hex(NodeContent(element, input)));
-      if (tag == kTagContext1) Item(out, "InhibPolMapping", Hex(NodeContent(element, input)));
+      if (tag == ContextTag(0)) Item(out, "ReqExplPolicy", Hex(NodeContent(element, input)));
+      if (tag == ContextTag(1)) Item(out, "InhibPolMapping", Hex(NodeContent(element, input)));
     }
   }
-  out << "</Items>\n";
+  XmlWriter(out).Close("Items");
 }
 
 void WritePrivKeyUsagePeriodBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<PrivKeyUsagePeriod>\n";
+  XmlWriter(out).Open("PrivKeyUsagePeriod");
   if (const asn1::AObjList* elements = NodeElements(root)) {
     for (const Node& element : *elements) {
       const unsigned tag = NodeTag(element);
-      if (tag == kTagContext0) Item(out, "NotBefore", XmlEscapeText(NodeContent(element, input)));
-      if (tag == kTagContext1) Item(out, "NotAfter", XmlEscapeText(NodeContent(element, input)));
+      if (tag == ContextTag(0)) Item(out, "NotBefore", NodeContent(element, input));
+      if (tag == ContextTag(1)) Item(out, "NotAfter", NodeContent(element, input));
     }
   }
-  out << "</PrivKeyUsagePeriod>\n";
+  XmlWriter(out).Close("PrivKeyUsagePeriod");
 }
 
 bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Node& root, const Input& input) {
@@ -131,13 +114,13 @@ bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Node& root, const Input& inp
   for (const Node& element : *elements) {
     if (!element.IsSet()) return false;
     switch (element->Tag()) {
-      case kTagContext0:
+      case ContextTag(0):
         record.keyIdentifier = element;
         break;
-      case kTagContext1Constructed:
+      case ContextConstructed(1):
         record.authorityCertIssuer = element;
         break;
-      case kTagContext2:
+      case ContextTag(2):
         record.authorityCertSerialNumber = element;
         break;
       default:
@@ -148,20 +131,20 @@ bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Node& root, const Input& inp
 }
 
 void WriteAuthKeyIdXml(const AuthKeyIdRecord& record, std::ostream& out) {
-  out << "<AuthKeyID>\n";
+  XmlWriter(out).Open("AuthKeyID");
   if (record.keyIdentifier.IsSet()) Item(out, "ID", NodeHex(record.keyIdentifier, record.input));
   if (record.authorityCertSerialNumber.IsSet()) {
     Item(out, "SN", NodeHex(record.authorityCertSerialNumber, record.input));
   }
   if (record.authorityCertIssuer.IsSet()) {
-    out << "<Issuer>\n";
+    XmlWriter(out).Open("Issuer");
     GeneralNamesRecord names;
     if (DecodeGeneralNames(names, record.authorityCertIssuer, record.input)) {
       WriteGNamesXml(names, out);
     }
-    out << "</Issuer>\n";
+    XmlWriter(out).Close("Issuer");
   }
-  out << "</AuthKeyID>\n";
+  XmlWriter(out).Close("AuthKeyID");
 }
 
 void WriteAuthKeyIdBody(const Node& root, const Input& input, std::ostream& out) {

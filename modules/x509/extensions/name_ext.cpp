@@ -1,19 +1,17 @@
 #include "modules/x509/extensions/name_ext.h"
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/x509/extensions/key_ext.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
 
-constexpr uint16_t kTagContext0Constructed = 0xA0;
-constexpr uint16_t kTagContext1Constructed = 0xA1;
-constexpr uint16_t kTagContext2Constructed = 0xA2;
+using asn1::ContextConstructed;
 
 // ReasonFlags ::= BIT STRING { unused(0), keyCompromise(1), cACompromise(2),
 //   affiliationChanged(3), superseded(4), cessationOfOperation(5),
@@ -51,7 +49,7 @@ bool DecodeDistributionPoint(DistributionPointRecord& record, const Node& node,
   if (elements == nullptr) return false;
   for (const Node& element : *elements) {
     switch (NodeTag(element)) {
-      case kTagContext0Constructed: {
+      case ContextConstructed(0): {
         const Node name = NodeChild(element, 0);
         if (name.IsSet()) {
           record.name = Krnl::MakeRef<DistributionPointNameRecord>();
@@ -59,12 +57,12 @@ bool DecodeDistributionPoint(DistributionPointRecord& record, const Node& node,
         }
         break;
       }
-      case kTagContext1Constructed: {
+      case ContextConstructed(1): {
         const Node flags = NodeChild(element, 0);
         if (flags.IsSet()) record.reasons = ReasonsText(flags, input);
         break;
       }
-      case kTagContext2Constructed:
+      case ContextConstructed(2):
         record.crlIssuer = Krnl::MakeRef<GeneralNamesRecord>();
         DecodeGeneralNames(*record.crlIssuer, element, input);
         break;
@@ -79,10 +77,10 @@ bool DecodeDpName(DistributionPointNameRecord& record, const Node& node, const I
   if (!node.IsSet() || !input.IsSet()) return false;
   record.input = input;
   switch (node->Tag()) {
-    case kTagContext0Constructed:
+    case ContextConstructed(0):
       record.fullName = Krnl::MakeRef<GeneralNamesRecord>();
       return DecodeGeneralNames(*record.fullName, node, input);
-    case kTagContext1Constructed:
+    case ContextConstructed(1):
       record.relativeName = Krnl::MakeRef<NameRecord>();
       return DecodeName(*record.relativeName, node, input);
     default:
@@ -91,23 +89,23 @@ bool DecodeDpName(DistributionPointNameRecord& record, const Node& node, const I
 }
 
 void WritePointsXml(const DistributionPointsRecord& record, std::ostream& out) {
-  out << "<Points>\n";
+  XmlWriter(out).Open("Points");
   for (const DistributionPointRecord& point : record.points) WritePointXml(point, out);
-  out << "</Points>\n";
+  XmlWriter(out).Close("Points");
 }
 
 void WritePointXml(const DistributionPointRecord& record, std::ostream& out) {
-  out << "<Point>\n";
+  XmlWriter(out).Open("Point");
   if (record.name.IsSet()) WriteDpNameXml(*record.name, out);
   if (record.crlIssuer.IsSet()) {
-    out << "<Issuer>\n";
+    XmlWriter(out).Open("Issuer");
     WriteGNamesXml(*record.crlIssuer, out);
-    out << "</Issuer>\n";
+    XmlWriter(out).Close("Issuer");
   }
   if (!record.reasons.empty()) {
-    out << "<Reasons>\n" << XmlEscapeText(record.reasons) << "</Reasons>\n";
+    XmlWriter(out).TextBlock("Reasons", record.reasons);
   }
-  out << "</Point>\n";
+  XmlWriter(out).Close("Point");
 }
 
 void WriteDpNameXml(const DistributionPointNameRecord& record, std::ostream& out) {
@@ -138,18 +136,18 @@ bool DecodeAccessDescription(AccessDescriptionRecord& record, const Node& node,
 }
 
 void WriteInfoAccessXml(const InfoAccessRecord& record, std::ostream& out) {
-  out << "<InfoAccess>\n";
+  XmlWriter(out).Open("InfoAccess");
   for (const AccessDescriptionRecord& description : record.descriptions) {
     WriteDescrXml(description, out);
   }
-  out << "</InfoAccess>\n";
+  XmlWriter(out).Close("InfoAccess");
 }
 
 void WriteDescrXml(const AccessDescriptionRecord& record, std::ostream& out) {
-  out << "<Descr>\n";
-  out << "<OID val=\"" << XmlEscapeText(NodeContent(record.accessMethod, record.input)) << "\"/>\n";
+  XmlWriter(out).Open("Descr");
+  XmlWriter(out).Empty("OID", "val", NodeContent(record.accessMethod, record.input));
   WriteGNameXml(record.location, out);
-  out << "</Descr>\n";
+  XmlWriter(out).Close("Descr");
 }
 
 namespace {

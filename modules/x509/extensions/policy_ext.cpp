@@ -1,19 +1,19 @@
 #include "modules/x509/extensions/policy_ext.h"
 
 #include "kernel/asn1/aobj.h"
-#include "modules/x509/model/node_access.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
 
-constexpr uint16_t kTagContext0 = 0x80;
-constexpr uint16_t kTagContext1 = 0x81;
-constexpr uint16_t kTagPermitted = 0xA0;
-constexpr uint16_t kTagExcluded = 0xA1;
+using asn1::ContextTag;
+// NameConstraints: permittedSubtrees [0], excludedSubtrees [1].
+constexpr uint16_t kTagPermitted = asn1::ContextConstructed(0);
+constexpr uint16_t kTagExcluded = asn1::ContextConstructed(1);
 
 }  // namespace
 
@@ -50,31 +50,31 @@ bool DecodePolicies(PoliciesRecord& record, const Node& node, const Input& input
 }
 
 void WritePolicyInfosXml(const PoliciesRecord& record, std::ostream& out) {
-  out << "<PolicyInfos>\n";
+  XmlWriter(out).Open("PolicyInfos");
   for (const PolicyInfoRecord& policy : record.policies) WritePolicyInfoXml(policy, out);
-  out << "</PolicyInfos>\n";
+  XmlWriter(out).Close("PolicyInfos");
 }
 
 void WritePolicyInfoXml(const PolicyInfoRecord& record, std::ostream& out) {
-  out << "<PolicyInfo>\n";
-  out << "<OID val=\"" << XmlEscapeText(NodeContent(record.policyId, record.input)) << "\"/>\n";
-  out << "<QualInfos>\n";
+  XmlWriter(out).Open("PolicyInfo");
+  XmlWriter(out).Empty("OID", "val", NodeContent(record.policyId, record.input));
+  XmlWriter(out).Open("QualInfos");
   for (const PolicyQualifierRecord& qualifier : record.qualifiers) WriteQualInfoXml(qualifier, out);
-  out << "</QualInfos>\n";
-  out << "</PolicyInfo>\n";
+  XmlWriter(out).Close("QualInfos");
+  XmlWriter(out).Close("PolicyInfo");
 }
 
 void WriteQualInfoXml(const PolicyQualifierRecord& record, std::ostream& out) {
-  out << "<QualInfo>\n<Items>\n";
+  XmlWriter(out).Open("QualInfo");
+  XmlWriter(out).Open("Items");
   for (const QualifierItem& item : record.items) {
     for (const AttrPair& pair : item.pairs) {
-      out << "<Item key=\"oid\" val=\"" << XmlEscapeText(NodeContent(item.id, record.input))
-          << "\"/>\n";
-      out << "<Item key=\"Notice\" val=\"" << XmlSafeDisplay(NodeDisplay(pair.value, record.input))
-          << "\"/>\n";
+      XmlWriter(out).Item("oid", NodeContent(item.id, record.input));
+      XmlWriter(out).ItemDisplay("Notice", NodeDisplay(pair.value, record.input));
     }
   }
-  out << "</Items>\n</QualInfo>\n";
+  XmlWriter(out).Close("Items");
+  XmlWriter(out).Close("QualInfo");
 }
 
 bool DecodeNameConstraints(NameConstraintsRecord& record, const Node& node, const Input& input) {
@@ -107,40 +107,40 @@ bool DecodeGeneralSubtree(GeneralSubtreeRecord& record, const Node& node, const 
   const asn1::AObjList& elements = *NodeElements(node);
   for (size_t i = 1; i < elements.size(); ++i) {
     const unsigned tag = NodeTag(elements[i]);
-    if (tag == kTagContext0) record.minimum = elements[i];
-    if (tag == kTagContext1) record.maximum = elements[i];
+    if (tag == ContextTag(0)) record.minimum = elements[i];
+    if (tag == ContextTag(1)) record.maximum = elements[i];
   }
   return true;
 }
 
 void WriteNameConstraintsXml(const NameConstraintsRecord& record, std::ostream& out) {
-  out << "<NameConstraints>\n";
+  XmlWriter(out).Open("NameConstraints");
   if (record.permitted.IsSet()) {
-    out << "<Permitted>\n";
+    XmlWriter(out).Open("Permitted");
     WriteGSubtreesXml(*record.permitted, out);
-    out << "</Permitted>\n";
+    XmlWriter(out).Close("Permitted");
   }
   if (record.excluded.IsSet()) {
-    out << "<Excluded>\n";
+    XmlWriter(out).Open("Excluded");
     WriteGSubtreesXml(*record.excluded, out);
-    out << "</Excluded>\n";
+    XmlWriter(out).Close("Excluded");
   }
-  out << "</NameConstraints>\n";
+  XmlWriter(out).Close("NameConstraints");
 }
 
 void WriteGSubtreesXml(const GeneralSubtreesRecord& record, std::ostream& out) {
-  out << "<GSubtrees>\n";
+  XmlWriter(out).Open("GSubtrees");
   for (const GeneralSubtreeRecord& subtree : record.subtrees) WriteGSubtreeXml(subtree, out);
-  out << "</GSubtrees>\n";
+  XmlWriter(out).Close("GSubtrees");
 }
 
 void WriteGSubtreeXml(const GeneralSubtreeRecord& record, std::ostream& out) {
-  out << "<GSubtree>\n";
+  XmlWriter(out).Open("GSubtree");
   WriteGNameXml(record.base, out);
   // The raw content octets of the BaseDistance INTEGERs, escaped.
-  out << "<Min val=\"" << XmlEscapeText(NodeContent(record.minimum, record.input)) << "\"/>\n";
-  out << "<Max val=\"" << XmlEscapeText(NodeContent(record.maximum, record.input)) << "\"/>\n";
-  out << "</GSubtree>\n";
+  XmlWriter(out).Empty("Min", "val", NodeContent(record.minimum, record.input));
+  XmlWriter(out).Empty("Max", "val", NodeContent(record.maximum, record.input));
+  XmlWriter(out).Close("GSubtree");
 }
 
 void WritePoliciesBody(const Node& root, const Input& input, std::ostream& out) {

@@ -8,36 +8,39 @@
 #include <sstream>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/asn_text_xml.h"
 #include "kernel/input/text_codecs.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
 
-constexpr uint16_t kTagInteger = 0x02;
-constexpr uint16_t kTagCountry = 0xA1;
-constexpr uint16_t kTagTypeOfSubstitution = 0xA2;
-constexpr uint16_t kTagSigningFor = 0xA3;
+// ProcurationSyntax: country [1], typeOfSubstitution [2], signingFor [3].
+constexpr uint16_t kTagCountry = asn1::ContextConstructed(1);
+constexpr uint16_t kTagTypeOfSubstitution = asn1::ContextConstructed(2);
+constexpr uint16_t kTagSigningFor = asn1::ContextConstructed(3);
 
 constexpr const char* kOidQcLimitValue = "0.4.0.1862.1.2";
 constexpr const char* kOidQcRetentionPeriod = "0.4.0.1862.1.3";
 
 void Item(std::ostream& out, const char* key, const std::string& value) {
-  out << "<Item key=\"" << key << "\" val=\"" << value << "\"/>\n";
+  XmlWriter(out).Item(key, value);
 }
 
 // `<tag>`, `<Items>`, the Attr item of the element's first element,
 // `</Items>`, `</tag>`.
 void AttrBlock(std::ostream& out, const char* tag, const Node& element, const Input& input) {
-  out << '<' << tag << ">\n<Items>\n";
+  XmlWriter xml(out);
+  xml.Open(tag);
+  xml.Open("Items");
   const Node value = NodeChild(element, 0);
-  if (value.IsSet()) Item(out, "Attr", XmlEscapeText(NodeContent(value, input)));
-  out << "</Items>\n</" << tag << ">\n";
+  if (value.IsSet()) Item(out, "Attr", NodeContent(value, input));
+  xml.Close("Items");
+  xml.Close(tag);
 }
 
 }  // namespace
@@ -61,12 +64,12 @@ std::string IntegerDecimal(const std::string& content) {
 
 void WriteQcStatementsBody(const Node& root, const Input& input, std::ostream& out) {
   if (!root.IsSet()) return;
-  out << "<Messages>\n";
+  XmlWriter(out).Open("Messages");
   if (const asn1::AObjList* statements = NodeElements(root)) {
     for (const Node& statement : *statements) {
-      out << "<Items>\n";
+      XmlWriter(out).Open("Items");
       const std::string id = NodeContent(NodeChild(statement, 0), input);
-      Item(out, "OID", XmlEscapeText(id));
+      Item(out, "OID", id);
       if (id == kOidQcLimitValue) {
         // MonetaryValue ::= SEQUENCE { currency CHOICE { alphabetic
         //   PrintableString, numeric INTEGER }, amount INTEGER, exponent INTEGER }
@@ -75,7 +78,7 @@ void WriteQcStatementsBody(const Node& root, const Input& input, std::ostream& o
         if (currency.IsSet()) {
           const std::string content = NodeContent(currency, input);
           Item(out, "CurrencyCode",
-               currency->Tag() == kTagInteger ? IntegerDecimal(content) : XmlEscapeText(content));
+               currency->Tag() == asn1::kTagInteger ? IntegerDecimal(content) : content);
         }
         const Node amount = NodeChild(info, 1);
         if (amount.IsSet()) Item(out, "Amount", IntegerDecimal(NodeContent(amount, input)));
@@ -85,17 +88,17 @@ void WriteQcStatementsBody(const Node& root, const Input& input, std::ostream& o
         const Node period = NodeChild(statement, 1);
         if (period.IsSet()) Item(out, "Period", IntegerDecimal(NodeContent(period, input)));
       }
-      out << "</Items>\n";
+      XmlWriter(out).Close("Items");
     }
   }
-  out << "</Messages>\n";
+  XmlWriter(out).Close("Messages");
 }
 
 void WriteMonetaryLimitBody(const Node& root, const Input& input, std::ostream& out) {
   if (NodeElements(root) == nullptr) return;
-  out << "<Items>\n";
+  XmlWriter(out).Open("Items");
   const Node currency = NodeChild(root, 0);
-  if (currency.IsSet()) Item(out, "Currency", XmlEscapeText(NodeContent(currency, input)));
+  if (currency.IsSet()) Item(out, "Currency", NodeContent(currency, input));
   const std::string amount = IntegerDecimal(NodeContent(NodeChild(root, 1), input));
   const std::string exponent = IntegerDecimal(NodeContent(NodeChild(root, 2), input));
   if (!amount.empty() && !exponent.empty()) {
@@ -107,11 +110,11 @@ void WriteMonetaryLimitBody(const Node& root, const Input& input, std::ostream& 
     text << limit;
     Item(out, "Limit", text.str());
   }
-  out << "</Items>\n";
+  XmlWriter(out).Close("Items");
 }
 
 void WriteProcurationBody(const Node& root, const Input& input, std::ostream& out) {
-  out << "<Procuration>\n";
+  XmlWriter(out).Open("Procuration");
   if (const asn1::AObjList* elements = NodeElements(root)) {
     for (const Node& element : *elements) {
       switch (NodeTag(element)) {
@@ -122,10 +125,10 @@ void WriteProcurationBody(const Node& root, const Input& input, std::ostream& ou
           AttrBlock(out, "TypeOfSubstitution", element, input);
           break;
         case kTagSigningFor: {
-          out << "<SigningFor>\n";
+          XmlWriter(out).Open("SigningFor");
           GeneralNameRecord name;
           if (DecodeGeneralName(name, NodeChild(element, 0), input)) WriteGNameXml(name, out);
-          out << "</SigningFor>\n";
+          XmlWriter(out).Close("SigningFor");
           break;
         }
         default:
@@ -133,41 +136,41 @@ void WriteProcurationBody(const Node& root, const Input& input, std::ostream& ou
       }
     }
   }
-  out << "</Procuration>\n";
+  XmlWriter(out).Close("Procuration");
 }
 
 void WriteDateOfGenerationBody(const std::string& text, std::ostream& out) {
-  Item(out, "Date", XmlEscapeText(text));
+  Item(out, "Date", text);
 }
 
 void WriteAttrTextBody(unsigned char tag, const std::string& text, std::ostream& out) {
   std::string display;
   if (Krnl::AsnTextToXml(tag, text, display) != KRO_OK) display = XmlEscapeText(text);
-  Item(out, "Attr", XmlSafeDisplay(display));
+  XmlWriter(out).ItemDisplay("Attr", display);
 }
 
 void WriteRawAttrBody(const std::string& text, std::ostream& out) {
-  Item(out, "Attr", XmlEscapeText(text));
+  Item(out, "Attr", text);
 }
 
 void WriteLastElementAttrBody(const Node& root, const Input& input, std::ostream& out) {
   const Node last = NodeLastChild(root);
   if (!last.IsSet()) return;
-  Item(out, "Attr", XmlSafeDisplay(NodeDisplay(last, input)));
+  XmlWriter(out).ItemDisplay("Attr", NodeDisplay(last, input));
 }
 
 void WriteValidityModelBody(const Node& root, const Input& input, std::ostream& out) {
   const asn1::AObjList* elements = NodeElements(root);
   if (elements == nullptr) return;
-  out << "<Items>\n";
+  XmlWriter(out).Open("Items");
   for (const Node& element : *elements) {
     if (NodeIsOid(element)) {
-      Item(out, "OID", XmlEscapeText(NodeContent(element, input)));
+      Item(out, "OID", NodeContent(element, input));
     } else {
       Item(out, "Message", NodeHex(element, input));
     }
   }
-  out << "</Items>\n";
+  XmlWriter(out).Close("Items");
 }
 
 }  // namespace x509

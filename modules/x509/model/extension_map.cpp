@@ -1,4 +1,5 @@
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/x509/model/certificate_model.h"
 
 namespace x509 {
@@ -31,10 +32,9 @@ bool ExtensionMap::DecodeExtensionMap(const Krnl::RefPtr<asn1::AObj>& extensions
     bool critical = false;
     uint32_t valueAt = 1;
     const asn1::AObjRef* flag = extension->Child(1);
-    if (flag != nullptr && flag->IsSet() && (*flag)->Tag() == 1) {
+    if (flag != nullptr && flag->IsSet() && (*flag)->Tag() == asn1::kTagBoolean) {
       valueAt = 2;
-      const std::string content = (*flag)->ContentString(bytes, 0);
-      critical = !content.empty() && static_cast<uint8_t>(content[0]) == 0xFF;
+      critical = asn1::IsTrueBoolean(*flag, input);
     }
     const asn1::AObjRef* value = extension->Child(valueAt);
     if (value == nullptr || !value->IsSet()) continue;

@@ -1,9 +1,10 @@
 #include "modules/x509/module/cert_facet.h"
 
-#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kernel/contract/slot_frame.h"
 #include "kernel/export/export_buffers.h"
 #include "kernel/registry/handle_registry.h"
 #include "kernel/registry/kernel_input.h"
@@ -20,95 +21,18 @@ EventMutex FacetLock = KRO_EVENT_MUTEX_INIT;
 
 namespace {
 
-using Krnl::ByteView;
 using Krnl::CkroDecRespCert;
+using Krnl::ResetPair;
 
-// The certificate schema of a decoded handle, or NULL for a handle that is
-// unknown or opened but never decoded. Called with the FacetLock held.
-CkroDecRespCert* LookupCert(int32_t handle) {
-  Krnl::CkroAbstrSchema* schema =
-      Krnl::HandleRegistry::Instance().LookupSchema(static_cast<uint32_t>(handle));
-  return dynamic_cast<CkroDecRespCert*>(schema);
-}
+// The certificate module's frame: the FacetLock around every slot; an
+// unknown or undecoded handle and an empty C value are KRO_E_INVALID_ARG, an
+// empty std::string twin KRO_E_NO_VALUE.
+constexpr Krnl::SlotFrame<CkroDecRespCert> kFrame{
+    &x509::FacetLock, {KRO_E_INVALID_ARG, KRO_E_INVALID_ARG, KRO_E_NO_VALUE}};
 
-// Runs `body` on the handle's schema under the FacetLock. No exception leaves
-// a slot: a failed allocation is KRO_E_NO_MEMORY, anything else
-// KRO_E_FAILED.
 template <typename Body>
 kroStatus WithCert(int32_t handle, Body&& body) {
-  EventMutexGuard facet(&x509::FacetLock);
-  try {
-    CkroDecRespCert* cert = LookupCert(handle);
-    if (cert == nullptr) return KRO_E_INVALID_ARG;
-    return body(*cert);
-  } catch (const std::bad_alloc&) {
-    return KRO_E_NO_MEMORY;
-  } catch (...) {
-    return KRO_E_FAILED;
-  }
-}
-
-// Resets a bytes or text output pair; false when either pointer is null.
-template <typename T>
-bool ResetPair(T** out, int32_t* length) {
-  if (out != nullptr) *out = nullptr;
-  if (length != nullptr) *length = 0;
-  return out != nullptr && length != nullptr;
-}
-
-// Byte export of a std::string value: empty is KRO_E_INVALID_ARG.
-kroStatus ExportBytes(const std::string& value, void** out, int32_t* length) {
-  if (value.empty()) return KRO_E_INVALID_ARG;
-  return Krnl::ExportString(value, out, length);
-}
-
-// Text export: the length is the text's without terminator.
-kroStatus ExportText(const std::string& text, char** out, int32_t* length) {
-  if (text.empty()) return KRO_E_INVALID_ARG;
-  const kroStatus status = Krnl::ExportCString(text, out);
-  if (status == KRO_OK) *length = static_cast<int32_t>(text.size());
-  return status;
-}
-
-// The byte slots, by the kind of value their accessor gives.
-using StringAccessor = std::string (CkroDecRespCert::*)() const;
-using ViewAccessor = ByteView (CkroDecRespCert::*)() const;
-
-kroStatus StringSlot(int32_t handle, void** out, int32_t* length, StringAccessor get) {
-  if (!ResetPair(out, length)) return KRO_E_INVALID_ARG;
-  return WithCert(
-      handle, [&](const CkroDecRespCert& cert) { return ExportBytes((cert.*get)(), out, length); });
-}
-
-kroStatus ViewSlot(int32_t handle, void** out, int32_t* length, ViewAccessor get) {
-  if (!ResetPair(out, length)) return KRO_E_INVALID_ARG;
-  return WithCert(handle, [&](const CkroDecRespCert& cert) {
-    return Krnl::ExportByteView((cert.*get)(), out, length);
-  });
-}
-
-// The std::string twins: cleared first, then the value; an empty value is
-// KRO_E_NO_VALUE.
-kroStatus StringTwin(int32_t handle, std::string* out, StringAccessor get) {
-  if (out == nullptr) return KRO_E_INVALID_ARG;
-  out->clear();
-  return WithCert(handle, [&](const CkroDecRespCert& cert) {
-    *out = (cert.*get)();
-    return out->empty() ? KRO_E_NO_VALUE : KRO_OK;
-  });
-}
-
-void AssignView(std::string& out, const ByteView& view) {
-  if (view.IsValid() && view.length > 0) out.assign(view.View());
-}
-
-kroStatus ViewTwin(int32_t handle, std::string* out, ViewAccessor get) {
-  if (out == nullptr) return KRO_E_INVALID_ARG;
-  out->clear();
-  return WithCert(handle, [&](const CkroDecRespCert& cert) {
-    AssignView(*out, (cert.*get)());
-    return out->empty() ? KRO_E_NO_VALUE : KRO_OK;
-  });
+  return kFrame.With(handle, std::forward<Body>(body));
 }
 
 // Name lists: an empty list is KRO_OK with count 0.
@@ -142,20 +66,14 @@ kroStatus CertOpen(const char* data, int32_t length, int32_t* handle) {
   *handle = -1;
   if (data == nullptr || length <= 0) return KRO_E_INVALID_ARG;
   EventMutexGuard facet(&x509::FacetLock);
-  try {
-    return Krnl::OpenInput(data, length, handle);
-  } catch (const std::bad_alloc&) {
-    return KRO_E_NO_MEMORY;
-  } catch (...) {
-    return KRO_E_FAILED;
-  }
+  return Krnl::GuardSlot([&] { return Krnl::OpenInput(data, length, handle); });
 }
 
 // CertDecode (slot 4): parse the handle's input (no limits) and build a new
 // model on it, under the KernelLock.
 kroStatus CertDecode(int32_t handle) {
   EventMutexGuard facet(&x509::FacetLock);
-  try {
+  return Krnl::GuardSlot([&]() -> kroStatus {
     EventMutexGuard kernel(&Krnl::KernelLock);
     // The model is built inside HandleRegistry::Build, which holds the
     // registry's mutex. Taking the ModelLock first keeps the one order
@@ -168,11 +86,7 @@ kroStatus CertDecode(int32_t handle) {
     Krnl::RefPtr<Krnl::CkroAbstrSchema> schema =
         Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(new CkroDecRespCert());
     return registry.Build(key, schema) ? KRO_OK : KRO_E_INVALID_ARG;
-  } catch (const std::bad_alloc&) {
-    return KRO_E_NO_MEMORY;
-  } catch (...) {
-    return KRO_E_FAILED;
-  }
+  });
 }
 
 // CertClose (slot 28): always KRO_OK.
@@ -185,52 +99,52 @@ kroStatus CertClose(int32_t handle) {
 kroStatus FacetNotSupported() { return KRO_E_NOT_SUPPORTED; }
 
 kroStatus CertGetDer(int32_t h, void** b, int32_t* n) {
-  return ViewSlot(h, b, n, &CkroDecRespCert::CertificateView);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::CertificateView);
 }
 kroStatus CertGetWrapperOid(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::WrapperOidText);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::WrapperOidText);
 }
 kroStatus CertGetSerialDer(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::SerialDer);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::SerialDer);
 }
 kroStatus CertGetSerial(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::SerialContent);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::SerialContent);
 }
 kroStatus CertGetIssuerDer(int32_t h, void** b, int32_t* n) {
-  return ViewSlot(h, b, n, &CkroDecRespCert::IssuerView);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::IssuerView);
 }
 kroStatus CertGetCrlDpName(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::CrlDpName);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::CrlDpName);
 }
 kroStatus CertGetValidityModel(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::ValidityModel);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::ValidityModel);
 }
 kroStatus CertGetSubjectDer(int32_t h, void** b, int32_t* n) {
-  return ViewSlot(h, b, n, &CkroDecRespCert::SubjectView);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::SubjectView);
 }
 kroStatus CertGetTbsDer(int32_t h, void** b, int32_t* n) {
-  return ViewSlot(h, b, n, &CkroDecRespCert::TbsView);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::TbsView);
 }
 kroStatus CertGetSpkiDer(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::SpkiDer);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::SpkiDer);
 }
 kroStatus CertGetIssuerUid(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::IssuerUid);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::IssuerUid);
 }
 kroStatus CertGetSubjectUid(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::SubjectUid);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::SubjectUid);
 }
 kroStatus CertGetVersion(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::VersionContent);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::VersionContent);
 }
 kroStatus CertGetNotBefore(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::NotBeforeText);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::NotBeforeText);
 }
 kroStatus CertGetNotAfter(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::NotAfterText);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::NotAfterText);
 }
 kroStatus CertGetSubjectKeyId(int32_t h, void** b, int32_t* n) {
-  return StringSlot(h, b, n, &CkroDecRespCert::SubjectKeyId);
+  return kFrame.Bytes(h, b, n, &CkroDecRespCert::SubjectKeyId);
 }
 
 kroStatus CertGetId(int32_t handle, int32_t* id) {
@@ -253,9 +167,7 @@ kroStatus CertGetSubjectAltName(int32_t h, TextTuple** l, int32_t* c) {
 }
 
 kroStatus CertGetXml(int32_t handle, char** text, int32_t* length) {
-  if (!ResetPair(text, length)) return KRO_E_INVALID_ARG;
-  return WithCert(
-      handle, [&](const CkroDecRespCert& cert) { return ExportText(cert.Xml(), text, length); });
+  return kFrame.Text(handle, text, length, &CkroDecRespCert::Xml);
 }
 
 // CertGetSignature (slot 19): the algorithm OID text, an always empty spare
@@ -280,7 +192,7 @@ kroStatus CertGetKeyUsage(int32_t handle, char** text, int32_t* length) {
     std::string bits;
     const kroStatus status = cert.KeyUsageBits(bits);
     if (status != KRO_OK) return status;
-    return ExportText(bits, text, length);
+    return Krnl::ExportTextOrStatus(bits, text, length, KRO_E_INVALID_ARG);
   });
 }
 
@@ -339,55 +251,55 @@ kroStatus CertGetExtension(int32_t handle, const char* oid, ByteString** items, 
 }
 
 kroStatus CertGetDerStr(int32_t h, std::string* o) {
-  return ViewTwin(h, o, &CkroDecRespCert::CertificateView);
+  return kFrame.Twin(h, o, &CkroDecRespCert::CertificateView);
 }
 kroStatus CertGetWrapperOidStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::WrapperOidText);
+  return kFrame.Twin(h, o, &CkroDecRespCert::WrapperOidText);
 }
 kroStatus CertGetSerialDerStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::SerialDer);
+  return kFrame.Twin(h, o, &CkroDecRespCert::SerialDer);
 }
 kroStatus CertGetSerialStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::SerialContent);
+  return kFrame.Twin(h, o, &CkroDecRespCert::SerialContent);
 }
 kroStatus CertGetIssuerDerStr(int32_t h, std::string* o) {
-  return ViewTwin(h, o, &CkroDecRespCert::IssuerView);
+  return kFrame.Twin(h, o, &CkroDecRespCert::IssuerView);
 }
 kroStatus CertGetCrlDpNameStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::CrlDpName);
+  return kFrame.Twin(h, o, &CkroDecRespCert::CrlDpName);
 }
 kroStatus CertGetSubjectDerStr(int32_t h, std::string* o) {
-  return ViewTwin(h, o, &CkroDecRespCert::SubjectView);
+  return kFrame.Twin(h, o, &CkroDecRespCert::SubjectView);
 }
 kroStatus CertGetValidityModelStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::ValidityModel);
+  return kFrame.Twin(h, o, &CkroDecRespCert::ValidityModel);
 }
 kroStatus CertGetTbsDerStr(int32_t h, std::string* o) {
-  return ViewTwin(h, o, &CkroDecRespCert::TbsView);
+  return kFrame.Twin(h, o, &CkroDecRespCert::TbsView);
 }
 kroStatus CertGetSpkiDerStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::SpkiDer);
+  return kFrame.Twin(h, o, &CkroDecRespCert::SpkiDer);
 }
 kroStatus CertGetIssuerUidStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::IssuerUid);
+  return kFrame.Twin(h, o, &CkroDecRespCert::IssuerUid);
 }
 kroStatus CertGetSubjectUidStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::SubjectUid);
+  return kFrame.Twin(h, o, &CkroDecRespCert::SubjectUid);
 }
 kroStatus CertGetVersionStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::VersionContent);
+  return kFrame.Twin(h, o, &CkroDecRespCert::VersionContent);
 }
 kroStatus CertGetNotBeforeStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::NotBeforeText);
+  return kFrame.Twin(h, o, &CkroDecRespCert::NotBeforeText);
 }
 kroStatus CertGetNotAfterStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::NotAfterText);
+  return kFrame.Twin(h, o, &CkroDecRespCert::NotAfterText);
 }
 kroStatus CertGetSubjectKeyIdStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::SubjectKeyId);
+  return kFrame.Twin(h, o, &CkroDecRespCert::SubjectKeyId);
 }
 kroStatus CertGetXmlStr(int32_t h, std::string* o) {
-  return StringTwin(h, o, &CkroDecRespCert::Xml);
+  return kFrame.Twin(h, o, &CkroDecRespCert::Xml);
 }
 
 // CertGetSignatureStr (slot 47): the OID output is always assigned; the
@@ -400,7 +312,7 @@ kroStatus CertGetSignatureStr(int32_t handle, std::string* oid, std::string* sig
   spare->clear();
   return WithCert(handle, [&](const CkroDecRespCert& cert) {
     *oid = cert.SignatureOidText();
-    AssignView(*signature, cert.SignatureView());
+    Krnl::AssignView(*signature, cert.SignatureView());
     return signature->empty() ? KRO_E_NO_VALUE : KRO_OK;
   });
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kernel/contract/host_words.h"
+#include "kernel/contract/slot_table.h"
 #include "kernel/runtime/kro_status.h"
 
 struct ByteString;
@@ -22,66 +23,6 @@ struct ByteStringList;
 struct TextTuple;
 
 namespace x509 {
-
-enum CertSlot : size_t {
-  kSlotInit = 0,
-  kSlotGetProvider = 1,
-  kSlotGetFormat = 2,
-  kSlotOpen = 3,
-  kSlotDecode = 4,
-  kSlotGetDer = 5,
-  kSlotGetId = 6,
-  kSlotGetWrapperOid = 7,
-  kSlotGetSerialDer = 8,
-  kSlotGetSerial = 9,
-  kSlotGetIssuerDer = 10,
-  kSlotGetCrlDpName = 11,
-  kSlotGetValidityModel = 12,
-  kSlotGetIssuerAttrs = 13,
-  kSlotGetSubjectDer = 14,
-  kSlotGetSubjectAttrs = 15,
-  kSlotGetSubjectAltName = 16,
-  kSlotGetXml = 17,
-  kSlotGetTbsDer = 18,
-  kSlotGetSignature = 19,
-  kSlotGetKeyUsage = 20,
-  kSlotGetSpkiDer = 21,
-  kSlotGetPublicKey = 22,
-  kSlotGetIssuerUid = 23,
-  kSlotGetSubjectUid = 24,
-  kSlotGetBasicConstraints = 25,
-  kSlotGetCrlUrls = 26,
-  kSlotGetOcspUrls = 27,
-  kSlotClose = 28,
-  kSlotGetVersion = 29,
-  kSlotGetNotBefore = 30,
-  kSlotGetNotAfter = 31,
-  kSlotGetExtKeyUsage = 32,
-  kSlotGetSubjectKeyId = 33,
-  kSlotNotSupported34 = 34,
-  kSlotNotSupported35 = 35,
-  kSlotNotSupported36 = 36,
-  kSlotGetExtension = 37,
-  kSlotGetDerStr = 38,
-  kSlotGetWrapperOidStr = 39,
-  kSlotGetSerialDerStr = 40,
-  kSlotGetSerialStr = 41,
-  kSlotGetIssuerDerStr = 42,
-  kSlotGetCrlDpNameStr = 43,
-  kSlotGetSubjectDerStr = 44,  // subject before validity model: the reverse of 14 and 12
-  kSlotGetValidityModelStr = 45,
-  kSlotGetTbsDerStr = 46,
-  kSlotGetSignatureStr = 47,
-  kSlotGetKeyUsageStr = 48,
-  kSlotGetSpkiDerStr = 49,
-  kSlotGetIssuerUidStr = 50,
-  kSlotGetSubjectUidStr = 51,
-  kSlotGetVersionStr = 52,
-  kSlotGetNotBeforeStr = 53,
-  kSlotGetNotAfterStr = 54,
-  kSlotGetSubjectKeyIdStr = 55,
-  kSlotGetXmlStr = 56,
-};
 
 inline constexpr size_t kCertSlotCount = 57;
 static_assert(kCertSlotCount == Krnl::kX509Slots);
@@ -125,5 +66,87 @@ typedef kroStatus (*CertStringFn)(int32_t handle, std::string* out);
 typedef kroStatus (*CertSignatureStrFn)(int32_t handle, std::string* oid, std::string* signature,
                                         std::string* spare);
 }
+
+}  // namespace x509
+
+// The description of the table: every slot from 3 on, once, in slot order.
+// The enum, the C declarations, the type checks, the table writer, the
+// host's typed access and the tests' slot calls all come from it.
+#define KRO_CERT_SLOTS(X)                                                      \
+  X(3, Open, CertOpen, ::x509::CertOpenFn)                                     \
+  X(4, Decode, CertDecode, ::x509::CertHandleFn)                               \
+  X(5, GetDer, CertGetDer, ::x509::CertBytesFn)                                \
+  X(6, GetId, CertGetId, ::x509::CertIdFn)                                     \
+  X(7, GetWrapperOid, CertGetWrapperOid, ::x509::CertBytesFn)                  \
+  X(8, GetSerialDer, CertGetSerialDer, ::x509::CertBytesFn)                    \
+  X(9, GetSerial, CertGetSerial, ::x509::CertBytesFn)                          \
+  X(10, GetIssuerDer, CertGetIssuerDer, ::x509::CertBytesFn)                   \
+  X(11, GetCrlDpName, CertGetCrlDpName, ::x509::CertBytesFn)                   \
+  X(12, GetValidityModel, CertGetValidityModel, ::x509::CertBytesFn)           \
+  X(13, GetIssuerAttrs, CertGetIssuerAttrs, ::x509::CertNameListFn)            \
+  X(14, GetSubjectDer, CertGetSubjectDer, ::x509::CertBytesFn)                 \
+  X(15, GetSubjectAttrs, CertGetSubjectAttrs, ::x509::CertNameListFn)          \
+  X(16, GetSubjectAltName, CertGetSubjectAltName, ::x509::CertNameListFn)      \
+  X(17, GetXml, CertGetXml, ::x509::CertTextFn)                                \
+  X(18, GetTbsDer, CertGetTbsDer, ::x509::CertBytesFn)                         \
+  X(19, GetSignature, CertGetSignature, ::x509::CertSignatureFn)               \
+  X(20, GetKeyUsage, CertGetKeyUsage, ::x509::CertTextFn)                      \
+  X(21, GetSpkiDer, CertGetSpkiDer, ::x509::CertBytesFn)                       \
+  X(22, GetPublicKey, CertGetPublicKey, ::x509::CertPublicKeyFn)               \
+  X(23, GetIssuerUid, CertGetIssuerUid, ::x509::CertBytesFn)                   \
+  X(24, GetSubjectUid, CertGetSubjectUid, ::x509::CertBytesFn)                 \
+  X(25, GetBasicConstraints, CertGetBasicConstraints,                          \
+    ::x509::CertBasicConstraintsFn)                                            \
+  X(26, GetCrlUrls, CertGetCrlUrls, ::x509::CertUrlsFn)                        \
+  X(27, GetOcspUrls, CertGetOcspUrls, ::x509::CertUrlsFn)                      \
+  X(28, Close, CertClose, ::x509::CertHandleFn)                                \
+  X(29, GetVersion, CertGetVersion, ::x509::CertBytesFn)                       \
+  X(30, GetNotBefore, CertGetNotBefore, ::x509::CertBytesFn)                   \
+  X(31, GetNotAfter, CertGetNotAfter, ::x509::CertBytesFn)                     \
+  X(32, GetExtKeyUsage, CertGetExtKeyUsage, ::x509::CertExtKeyUsageFn)         \
+  X(33, GetSubjectKeyId, CertGetSubjectKeyId, ::x509::CertBytesFn)             \
+  X(34, NotSupported34, FacetNotSupported, ::x509::CertNotSupportedFn)         \
+  X(35, NotSupported35, FacetNotSupported, ::x509::CertNotSupportedFn)         \
+  X(36, NotSupported36, FacetNotSupported, ::x509::CertNotSupportedFn)         \
+  X(37, GetExtension, CertGetExtension, ::x509::CertExtensionFn)               \
+  X(38, GetDerStr, CertGetDerStr, ::x509::CertStringFn)                        \
+  X(39, GetWrapperOidStr, CertGetWrapperOidStr, ::x509::CertStringFn)          \
+  X(40, GetSerialDerStr, CertGetSerialDerStr, ::x509::CertStringFn)            \
+  X(41, GetSerialStr, CertGetSerialStr, ::x509::CertStringFn)                  \
+  X(42, GetIssuerDerStr, CertGetIssuerDerStr, ::x509::CertStringFn)            \
+  X(43, GetCrlDpNameStr, CertGetCrlDpNameStr, ::x509::CertStringFn)            \
+  /* subject before validity model: the reverse of 14 and 12 */                \
+  X(44, GetSubjectDerStr, CertGetSubjectDerStr, ::x509::CertStringFn)          \
+  X(45, GetValidityModelStr, CertGetValidityModelStr, ::x509::CertStringFn)    \
+  X(46, GetTbsDerStr, CertGetTbsDerStr, ::x509::CertStringFn)                  \
+  X(47, GetSignatureStr, CertGetSignatureStr, ::x509::CertSignatureStrFn)      \
+  X(48, GetKeyUsageStr, CertGetKeyUsageStr, ::x509::CertStringFn)              \
+  X(49, GetSpkiDerStr, CertGetSpkiDerStr, ::x509::CertStringFn)                \
+  X(50, GetIssuerUidStr, CertGetIssuerUidStr, ::x509::CertStringFn)            \
+  X(51, GetSubjectUidStr, CertGetSubjectUidStr, ::x509::CertStringFn)          \
+  X(52, GetVersionStr, CertGetVersionStr, ::x509::CertStringFn)                \
+  X(53, GetNotBeforeStr, CertGetNotBeforeStr, ::x509::CertStringFn)            \
+  X(54, GetNotAfterStr, CertGetNotAfterStr, ::x509::CertStringFn)              \
+  X(55, GetSubjectKeyIdStr, CertGetSubjectKeyIdStr, ::x509::CertStringFn)      \
+  X(56, GetXmlStr, CertGetXmlStr, ::x509::CertStringFn)
+
+KRO_CERT_SLOTS(KRO_SLOT_DECLARATION)
+
+namespace x509 {
+
+enum CertSlot : size_t {
+  kSlotInit = Krnl::kSlotInit,
+  kSlotGetProvider = Krnl::kSlotGetProvider,
+  kSlotGetFormat = Krnl::kSlotGetFormat,
+  KRO_CERT_SLOTS(KRO_SLOT_ENUMERATOR)
+};
+
+struct CertSlots {
+  KRO_SLOT_DESCRIPTION(KRO_CERT_SLOTS, Krnl::kX509Contract)
+};
+
+// The type of slot S, for the host and the tests.
+template <size_t S>
+using CertSlotFn = Krnl::SlotFn<CertSlots, S>;
 
 }  // namespace x509

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/export/export_alloc.h"
 #include "kernel/export/export_buffers.h"
-#include "modules/x509/model/node_access.h"
 
 namespace x509 {
 namespace {

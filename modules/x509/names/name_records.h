@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/asn1/node_reader.h"
 #include "kernel/core/ref_ptr.h"
 
 namespace asn1 {
@@ -14,6 +15,10 @@ class AObj;
 }
 
 namespace x509 {
+
+// A node of a decoded tree and the input its nodes read from.
+using asn1::Input;
+using asn1::Node;
 
 // One AttributeTypeAndValue (or a single GeneralName element): the type
 // OBJECT IDENTIFIER node and the value node, each possibly empty.

@@ -4,21 +4,21 @@
 #include <string>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/oid_text.h"
-#include "modules/x509/model/node_access.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace x509 {
 namespace {
 
-// Display text of a value; a constructed value (a SET OF values) shows the
+// Display text of a value (escaped by the writer); a constructed value (a SET OF values) shows the
 // text of each element followed by one blank when `expandSets` is set.
 std::string ValueText(const Node& value, const Input& input, bool expandSets) {
-  if (!expandSets || !NodeIsConstructed(value)) return XmlSafeDisplay(NodeDisplay(value, input));
+  if (!expandSets || !NodeIsConstructed(value)) return NodeDisplay(value, input);
   std::string text;
   for (const Node& element : *NodeElements(value)) {
-    text += XmlSafeDisplay(NodeDisplay(element, input));
+    text += NodeDisplay(element, input);
     text += ' ';
   }
   return text;
@@ -27,8 +27,8 @@ std::string ValueText(const Node& value, const Input& input, bool expandSets) {
 void WritePairLines(const std::vector<AttrPair>& pairs, const Input& input, bool expandSets,
                     std::ostream& out) {
   for (const AttrPair& pair : pairs) {
-    out << "<OID val=\"" << XmlEscapeText(NodeContent(pair.type, input)) << "\">"
-        << ValueText(pair.value, input, expandSets) << "</OID>\n";
+    XmlWriter(out).TextElement("OID", "val", NodeContent(pair.type, input),
+                               ValueText(pair.value, input, expandSets));
   }
 }
 
@@ -56,28 +56,28 @@ void WriteNamePairLines(const NameRecord& record, std::ostream& out) {
 }
 
 void WriteDNameXml(const NameRecord& record, std::ostream& out) {
-  out << "<DName>\n";
+  XmlWriter(out).Open("DName");
   WritePairLines(record.pairs, record.input, true, out);
-  out << "</DName>\n";
+  XmlWriter(out).Close("DName");
 }
 
 void WriteRDNameXml(const NameRecord& record, std::ostream& out) {
-  out << "<RDName>\n";
+  XmlWriter(out).Open("RDName");
   WritePairLines(record.pairs, record.input, false, out);
-  out << "</RDName>\n";
+  XmlWriter(out).Close("RDName");
 }
 
 void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out) {
-  out << "<GName>\n";
-  out << "<Type val=\"" << record.type << "\"/>\n";
+  XmlWriter xml(out);
+  xml.Open("GName");
+  xml.Empty("Type", "val", std::to_string(record.type));
   const AttrPair* first = FirstPair(record);
   switch (record.type) {
     case kGnOtherName:
       // With a carried Name (list 9) its first attribute type, else the
       // otherName's type-id (list 10).
       if (first != nullptr) {
-        out << "<OID val=\"" << XmlEscapeText(NodeContent(first->type, record.input))
-            << "\"></OID>\n";
+        xml.TextElement("OID", "val", NodeContent(first->type, record.input), "");
       }
       break;
     case kGnRfc822Name:
@@ -85,13 +85,11 @@ void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out) {
     case kGnX400Address:
     case kGnUri:
       if (first != nullptr) {
-        out << "<Name val=\"" << XmlSafeDisplay(NodeDisplay(first->value, record.input))
-            << "\"/>\n";
+        xml.EmptyDisplay("Name", "val", NodeDisplay(first->value, record.input));
       }
       break;
     case kGnIpAddress:
-      if (first != nullptr)
-        out << "<Name val=\"" << NodeHex(first->value, record.input) << "\"/>\n";
+      if (first != nullptr) xml.Empty("Name", "val", NodeHex(first->value, record.input));
       break;
     case kGnDirectoryName:
       if (!record.lists.empty()) {
@@ -99,25 +97,23 @@ void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out) {
       }
       break;
     case kGnEdiPartyName:
-      if (first != nullptr)
-        out << "<Name val=\"" << NodeHex(first->value, record.input) << "\"/>\n";
+      if (first != nullptr) xml.Empty("Name", "val", NodeHex(first->value, record.input));
       break;
     case kGnRegisteredId:
       if (first != nullptr) {
-        out << "<Name val=\"" << XmlEscapeText(RegisteredIdText(first->value, record.input))
-            << "\"/>\n";
+        xml.Empty("Name", "val", RegisteredIdText(first->value, record.input));
       }
       break;
     default:
       break;
   }
-  out << "</GName>\n";
+  XmlWriter(out).Close("GName");
 }
 
 void WriteGNamesXml(const GeneralNamesRecord& record, std::ostream& out) {
-  out << "<GNames>\n";
+  XmlWriter(out).Open("GNames");
   for (const GeneralNameRecord& name : record.names) WriteGNameXml(name, out);
-  out << "</GNames>\n";
+  XmlWriter(out).Close("GNames");
 }
 
 }  // namespace x509

@@ -1,8 +1,7 @@
 #include "modules/x509/names/names.h"
 
 #include "kernel/asn1/aobj.h"
-#include "modules/x509/model/node_access.h"
-#include "modules/x509/names/node_read.h"
+#include "kernel/asn1/node_reader.h"
 
 namespace x509 {
 namespace {
@@ -13,9 +12,8 @@ constexpr const char* kOidOrganization = "2.5.4.10";
 // otherName type-id whose value carries a Name.
 constexpr const char* kOidOtherNameCarriedName = "0.2.262.1.10.3.0";
 
-constexpr uint16_t kTagOtherName = 0xA0;
-constexpr uint16_t kTagDirectoryName = 0xA4;
-constexpr uint16_t kTagSequence = 0x30;
+constexpr uint16_t kTagOtherName = asn1::ContextConstructed(0);
+constexpr uint16_t kTagDirectoryName = asn1::ContextConstructed(4);
 
 }  // namespace
 
@@ -102,7 +100,7 @@ bool DecodeGeneralName(GeneralNameRecord& record, const Node& node, const Input&
       // holds none (an implicitly tagged Name).
       record.type = kGnDirectoryName;
       const Node first = NodeConstructedChild(node, 0);
-      const Node dir = first.IsSet() && first->Tag() == kTagSequence ? first : node;
+      const Node dir = first.IsSet() && first->Tag() == asn1::kTagSequence ? first : node;
       record.dirName = dir;
       NameRecord name;
       DecodeName(name, dir, input);

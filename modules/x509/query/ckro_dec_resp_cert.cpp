@@ -3,15 +3,15 @@
 #include <sstream>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/registry/handle_registry.h"
 #include "kernel/runtime/event_mutex.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/x509_locks.h"
 
 namespace Krnl {
 
-using x509::NodeContent;
-using x509::NodeView;
+using asn1::NodeContent;
+using asn1::NodeView;
 using x509::SchemaLock;
 
 CkroDecRespCert::CkroDecRespCert() = default;
@@ -75,7 +75,7 @@ KRO_CERT_CONTENT(NotAfterText, notAfter)
 std::string CkroDecRespCert::SerialDer() const {
   EventMutexGuard lock(&SchemaLock);
   if (!model.IsSet()) return {};
-  return x509::NodeDer(model->serialNumber, model->input);
+  return asn1::NodeDer(model->serialNumber, model->input);
 }
 
 ByteView CkroDecRespCert::SubjectView() const {

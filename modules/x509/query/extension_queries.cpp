@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/x509/extensions/name_ext.h"
@@ -23,7 +24,7 @@ constexpr const char* kOidCrlDistributionPoints = "2.5.29.31";
 constexpr const char* kOidAuthorityInfoAccess = "1.3.6.1.5.5.7.1.1";
 
 // KeyUsage bits 0 (digitalSignature) to 8 (decipherOnly).
-constexpr int kKeyUsageBits = 9;
+constexpr size_t kKeyUsageBits = 9;
 
 }  // namespace
 
@@ -42,13 +43,8 @@ kroStatus CkroDecRespCert::KeyUsageBits(std::string& out) const {
   unsigned char tag = 0;
   std::string content;
   DerPrimitiveText(value, &tag, content);
-  out.assign(kKeyUsageBits, '0');
-  for (int i = 0; i < kKeyUsageBits; ++i) {
-    const size_t octet = 1 + static_cast<size_t>(i / 8);
-    if (octet < content.size() && (static_cast<uint8_t>(content[octet]) >> (7 - i % 8) & 1) != 0) {
-      out[static_cast<size_t>(i)] = '1';
-    }
-  }
+  out = asn1::NamedBits(content, kKeyUsageBits);
+  if (out.empty()) out.assign(kKeyUsageBits, '0');
   return KRO_OK;
 }
 

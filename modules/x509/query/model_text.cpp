@@ -3,10 +3,10 @@
 #include <string>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/x509/extensions/name_ext.h"
 #include "modules/x509/model/certificate_model.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/temp_parse.h"
 #include "modules/x509/model/x509_locks.h"
 #include "modules/x509/names/names.h"
@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kOidBasicConstraints = "2.5.29.19";
 constexpr const char* kOidCrlDistributionPoints = "2.5.29.31";
 constexpr const char* kOidValidityModel = "1.3.6.1.4.1.8301.3.5";
-constexpr uint16_t kTagBoolean = 0x01;
 
 // The DER of an extension's value, empty when the model has no such
 // extension.
@@ -42,9 +41,7 @@ void CertificateModel::BasicConstraintsFlags(int32_t* isCA, int32_t* selfIssued)
     const asn1::AObjList* list = parsed.ok() ? parsed.root()->Children() : nullptr;
     if (list != nullptr) {
       for (const asn1::AObjRef& element : *list) {
-        if (!element.IsSet() || element->Tag() != kTagBoolean) continue;
-        const std::string content = element->ContentString(*parsed.input(), 0);
-        if (!content.empty() && static_cast<uint8_t>(content[0]) == 0xFF) {
+        if (asn1::IsTrueBoolean(element, parsed.input())) {
           *isCA = 1;
           break;
         }

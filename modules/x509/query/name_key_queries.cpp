@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/runtime/event_mutex.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/x509_locks.h"
 #include "modules/x509/names/name_export.h"
 #include "modules/x509/names/names.h"
@@ -50,7 +50,7 @@ kroStatus CkroDecRespCert::PublicKeyItems(std::vector<std::string>& items) const
   int32_t bits = 0;
   x509::DescribePublicKey(info, key, bits, first, second);
   items.clear();
-  items.push_back(x509::NodeContent(model->subjectPublicKeyInfo, model->input));
+  items.push_back(asn1::NodeContent(model->subjectPublicKeyInfo, model->input));
   items.push_back(std::to_string(bits));
   items.emplace_back();
   return KRO_OK;

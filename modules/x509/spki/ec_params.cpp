@@ -1,8 +1,7 @@
 #include "modules/x509/spki/ec_params.h"
 
 #include "kernel/asn1/aobj.h"
-#include "modules/x509/model/node_access.h"
-#include "modules/x509/names/node_read.h"
+#include "kernel/asn1/node_reader.h"
 
 namespace x509 {
 

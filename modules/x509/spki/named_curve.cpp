@@ -4,9 +4,8 @@
 #include <cryptopp/filters.h>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/obj_nodes.h"
-#include "modules/x509/model/node_access.h"
-#include "modules/x509/names/node_read.h"
 
 namespace x509 {
 namespace {

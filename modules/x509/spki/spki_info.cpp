@@ -1,18 +1,15 @@
 #include "modules/x509/spki/spki_info.h"
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "modules/x509/extensions/ext_value.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/temp_parse.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/spki/ec_params.h"
 #include "modules/x509/spki/named_curve.h"
 
 namespace x509 {
 namespace {
 
-constexpr uint16_t kTagCvPublicKey = 0x7F49;
-constexpr unsigned char kTagSequence = 0x30;
 
 // Algorithms whose subjectPublicKey is the raw key octets (RFC 8410).
 bool IsRawKeyAlgorithm(const std::string& oid) {
@@ -77,7 +74,7 @@ bool DecodeSpkiInfo(SpkiInfo& record, const Node& nodeArg, const Input& inputArg
   record = SpkiInfo();
   record.input = input;
   record.spki = node;
-  if (node->Tag() == kTagCvPublicKey) return true;
+  if (node->Tag() == asn1::kTagCvPublicKey) return true;
   record.algId = NodeConstructedChild(node, 0);
   if (record.algId.IsSet()) {
     record.algOid = NodeChild(record.algId, 0);
@@ -130,7 +127,7 @@ void DescribePublicKey(const SpkiInfo& record, std::string& key, int32_t& bits,
     useRaw();
     return;
   }
-  if (static_cast<unsigned char>(body[0]) == kTagSequence) {
+  if (static_cast<unsigned char>(body[0]) == asn1::kTagSequence) {
     // A DER structure such as RSAPublicKey ::= SEQUENCE { modulus, exponent }.
     // It must span the whole key; anything else is taken as raw octets.
     const CkroTempParse parsed(body);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/asn1/node_reader.h"
 #include "kernel/core/ref_ptr.h"
 
 namespace asn1 {
@@ -22,6 +23,9 @@ class AObj;
 }
 
 namespace x509 {
+
+using asn1::Input;
+using asn1::Node;
 
 inline constexpr const char* kOidEcPublicKey = "1.2.840.10045.2.1";
 

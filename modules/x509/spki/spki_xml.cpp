@@ -3,11 +3,11 @@
 #include <string>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/temp_parse.h"
-#include "modules/x509/names/node_read.h"
 #include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 #include "modules/x509/spki/ec_params.h"
 #include "modules/x509/spki/named_curve.h"
 
@@ -26,14 +26,21 @@ std::string DropFirst(const std::string& bytes) {
 }
 
 void Item(std::ostream& out, const char* key, const std::string& value) {
-  out << "<Item key=\"" << key << "\" val=\"" << value << "\"/>\n";
+  XmlWriter(out).Item(key, value);
 }
 
 void Open(std::ostream& out, const std::string& algorithm) {
-  out << "<SubjPubKeyInfo>\n<Alg val=\"" << XmlEscapeText(algorithm) << "\"/>\n<Items>\n";
+  XmlWriter xml(out);
+  xml.Open("SubjPubKeyInfo");
+  xml.Empty("Alg", "val", algorithm);
+  xml.Open("Items");
 }
 
-void Close(std::ostream& out) { out << "</Items>\n</SubjPubKeyInfo>\n"; }
+void Close(std::ostream& out) {
+  XmlWriter xml(out);
+  xml.Close("Items");
+  xml.Close("SubjPubKeyInfo");
+}
 
 void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve) {
   const Input& input = record.input;
@@ -68,7 +75,7 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
     }
     if (keyContent.empty()) return;
     Open(out, algorithm);
-    Item(out, "OID", XmlEscapeText(NamedCurveText(record)));
+    Item(out, "OID", NamedCurveText(record));
     Item(out, "Key", Hex(DropFirst(keyContent)));
     Item(out, "Lng", "0");
     Close(out);
@@ -90,7 +97,7 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
     // 4. Parameters absent, NULL or incomplete: what the decoding got.
     Open(out, algorithm);
     Item(out, "Version", Hex(texts.version));
-    Item(out, "OID", XmlEscapeText(texts.fieldType));
+    Item(out, "OID", texts.fieldType);
     Item(out, "FieldID", Hex(texts.prime));
     Item(out, "A", Hex(texts.a));
     Item(out, "B", Hex(texts.b));

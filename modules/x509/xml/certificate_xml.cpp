@@ -25,15 +25,15 @@
 #include <string>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/x509/extensions/ext_xml.h"
 #include "modules/x509/model/certificate_model.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/model/x509_locks.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 #include "modules/x509/spki/spki_info.h"
 #include "modules/x509/spki/spki_xml.h"
 
@@ -50,33 +50,34 @@ std::string SerialDecimal(const CertificateModel& model) {
 }
 
 void WriteNameBlock(const char* element, const Krnl::RefPtr<asn1::AObj>& node,
-                    const Krnl::RefPtr<std::string>& input, std::ostream& out) {
-  out << '<' << element << ">\n";
+                    const Krnl::RefPtr<std::string>& input, XmlWriter& xml) {
+  xml.Open(element);
   NameRecord record;
-  if (DecodeName(record, node, input)) WriteDNameXml(record, out);
-  out << "</" << element << ">\n";
+  if (DecodeName(record, node, input)) WriteDNameXml(record, xml.stream());
+  xml.Close(element);
 }
 
 }  // namespace
 
 void CertificateModel::WriteCertificateXml(std::ostream& out) const {
   EventMutexGuard lock(&ModelLock);
-  out << "\n<Certificate>\n";
-  out << "<Version val=\"" << VersionText() << "\"/>\n";
-  out << "<SerNumb val=\"" << SerialDecimal(*this) << "\"/>\n";
-  out << "<SerNumbHex val=\"" << NodeHex(serialNumber, input) << "\"/>\n";
-  out << "<SigAlg val=\"" << XmlEscapeText(NodeContent(tbsSignatureOid, input)) << "\"/>\n";
-  WriteNameBlock("Issuer", issuer, input, out);
-  out << "<Validity notBefore=\"" << XmlEscapeText(NodeContent(notBefore, input))
-      << "\" notAfter=\"" << XmlEscapeText(NodeContent(notAfter, input)) << "\"/>\n";
-  WriteNameBlock("Subject", subject, input, out);
+  out << '\n';
+  XmlWriter xml(out);
+  xml.Open("Certificate");
+  xml.Empty("Version", "val", VersionText());
+  xml.Empty("SerNumb", "val", SerialDecimal(*this));
+  xml.Empty("SerNumbHex", "val", NodeHex(serialNumber, input));
+  xml.Empty("SigAlg", "val", NodeContent(tbsSignatureOid, input));
+  WriteNameBlock("Issuer", issuer, input, xml);
+  xml.Empty("Validity", "notBefore", NodeContent(notBefore, input), "notAfter",
+            NodeContent(notAfter, input));
+  WriteNameBlock("Subject", subject, input, xml);
   SpkiInfo key;
   if (DecodeSpkiInfo(key, subjectPublicKeyInfo, input)) WriteSpkiXml(key, out);
-  out << "<ExtSigAlg val=\"" << XmlEscapeText(NodeContent(signatureAlgorithmOid, input))
-      << "\"/>\n";
-  out << "<ExtSigDigest val=\"" << NodeHex(signatureValue, input) << "\"/>\n";
+  xml.Empty("ExtSigAlg", "val", NodeContent(signatureAlgorithmOid, input));
+  xml.Empty("ExtSigDigest", "val", NodeHex(signatureValue, input));
   WriteExtensionsXml(extensions, out);
-  out << "</Certificate>\n";
+  xml.Close("Certificate");
 }
 
 }  // namespace x509

@@ -12,6 +12,7 @@ kro_add_gtest(x509_ext_test
     ${X509EXT_DIR}/names_test.cpp
     ${X509EXT_DIR}/spki_test.cpp
     ${X509EXT_DIR}/ext_bodies_test.cpp
+    ${X509EXT_DIR}/xml_writer_test.cpp
   LIBS kro_x509)
 target_compile_definitions(x509_ext_test PRIVATE KRO_X509EXT_FIXTURES="${X509EXT_FIXTURES}")
 

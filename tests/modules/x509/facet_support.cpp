@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "kernel/export/byte_string.h"
 
@@ -89,112 +90,150 @@ int32_t OpenDecoded(const std::string& bytes, kroStatus* decode) {
   return handle;
 }
 
-SlotCall CallSlot(size_t slot, int32_t h) {
-  using namespace x509;
-  const CertReader& m = Module();
+namespace {
+
+// One call per slot type, with fresh outputs pre-set to stale values.
+SlotCall Call(x509::CertOpenFn fn, int32_t) {
+  int32_t handle = kStaleCount;
   SlotCall call;
-  switch (slot) {
-    case kSlotDecode:
-    case kSlotClose:
-      call.status = m.Slot<CertHandleFn>(slot)(h);
-      return call;
-    case kSlotNotSupported34:
-    case kSlotNotSupported35:
-    case kSlotNotSupported36:
-      call.status = m.Slot<CertNotSupportedFn>(slot)();
-      return call;
-    case kSlotGetId: {
-      int32_t id = kStaleCount;
-      call.status = m.Slot<CertIdFn>(slot)(h, &id);
-      Check(call, id == 0, true);
-      return call;
-    }
-    case kSlotGetIssuerAttrs:
-    case kSlotGetSubjectAttrs:
-    case kSlotGetSubjectAltName: {
-      Pair<TextTuple> list;
-      call.status = m.Slot<CertNameListFn>(slot)(h, &list.out, &list.count);
-      Check(call, list.Reset(), list.count > 0);
-      FreeTuples(list.out, call.status == KRO_OK ? list.count : 0);
-      return call;
-    }
-    case kSlotGetXml:
-    case kSlotGetKeyUsage: {
-      Pair<char> text;
-      call.status = m.Slot<CertTextFn>(slot)(h, &text.out, &text.count);
-      Check(call, text.Reset(), text.count > 0);
-      FreeBuffer(text.out);
-      return call;
-    }
-    case kSlotGetSignature: {
-      Pair<void> oid;
-      Pair<void> sig;
-      Pair<void> spare;
-      call.status = m.Slot<CertSignatureFn>(slot)(h, &oid.out, &oid.count, &sig.out, &sig.count,
-                                                  &spare.out, &spare.count);
-      Check(call, oid.Reset() && sig.Reset() && spare.Reset(), sig.count > 0 && spare.Reset());
-      FreeBuffer(oid.out);
-      FreeBuffer(sig.out);
-      FreeBuffer(spare.out);
-      return call;
-    }
-    case kSlotGetPublicKey: {
-      ByteStringList list{kStaleCount, Stale<ByteString>()};
-      call.status = m.Slot<CertPublicKeyFn>(slot)(h, &list);
-      Check(call, list.count == 0 && list.items == nullptr, list.count == 3);
-      FreeByteStrings(list.items, call.status == KRO_OK ? list.count : 0);
-      return call;
-    }
-    case kSlotGetBasicConstraints: {
-      int32_t isCA = kStaleCount;
-      int32_t selfIssued = kStaleCount;
-      call.status = m.Slot<CertBasicConstraintsFn>(slot)(h, &isCA, &selfIssued);
-      Check(call, isCA == 0 && selfIssued == 0, true);
-      return call;
-    }
-    case kSlotGetCrlUrls:
-    case kSlotGetOcspUrls:
-    case kSlotGetExtension: {
-      Pair<ByteString> items;
-      if (slot == kSlotGetExtension) {
-        call.status = m.Slot<CertExtensionFn>(slot)(h, "2.5.29.14", &items.out, &items.count);
-      } else {
-        call.status = m.Slot<CertUrlsFn>(slot)(h, &items.out, &items.count);
-      }
-      Check(call, items.Reset(), items.count > 0);
-      FreeByteStrings(items.out, call.status == KRO_OK ? items.count : 0);
-      return call;
-    }
-    case kSlotGetExtKeyUsage: {
-      int32_t critical = kStaleCount;
-      Pair<TextTuple> list;
-      call.status = m.Slot<CertExtKeyUsageFn>(slot)(h, &critical, &list.out, &list.count);
-      Check(call, critical == 0 && list.Reset(), list.count > 0);
-      FreeTuples(list.out, call.status == KRO_OK ? list.count : 0);
-      return call;
-    }
-    case kSlotGetSignatureStr: {
-      std::string oid = kStaleText;
-      std::string sig = kStaleText;
-      std::string spare = kStaleText;
-      call.status = m.Slot<CertSignatureStrFn>(slot)(h, &oid, &sig, &spare);
-      // The OID output is assigned whenever the handle is decoded.
-      Check(call, sig.empty() && spare.empty() && oid != kStaleText, !sig.empty() && spare.empty());
-      return call;
-    }
-    default:
-      break;
-  }
-  if (slot >= kSlotGetDerStr && slot <= kSlotGetXmlStr) {
-    std::string out = kStaleText;
-    call.status = m.Slot<CertStringFn>(slot)(h, &out);
-    Check(call, out.empty(), !out.empty());
-    return call;
-  }
+  call.status = fn(nullptr, 0, &handle);
+  return call;
+}
+
+SlotCall Call(x509::CertHandleFn fn, int32_t h) {
+  SlotCall call;
+  call.status = fn(h);
+  return call;
+}
+
+SlotCall Call(x509::CertNotSupportedFn fn, int32_t) {
+  SlotCall call;
+  call.status = fn();
+  return call;
+}
+
+SlotCall Call(x509::CertIdFn fn, int32_t h) {
+  SlotCall call;
+  int32_t id = kStaleCount;
+  call.status = fn(h, &id);
+  Check(call, id == 0, true);
+  return call;
+}
+
+SlotCall Call(x509::CertNameListFn fn, int32_t h) {
+  SlotCall call;
+  Pair<TextTuple> list;
+  call.status = fn(h, &list.out, &list.count);
+  Check(call, list.Reset(), list.count > 0);
+  FreeTuples(list.out, call.status == KRO_OK ? list.count : 0);
+  return call;
+}
+
+SlotCall Call(x509::CertTextFn fn, int32_t h) {
+  SlotCall call;
+  Pair<char> text;
+  call.status = fn(h, &text.out, &text.count);
+  Check(call, text.Reset(), text.count > 0);
+  FreeBuffer(text.out);
+  return call;
+}
+
+SlotCall Call(x509::CertSignatureFn fn, int32_t h) {
+  SlotCall call;
+  Pair<void> oid;
+  Pair<void> sig;
+  Pair<void> spare;
+  call.status = fn(h, &oid.out, &oid.count, &sig.out, &sig.count, &spare.out, &spare.count);
+  Check(call, oid.Reset() && sig.Reset() && spare.Reset(), sig.count > 0 && spare.Reset());
+  FreeBuffer(oid.out);
+  FreeBuffer(sig.out);
+  FreeBuffer(spare.out);
+  return call;
+}
+
+SlotCall Call(x509::CertPublicKeyFn fn, int32_t h) {
+  SlotCall call;
+  ByteStringList list{kStaleCount, Stale<ByteString>()};
+  call.status = fn(h, &list);
+  Check(call, list.count == 0 && list.items == nullptr, list.count == 3);
+  FreeByteStrings(list.items, call.status == KRO_OK ? list.count : 0);
+  return call;
+}
+
+SlotCall Call(x509::CertBasicConstraintsFn fn, int32_t h) {
+  SlotCall call;
+  int32_t isCA = kStaleCount;
+  int32_t selfIssued = kStaleCount;
+  call.status = fn(h, &isCA, &selfIssued);
+  Check(call, isCA == 0 && selfIssued == 0, true);
+  return call;
+}
+
+SlotCall Call(x509::CertUrlsFn fn, int32_t h) {
+  SlotCall call;
+  Pair<ByteString> items;
+  call.status = fn(h, &items.out, &items.count);
+  Check(call, items.Reset(), items.count > 0);
+  FreeByteStrings(items.out, call.status == KRO_OK ? items.count : 0);
+  return call;
+}
+
+SlotCall Call(x509::CertExtensionFn fn, int32_t h) {
+  SlotCall call;
+  Pair<ByteString> items;
+  call.status = fn(h, "2.5.29.14", &items.out, &items.count);
+  Check(call, items.Reset(), items.count > 0);
+  FreeByteStrings(items.out, call.status == KRO_OK ? items.count : 0);
+  return call;
+}
+
+SlotCall Call(x509::CertExtKeyUsageFn fn, int32_t h) {
+  SlotCall call;
+  int32_t critical = kStaleCount;
+  Pair<TextTuple> list;
+  call.status = fn(h, &critical, &list.out, &list.count);
+  Check(call, critical == 0 && list.Reset(), list.count > 0);
+  FreeTuples(list.out, call.status == KRO_OK ? list.count : 0);
+  return call;
+}
+
+SlotCall Call(x509::CertSignatureStrFn fn, int32_t h) {
+  SlotCall call;
+  std::string oid = kStaleText;
+  std::string sig = kStaleText;
+  std::string spare = kStaleText;
+  call.status = fn(h, &oid, &sig, &spare);
+  // The OID output is assigned whenever the handle is decoded.
+  Check(call, sig.empty() && spare.empty() && oid != kStaleText, !sig.empty() && spare.empty());
+  return call;
+}
+
+SlotCall Call(x509::CertStringFn fn, int32_t h) {
+  SlotCall call;
+  std::string out = kStaleText;
+  call.status = fn(h, &out);
+  Check(call, out.empty(), !out.empty());
+  return call;
+}
+
+SlotCall Call(x509::CertBytesFn fn, int32_t h) {
+  SlotCall call;
   Pair<void> bytes;
-  call.status = m.Slot<CertBytesFn>(slot)(h, &bytes.out, &bytes.count);
+  call.status = fn(h, &bytes.out, &bytes.count);
   Check(call, bytes.Reset(), bytes.count > 0);
   FreeBuffer(bytes.out);
+  return call;
+}
+
+}  // namespace
+
+// The call is chosen by the slot's type in the table's description.
+SlotCall CallSlot(size_t slot, int32_t h) {
+  const CertReader& m = Module();
+  SlotCall call;
+  const bool described = x509::CertSlots::Dispatch(
+      slot, [&](auto s) { call = Call(m.Fn<decltype(s)::value>(), h); });
+  if (!described) throw std::out_of_range("no slot " + std::to_string(slot));
   return call;
 }
 

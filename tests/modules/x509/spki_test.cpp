@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/registry/handle_registry.h"
-#include "modules/x509/model/node_access.h"
 #include "modules/x509/spki/ec_params.h"
 #include "modules/x509/spki/named_curve.h"
 #include "modules/x509/spki/spki_info.h"
@@ -63,7 +63,7 @@ std::string Xml(const x509::SpkiInfo& info) {
 
 // The subjectPublicKey octets after the unused-bits count.
 std::string KeyOctets(const Decoded& d) {
-  return x509::NodeContent(d.info.publicKey, d.tree.input).substr(1);
+  return asn1::NodeContent(d.info.publicKey, d.tree.input).substr(1);
 }
 
 std::string Frame(const std::string& algorithm, const std::string& items) {
