@@ -1,5 +1,6 @@
 // CrlDecodeDriver and the issuer match text.
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/registry/registry_entry.h"
 #include "modules/crl/model/crl_record.h"
 #include "modules/x509/names/names.h"
@@ -8,10 +9,6 @@ namespace crl {
 
 namespace {
 
-constexpr uint16_t kTagInteger = 0x02;
-constexpr uint16_t kTagUtcTime = 0x17;
-constexpr uint16_t kTagCrlExtensions = 0xA0;
-
 constexpr const char* kOidCommonName = "2.5.4.3";
 constexpr const char* kOidOrgUnit = "2.5.4.11";
 constexpr const char* kOidOrganization = "2.5.4.10";
@@ -19,18 +16,6 @@ constexpr const char* kOidOrganization = "2.5.4.10";
 // CertificateList has exactly three elements; fewer is refused before
 // anything is read.
 constexpr size_t kCertificateListElements = 3;
-
-const NodeRef* SetChild(const NodeRef& node, uint32_t i) {
-  if (!node.IsSet()) return nullptr;
-  const NodeRef* child = node->Child(i);
-  return child != nullptr && child->IsSet() ? child : nullptr;
-}
-
-const NodeRef* SetConstructedChild(const NodeRef& node, uint32_t i) {
-  if (!node.IsSet()) return nullptr;
-  const NodeRef* child = node->ConstructedChild(i);
-  return child != nullptr && child->IsSet() ? child : nullptr;
-}
 
 // The crlExtensions' Extensions SEQUENCE into the record's map.
 void DecodeCrlExtensions(CrlRecord& record, const NodeRef& extensions) {
@@ -47,76 +32,81 @@ CrlRecord::~CrlRecord() = default;
 
 Krnl::RefPtr<CrlRecord> CrlRecordCreate() { return Krnl::MakeRef<CrlRecord>(); }
 
+// The elements are taken by position where the structure fixes them (a
+// constructed element counts only among the constructed ones); the tags
+// tested are the ones that decide between alternatives.
 bool CrlDecodeDriver(CrlRecord& record, const NodeRef& tree, const Krnl::RegistryEntry* entry) {
+  using asn1::NodeChild;
+  using asn1::NodeConstructedChild;
+  using asn1::NodeTag;
+
   // CertificateList ::= SEQUENCE { tbsCertList, signatureAlgorithm, signatureValue }
-  if (entry == nullptr || !entry->input.IsSet() || !tree.IsSet() || !tree->IsConstructed()) {
+  if (entry == nullptr || !entry->input.IsSet() || !asn1::NodeIsConstructed(tree) ||
+      asn1::NodeElementCount(tree) < kCertificateListElements) {
     return false;
   }
-  const asn1::AObjList* elements = tree->Children();
-  if (elements == nullptr || elements->size() < kCertificateListElements) return false;
   record.input = entry->input;
   record.entryTotal = 0;
 
-  const NodeRef* tbs = SetConstructedChild(tree, 0);
-  if (tbs == nullptr) return false;
-  record.tbsCertList = *tbs;
+  // tbsCertList TBSCertList: the first constructed element.
+  const NodeRef tbs = NodeConstructedChild(tree, 0);
+  if (!tbs.IsSet()) return false;
+  record.tbsCertList = tbs;
 
   // version Version OPTIONAL: an INTEGER first shifts the time positions.
-  const NodeRef* first = SetChild(*tbs, 0);
-  if (first == nullptr) return false;
+  const NodeRef first = NodeChild(tbs, 0);
+  if (!first.IsSet()) return false;
   uint32_t shift = 0;
-  if ((*first)->Tag() == kTagInteger) {
-    record.version = *first;
+  if (NodeTag(first) == asn1::kTagInteger) {
+    record.version = first;
     shift = 1;
   }
 
   // signature AlgorithmIdentifier ::= SEQUENCE { algorithm OBJECT IDENTIFIER, ... }
-  const NodeRef* signature = SetConstructedChild(*tbs, 0);
-  if (signature == nullptr) return false;
-  record.tbsSignature = *signature;
-  const NodeRef* signatureOid = SetChild(*signature, 0);
-  if (signatureOid == nullptr || !(*signatureOid)->IsOid()) return false;
-  record.tbsSignatureOid = *signatureOid;
+  record.tbsSignature = NodeConstructedChild(tbs, 0);
+  if (!record.tbsSignature.IsSet()) return false;
+  const NodeRef signatureOid = NodeChild(record.tbsSignature, 0);
+  if (!asn1::NodeIsOid(signatureOid)) return false;
+  record.tbsSignatureOid = signatureOid;
 
-  // issuer Name
-  const NodeRef* issuer = SetConstructedChild(*tbs, 1);
-  if (issuer == nullptr) return false;
-  record.issuer = *issuer;
+  // issuer Name: the second constructed element.
+  record.issuer = NodeConstructedChild(tbs, 1);
+  if (!record.issuer.IsSet()) return false;
 
   // thisUpdate Time: only UTCTime is accepted.
-  const NodeRef* thisUpdate = SetChild(*tbs, shift + 2);
-  if (thisUpdate == nullptr || (*thisUpdate)->Tag() != kTagUtcTime) return false;
-  record.thisUpdate = *thisUpdate;
+  const NodeRef thisUpdate = NodeChild(tbs, shift + 2);
+  if (NodeTag(thisUpdate) != asn1::kTagUtcTime) return false;
+  record.thisUpdate = thisUpdate;
 
   // nextUpdate Time OPTIONAL: kept only as a UTCTime.
-  const NodeRef* nextUpdate = SetChild(*tbs, shift + 3);
-  if (nextUpdate != nullptr && (*nextUpdate)->Tag() == kTagUtcTime) record.nextUpdate = *nextUpdate;
+  const NodeRef nextUpdate = NodeChild(tbs, shift + 3);
+  if (NodeTag(nextUpdate) == asn1::kTagUtcTime) record.nextUpdate = nextUpdate;
 
   // revokedCertificates SEQUENCE OF ... OPTIONAL: the third constructed
   // element when its tag has the constructed and SEQUENCE bits.
-  const NodeRef* revoked = SetConstructedChild(*tbs, 2);
-  if (revoked != nullptr && ((*revoked)->Tag() & 0x30) == 0x30) {
-    record.revokedCertificates = *revoked;
+  const NodeRef revoked = NodeConstructedChild(tbs, 2);
+  if (revoked.IsSet() && (NodeTag(revoked) & asn1::kTagSequence) == asn1::kTagSequence) {
+    record.revokedCertificates = revoked;
   }
 
   // crlExtensions [0] EXPLICIT Extensions OPTIONAL: the last constructed
-  // element.
-  const NodeRef* last = (*tbs)->ConstructedChildFromEnd(0);
-  if (last != nullptr && last->IsSet() && (*last)->Tag() == kTagCrlExtensions) {
-    const NodeRef* list = SetConstructedChild(*last, 0);
-    if (list != nullptr && (*list)->Child(0) != nullptr) DecodeCrlExtensions(record, *list);
+  // element, holding a non-empty Extensions SEQUENCE.
+  const NodeRef* last = tbs->ConstructedChildFromEnd(0);
+  if (last != nullptr && NodeTag(*last) == asn1::ContextConstructed(0)) {
+    const NodeRef list = NodeConstructedChild(*last, 0);
+    if (asn1::NodeElementCount(list) > 0) DecodeCrlExtensions(record, list);
   }
 
-  // signatureAlgorithm, signatureValue: the outer list's last elements.
+  // signatureAlgorithm, signatureValue: the outer list's last constructed
+  // element and its last element. The algorithm's text is kept only from a
+  // real OBJECT IDENTIFIER.
   if (const NodeRef* algorithm = tree->ConstructedChildFromEnd(0);
       algorithm != nullptr && algorithm->IsSet()) {
     record.signatureAlgorithm = *algorithm;
-    const NodeRef* oid = SetChild(*algorithm, 0);
-    if (oid != nullptr && (*oid)->IsOid()) record.signatureAlgorithmOid = *oid;
+    const NodeRef oid = NodeChild(*algorithm, 0);
+    if (asn1::NodeIsOid(oid)) record.signatureAlgorithmOid = oid;
   }
-  if (const NodeRef* value = tree->LastChild(); value != nullptr && value->IsSet()) {
-    record.signatureValue = *value;
-  }
+  record.signatureValue = asn1::NodeLastChild(tree);
 
   x509::DecodeName(record.issuerName, record.issuer, record.input);
   CrlIssuerText(record.issuerName, record.input, record.issuerText);
@@ -133,8 +123,8 @@ void CrlIssuerText(const x509::NameRecord& name, const Krnl::RefPtr<std::string>
   for (const x509::AttrPair& pair : name.pairs) {
     // Only a real OBJECT IDENTIFIER names the attribute: a string holding
     // "2.5.4.3" is not a CN.
-    if (!pair.value.IsSet() || !pair.type.IsSet() || !pair.type->IsOid()) continue;
-    const std::string type = pair.type->ContentString(*input, 0);
+    if (!pair.value.IsSet()) continue;
+    const std::string type = asn1::OidText(pair.type, input);
     if (type == kOidCommonName) {
       cn = &pair;
     } else if (type == kOidOrgUnit) {

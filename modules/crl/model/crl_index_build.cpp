@@ -1,6 +1,7 @@
 // The revoked-serial index of a decoded CRL: its build from
 // revokedCertificates and the serial lookups.
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/tags.h"
 #include "kernel/input/text_codecs.h"
 #include "modules/crl/model/crl_record.h"
 
@@ -8,14 +9,17 @@ namespace crl {
 
 namespace {
 
-constexpr uint16_t kTagBoolean = 0x01;
-constexpr uint16_t kTagInteger = 0x02;
-constexpr uint16_t kTagEnumerated = 0x0A;
-constexpr uint16_t kTagUtcTime = 0x17;
-constexpr uint16_t kTagGeneralizedTime = 0x18;
+using asn1::kTagBoolean;
+using asn1::kTagEnumerated;
+using asn1::kTagGeneralizedTime;
+using asn1::kTagInteger;
+using asn1::kTagUtcTime;
 
 constexpr const char* kOidReasonCode = "2.5.29.21";
 
+// The entries are read through plain node pointers: a CRL holds up to
+// millions of them, and a shared reference per read would cost a count
+// update each.
 const asn1::AObj* SetChild(const asn1::AObj& node, uint32_t i) {
   const asn1::AObjRef* child = node.Child(i);
   return child != nullptr && child->IsSet() ? child->Get() : nullptr;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kernel/contract/host_words.h"
+#include "kernel/contract/slot_table.h"
 #include "kernel/runtime/kro_status.h"
 
 struct ByteString;
@@ -22,41 +23,6 @@ struct ByteStringList;
 struct TextTuple;
 
 namespace crl {
-
-enum CrlSlot : size_t {
-  kSlotInit = 0,
-  kSlotGetProvider = 1,
-  kSlotGetFormat = 2,
-  kSlotCreate = 3,
-  kSlotDecode = 4,
-  kSlotDecodeLarge = 5,
-  kSlotGetEncoded = 6,
-  kSlotGetEncodedStr = 7,
-  kSlotGetIssuerDer = 8,
-  kSlotGetIssuerDerStr = 9,
-  kSlotGetIssuerList = 10,
-  kSlotGetNumber = 11,
-  kSlotGetXmlWindow = 12,
-  kSlotGetXmlWindowStr = 13,
-  kSlotGetXmlForSerial = 14,
-  kSlotGetXmlForSerialStr = 15,
-  kSlotCheckSerial = 16,
-  kSlotGetNumberInfo = 17,
-  kSlotGetTbsDer = 18,
-  kSlotGetTbsDerStr = 19,
-  kSlotGetSignature = 20,
-  kSlotGetSignatureStr = 21,
-  kSlotGetThisUpdate = 22,
-  kSlotGetThisUpdateStr = 23,
-  kSlotGetThisUpdateDer = 24,
-  kSlotGetNextUpdate = 25,
-  kSlotGetNextUpdateStr = 26,
-  kSlotGetAuthorityKeyId = 27,
-  kSlotGetIdentity = 28,
-  kSlotGetAuthorityKeyIdStr = 29,
-  kSlotGetExtension = 30,
-  kSlotRelease = 31,
-};
 
 inline constexpr size_t kCrlSlotCount = 32;
 static_assert(kCrlSlotCount == Krnl::kCrlSlots);
@@ -110,5 +76,60 @@ typedef kroStatus (*CrlIdentityFn)(int32_t handle, uint32_t* id);
 typedef kroStatus (*CrlExtensionFn)(int32_t handle, const char* oidText, ByteString** list,
                                     int32_t* count);
 }
+
+}  // namespace crl
+
+// The description of the table: every slot from 3 on, once, in slot order.
+// The enum, the C declarations, the type checks, the table writer, the
+// host's typed access and the tests' slot calls all come from it.
+#define KRO_CRL_SLOTS(X)                                                        \
+  X(3, Create, CrlCreate, ::crl::CrlCreateFn)                                   \
+  X(4, Decode, CrlDecode, ::crl::CrlHandleFn)                                   \
+  X(5, DecodeLarge, CrlDecodeLarge, ::crl::CrlHandleFn)                         \
+  X(6, GetEncoded, CrlGetEncoded, ::crl::CrlBytesFn)                            \
+  X(7, GetEncodedStr, CrlGetEncodedStr, ::crl::CrlStringFn)                     \
+  X(8, GetIssuerDer, CrlGetIssuerDer, ::crl::CrlBytesFn)                        \
+  X(9, GetIssuerDerStr, CrlGetIssuerDerStr, ::crl::CrlStringFn)                 \
+  X(10, GetIssuerList, CrlGetIssuerList, ::crl::CrlNameListFn)                  \
+  X(11, GetNumber, CrlGetNumber, ::crl::CrlStringFn)                            \
+  X(12, GetXmlWindow, CrlGetXmlWindow, ::crl::CrlXmlWindowFn)                   \
+  X(13, GetXmlWindowStr, CrlGetXmlWindowStr, ::crl::CrlXmlWindowStrFn)          \
+  X(14, GetXmlForSerial, CrlGetXmlForSerial, ::crl::CrlXmlSerialFn)             \
+  X(15, GetXmlForSerialStr, CrlGetXmlForSerialStr, ::crl::CrlXmlSerialStrFn)    \
+  X(16, CheckSerial, CrlCheckSerial, ::crl::CrlCheckSerialFn)                   \
+  X(17, GetNumberInfo, CrlGetNumberInfo, ::crl::CrlNumberInfoFn)                \
+  X(18, GetTbsDer, CrlGetTbsDer, ::crl::CrlBytesFn)                             \
+  X(19, GetTbsDerStr, CrlGetTbsDerStr, ::crl::CrlStringFn)                      \
+  X(20, GetSignature, CrlGetSignature, ::crl::CrlSignatureFn)                   \
+  X(21, GetSignatureStr, CrlGetSignatureStr, ::crl::CrlSignatureStrFn)          \
+  X(22, GetThisUpdate, CrlGetThisUpdate, ::crl::CrlBytesFn)                     \
+  X(23, GetThisUpdateStr, CrlGetThisUpdateStr, ::crl::CrlStringFn)              \
+  X(24, GetThisUpdateDer, CrlGetThisUpdateDer, ::crl::CrlStringFn)              \
+  X(25, GetNextUpdate, CrlGetNextUpdate, ::crl::CrlBytesFn)                     \
+  X(26, GetNextUpdateStr, CrlGetNextUpdateStr, ::crl::CrlStringFn)              \
+  X(27, GetAuthorityKeyId, CrlGetAuthorityKeyId, ::crl::CrlBytesFn)             \
+  X(28, GetIdentity, CrlGetIdentity, ::crl::CrlIdentityFn)                      \
+  X(29, GetAuthorityKeyIdStr, CrlGetAuthorityKeyIdStr, ::crl::CrlStringFn)      \
+  X(30, GetExtension, CrlGetExtension, ::crl::CrlExtensionFn)                   \
+  X(31, Release, CrlRelease, ::crl::CrlHandleFn)
+
+KRO_CRL_SLOTS(KRO_SLOT_DECLARATION)
+
+namespace crl {
+
+enum CrlSlot : size_t {
+  kSlotInit = Krnl::kSlotInit,
+  kSlotGetProvider = Krnl::kSlotGetProvider,
+  kSlotGetFormat = Krnl::kSlotGetFormat,
+  KRO_CRL_SLOTS(KRO_SLOT_ENUMERATOR)
+};
+
+struct CrlSlots {
+  KRO_SLOT_DESCRIPTION(KRO_CRL_SLOTS, Krnl::kCrlContract)
+};
+
+// The type of slot S, for the host and the tests.
+template <size_t S>
+using CrlSlotFn = Krnl::SlotFn<CrlSlots, S>;
 
 }  // namespace crl

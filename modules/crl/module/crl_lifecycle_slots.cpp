@@ -3,7 +3,7 @@
 #include "kernel/registry/registry_entry.h"
 #include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_facet_slots.h"
-#include "modules/crl/module/slot_frame.h"
+#include "modules/crl/module/crl_frame.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using Krnl::HandleRegistry;
 // schema when the parse changed; after a complete parse the record gets its
 // index.
 kroStatus CrlDecodeHandle(int32_t handle, unsigned depthLimit, unsigned lengthLimit) {
-  try {
+  return Krnl::GuardSlot([&]() -> kroStatus {
     HandleRegistry& registry = HandleRegistry::Instance();
     const auto key = static_cast<uint32_t>(handle);
     Krnl::RegistryEntry* entry = registry.FindEntry(key);
@@ -37,11 +37,7 @@ kroStatus CrlDecodeHandle(int32_t handle, unsigned depthLimit, unsigned lengthLi
     if (after && schema->record.IsSet()) crl::CrlBuildSerialIndex(*schema->record);
     schema->decodeStatus = KRO_OK;
     return KRO_OK;
-  } catch (const std::bad_alloc&) {
-    return KRO_E_NO_MEMORY;
-  } catch (...) {
-    return KRO_E_FAILED;
-  }
+  });
 }
 
 }  // namespace
@@ -52,7 +48,7 @@ kroStatus CrlCreate(const void* data, int32_t length, int32_t* handle) {
   if (handle == nullptr) return KRO_E_INVALID_ARG;
   *handle = -1;
   if (data == nullptr || length <= 0) return KRO_E_INVALID_ARG;
-  try {
+  return Krnl::GuardSlot([&]() -> kroStatus {
     Krnl::RefPtr<std::string> input = Krnl::MakeRef<std::string>();
     if (Krnl::LoadDerInput(data, length, *input) != KRO_OK || input->empty()) {
       return KRO_E_INVALID_ARG;
@@ -61,11 +57,7 @@ kroStatus CrlCreate(const void* data, int32_t length, int32_t* handle) {
     if (added == HandleRegistry::kNoHandle) return KRO_E_INVALID_ARG;
     *handle = static_cast<int32_t>(added);
     return KRO_OK;
-  } catch (const std::bad_alloc&) {
-    return KRO_E_NO_MEMORY;
-  } catch (...) {
-    return KRO_E_FAILED;
-  }
+  });
 }
 
 kroStatus CrlDecode(int32_t handle) { return CrlDecodeHandle(handle, 0, 0); }

@@ -5,13 +5,14 @@
 #include "kernel/input/text_codecs.h"
 #include "modules/crl/model/crl_reason.h"
 #include "modules/crl/module/crl_facet.h"
-#include "modules/crl/module/slot_frame.h"
+#include "modules/crl/module/crl_frame.h"
 #include "modules/crl/xml/crl_xml.h"
 
 namespace {
 
 using crl::CrlRecord;
 using Krnl::CkroDecRespCRL;
+using Krnl::ResetPair;
 
 // The text is written to a stream of its own and handed over whole, or not
 // at all: a record that cannot be written gives an empty text.
@@ -27,32 +28,39 @@ std::string SerialText(const CrlRecord& r, const std::string& serial) {
   return std::move(text).str();
 }
 
+kroStatus AssignTwin(std::string* out, std::string text) {
+  *out = std::move(text);
+  return out->empty() ? KRO_E_NO_VALUE : KRO_OK;
+}
+
 }  // namespace
 
 extern "C" {
 
 kroStatus CrlGetXmlWindow(int32_t handle, char** text, int32_t* length, uint32_t first,
                           uint32_t last) {
-  if (!crl::ResetPair(text, length)) return KRO_E_INVALID_ARG;
-  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
-    return crl::ExportText(WindowText(r, first, last), text, length);
+  if (!ResetPair(text, length)) return KRO_E_INVALID_ARG;
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return Krnl::ExportTextOrStatus(WindowText(r, first, last), text, length,
+                                    KRO_E_INVALID_ARG);
   });
 }
 
 kroStatus CrlGetXmlWindowStr(int32_t handle, std::string* out, uint32_t first, uint32_t last) {
   if (out == nullptr) return KRO_E_INVALID_ARG;
   out->clear();
-  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
-    return crl::AssignTwin(out, WindowText(r, first, last), KRO_E_NO_VALUE);
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return AssignTwin(out, WindowText(r, first, last));
   });
 }
 
 kroStatus CrlGetXmlForSerial(int32_t handle, char** text, int32_t* length, const char* serial,
                              int32_t serialLength) {
-  if (!crl::ResetPair(text, length)) return KRO_E_INVALID_ARG;
+  if (!ResetPair(text, length)) return KRO_E_INVALID_ARG;
   if (!crl::InputOk(serial, serialLength) || serialLength == 0) return KRO_E_INVALID_ARG;
-  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
-    return crl::ExportText(SerialText(r, std::string(serial, serialLength)), text, length);
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return Krnl::ExportTextOrStatus(SerialText(r, std::string(serial, serialLength)), text,
+                                    length, KRO_E_INVALID_ARG);
   });
 }
 
@@ -61,8 +69,8 @@ kroStatus CrlGetXmlForSerialStr(int32_t handle, std::string* out, const char* se
   if (out == nullptr) return KRO_E_INVALID_ARG;
   out->clear();
   if (!crl::InputOk(serial, serialLength) || serialLength == 0) return KRO_E_INVALID_ARG;
-  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
-    return crl::AssignTwin(out, SerialText(r, std::string(serial, serialLength)), KRO_E_NO_VALUE);
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return AssignTwin(out, SerialText(r, std::string(serial, serialLength)));
   });
 }
 
@@ -75,7 +83,7 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
       serialLength == 0) {
     return KRO_E_INVALID_ARG;
   }
-  return crl::WithRecord(handle, KRO_E_INVALID_ARG, [&](const CrlRecord& r, CkroDecRespCRL&) {
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
     // Without a complete index no answer is possible: "not revoked" would
     // be a guess.
     if (!r.indexComplete) return KRO_E_NOT_INITIALISED;

@@ -1,6 +1,7 @@
 #include "modules/crl/xml/crl_xml.h"
 
 #include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
 #include "modules/crl/model/crl_reason.h"
 #include "modules/x509/extensions/ext_value.h"
@@ -8,7 +9,7 @@
 #include "modules/x509/model/temp_parse.h"
 #include "modules/x509/names/name_xml.h"
 #include "modules/x509/names/names.h"
-#include "modules/x509/names/xml_text.h"
+#include "modules/x509/names/xml_writer.h"
 
 namespace crl {
 
@@ -23,25 +24,15 @@ constexpr const char* kOidIssuingPoint = "2.5.29.28";
 constexpr const char* kOidAuthorityKeyId = "2.5.29.35";
 constexpr const char* kOidFreshestCrl = "2.5.29.46";
 
-constexpr uint16_t kTagDistributionPoint = 0xA0;
-constexpr uint16_t kTagUserCerts = 0x81;
-constexpr uint16_t kTagCaCerts = 0x82;
-constexpr uint16_t kTagSomeReasons = 0x83;
-constexpr uint16_t kTagIndirect = 0x84;
-constexpr uint16_t kTagAttributeCerts = 0x85;
+constexpr uint16_t kTagDistributionPoint = asn1::ContextConstructed(0);
+constexpr uint16_t kTagUserCerts = asn1::ContextTag(1);
+constexpr uint16_t kTagCaCerts = asn1::ContextTag(2);
+constexpr uint16_t kTagSomeReasons = asn1::ContextTag(3);
+constexpr uint16_t kTagIndirect = asn1::ContextTag(4);
+constexpr uint16_t kTagAttributeCerts = asn1::ContextTag(5);
 
-std::string Content(const NodeRef& node, const std::string& input) {
-  return node.IsSet() ? node->ContentString(input, 0) : std::string();
-}
-
-// <NAME val="VALUE"/> with the value escaped.
-void ValueLine(std::ostream& out, const char* name, const std::string& value) {
-  out << '<' << name << " val=\"" << x509::XmlEscapeText(value) << "\"/>\n";
-}
-
-void ItemLine(std::ostream& out, const char* key, const std::string& value) {
-  out << "<Item key=\"" << key << "\" val=\"" << x509::XmlEscapeText(value) << "\"/>\n";
-}
+// ReasonFlags: the nine named bits, unused .. aACompromise.
+constexpr size_t kReasonBits = 9;
 
 // The hex of the INTEGER inside an extnValue (cRLNumber, BaseCRLNumber);
 // empty when it does not decode.
@@ -56,21 +47,20 @@ std::string IntegerValueHex(const std::string& extnValue) {
 
 void WriteExtensionBody(const std::string& oid, const NodeRef& value,
                         const Krnl::RefPtr<std::string>& input, std::ostream& out) {
+  x509::XmlWriter xml(out);
   const std::string extnValue = x509::ExtnValueContent(value, input);
   if (oid == kOidCrlNumber) {
-    ItemLine(out, "CRLNumber", IntegerValueHex(extnValue));
+    xml.Item("CRLNumber", IntegerValueHex(extnValue));
     return;
   }
   if (oid == kOidDeltaCrlIndicator) {
-    ItemLine(out, "DeltaCRL", IntegerValueHex(extnValue));
+    xml.Item("DeltaCRL", IntegerValueHex(extnValue));
     return;
   }
   const bool reparsed = oid == kOidIssuerAltName || oid == kOidIssuingPoint ||
                         oid == kOidAuthorityKeyId || oid == kOidFreshestCrl;
   if (!reparsed) {
-    std::string hex;
-    if (value.IsSet()) value->ToHex(*input, hex);
-    ValueLine(out, "Value", hex);
+    xml.Empty("Value", "val", asn1::NodeHex(value, input));
     return;
   }
   // The value parsed as a temporary handle, removed again on every path.
@@ -111,38 +101,42 @@ bool CrlXmlWritable(const CrlRecord& record) {
 
 bool CrlXmlHeader(const CrlRecord& record, std::ostream& out) {
   if (!CrlXmlWritable(record)) return false;
-  const std::string& input = *record.input;
-  out << "\n<CRL>\n";
-  ValueLine(out, "SigAlg", Content(record.tbsSignatureOid, input));
-  out << "<Issuer>\n";
+  const Krnl::RefPtr<std::string>& input = record.input;
+  x509::XmlWriter xml(out);
+  out << '\n';
+  xml.Open("CRL");
+  xml.Empty("SigAlg", "val", asn1::NodeContent(record.tbsSignatureOid, input));
+  xml.Open("Issuer");
   x509::WriteDNameXml(record.issuerName, out);
-  out << "</Issuer>\n";
-  ValueLine(out, "Time", Content(record.thisUpdate, input));
-  if (record.nextUpdate.IsSet()) ValueLine(out, "NextTime", Content(record.nextUpdate, input));
-  ValueLine(out, "ExtSigAlg", Content(record.signatureAlgorithmOid, input));
-  std::string signatureHex;
-  record.signatureValue->ToHex(input, signatureHex);
-  ValueLine(out, "ExtSigDigest", signatureHex);
-  out << "<Exts>\n";
-  for (const auto& [oid, entry] : record.extensions.entries) {
-    out << "<Ext>\n";
-    ValueLine(out, "ExtOID", oid);
-    out << "<Crit val=\"" << (entry.critical != 0 ? '1' : '0') << "\"/>\n";
-    WriteExtensionBody(oid, entry.value, record.input, out);
-    out << "</Ext>\n";
+  xml.Close("Issuer");
+  xml.Empty("Time", "val", asn1::NodeContent(record.thisUpdate, input));
+  if (record.nextUpdate.IsSet()) {
+    xml.Empty("NextTime", "val", asn1::NodeContent(record.nextUpdate, input));
   }
-  out << "</Exts>\n";
+  xml.Empty("ExtSigAlg", "val", asn1::NodeContent(record.signatureAlgorithmOid, input));
+  xml.Empty("ExtSigDigest", "val", asn1::NodeHex(record.signatureValue, input));
+  xml.Open("Exts");
+  for (const auto& [oid, entry] : record.extensions.entries) {
+    xml.Open("Ext");
+    xml.Empty("ExtOID", "val", oid);
+    xml.Empty("Crit", "val", entry.critical != 0 ? "1" : "0");
+    WriteExtensionBody(oid, entry.value, input, out);
+    xml.Close("Ext");
+  }
+  xml.Close("Exts");
   return true;
 }
 
 void CrlXmlEntry(const SerialRange& range, std::ostream& out, const std::string& decimal,
                  const std::string& hex) {
-  out << "\n<CRLEntry>\n";
-  ValueLine(out, "SerNumb", decimal);
-  ValueLine(out, "SerNumbHex", hex);
-  ValueLine(out, "ExpTime", range.revocationTime);
-  if (range.reason != kNoReason) ValueLine(out, "Reason", CrlReasonName(range.reason));
-  out << "</CRLEntry>\n";
+  x509::XmlWriter xml(out);
+  out << '\n';
+  xml.Open("CRLEntry");
+  xml.Empty("SerNumb", "val", decimal);
+  xml.Empty("SerNumbHex", "val", hex);
+  xml.Empty("ExpTime", "val", range.revocationTime);
+  if (range.reason != kNoReason) xml.Empty("Reason", "val", CrlReasonName(range.reason));
+  xml.Close("CRLEntry");
 }
 
 bool CrlXmlEntryWindow(const CrlRecord& record, std::ostream& out, uint32_t first, uint32_t last) {
@@ -196,6 +190,7 @@ bool CrlDecodeIssuingPoint(IssuingPointRecord& record, const NodeRef& root,
   record.input = input;
   for (const NodeRef& element : *elements) {
     if (!element.IsSet()) continue;
+    // [n] IMPLICIT BOOLEAN: TRUE when the first content octet is FF.
     auto flag = [&]() -> int32_t {
       const std::string content = element->ContentString(*input, 0);
       return !content.empty() && static_cast<uint8_t>(content[0]) == 0xFF ? 1 : 2;
@@ -230,14 +225,16 @@ bool CrlDecodeIssuingPoint(IssuingPointRecord& record, const NodeRef& root,
 }
 
 void CrlXmlIssuingPoint(const IssuingPointRecord& record, std::ostream& out) {
-  out << "<IssuingPoint>\n";
+  x509::XmlWriter xml(out);
+  xml.Open("IssuingPoint");
   if (record.distributionPoint.IsSet()) x509::WriteDpNameXml(*record.distributionPoint, out);
-  if (record.onlySomeReasons.IsSet() && record.input.IsSet()) {
-    std::string bits = x509::KeyUsageBits(record.onlySomeReasons->ContentString(*record.input, 0));
-    if (bits.empty()) bits.assign(9, '0');  // no named bit present
-    out << "<Reasons>\n" << bits << "</Reasons>\n";
+  if (record.onlySomeReasons.IsSet()) {
+    std::string bits =
+        asn1::NamedBits(asn1::NodeContent(record.onlySomeReasons, record.input), kReasonBits);
+    if (bits.empty()) bits.assign(kReasonBits, '0');  // no bit octet: every bit 0
+    xml.TextBlock("Reasons", bits);
   }
-  out << "<Items>\n";
+  xml.Open("Items");
   const std::pair<int32_t, const char*> flags[] = {
       {record.onlyContainsUserCerts, "onlyContainUserCerts"},
       {record.onlyContainsCACerts, "onlyContainCACerts"},
@@ -245,10 +242,10 @@ void CrlXmlIssuingPoint(const IssuingPointRecord& record, std::ostream& out) {
       {record.onlyContainsAttributeCerts, "onlyContainAttributeCerts"},
   };
   for (const auto& [value, key] : flags) {
-    if (value == 1) ItemLine(out, key, "1");
+    if (value == 1) xml.Item(key, "1");
   }
-  out << "</Items>\n";
-  out << "</IssuingPoint>\n";
+  xml.Close("Items");
+  xml.Close("IssuingPoint");
 }
 
 }  // namespace crl
