@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++-multilib cmake ninja-build pkg-config python3 binutils
   clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev libmbedtls-dev
   zlib1g-dev libcrypto++-dev
   openssl python3-cryptography ca-certificates
 )
