@@ -113,7 +113,7 @@ bool CertificateModel::BuildCertificateModel(const Krnl::RefPtr<asn1::AObj>* tre
   Node extensionsWrapper;
   if (fields.Optional(ContextConstructed(3), extensionsWrapper)) {
     const Node list = NodeConstructedChild(extensionsWrapper, 0);
-    if (asn1::NodeElementCount(list) > 0) extensions.DecodeExtensionMap(list, *this);
+    if (asn1::NodeElementCount(list) > 0) extensions.DecodeExtensionMap(list, input);
   }
 
   // The outer signature is optional.

@@ -10,7 +10,7 @@
 #include "kernel/registry/kernel_input.h"
 #include "modules/x509/model/x509_locks.h"
 #include "modules/x509/module/facet_lock.h"
-#include "modules/x509/names/name_export.h"
+#include "modules/pkix/names/name_export.h"
 #include "modules/x509/query/ckro_dec_resp_cert.h"
 
 namespace x509 {

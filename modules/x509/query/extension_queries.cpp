@@ -6,11 +6,11 @@
 #include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
-#include "modules/x509/extensions/name_ext.h"
-#include "modules/x509/model/temp_parse.h"
+#include "modules/pkix/extensions/name_ext.h"
+#include "modules/pkix/extensions/temp_parse.h"
 #include "modules/x509/model/x509_locks.h"
-#include "modules/x509/names/name_export.h"
-#include "modules/x509/names/names.h"
+#include "modules/pkix/names/name_export.h"
+#include "modules/pkix/names/names.h"
 #include "modules/x509/query/ckro_dec_resp_cert.h"
 
 namespace Krnl {

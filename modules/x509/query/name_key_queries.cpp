@@ -6,10 +6,10 @@
 #include "kernel/asn1/node_reader.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/x509/model/x509_locks.h"
-#include "modules/x509/names/name_export.h"
-#include "modules/x509/names/names.h"
+#include "modules/pkix/names/name_export.h"
+#include "modules/pkix/names/names.h"
 #include "modules/x509/query/ckro_dec_resp_cert.h"
-#include "modules/x509/spki/spki_info.h"
+#include "modules/pkix/spki/spki_info.h"
 
 namespace Krnl {
 

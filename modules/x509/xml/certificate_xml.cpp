@@ -28,14 +28,14 @@
 #include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
-#include "modules/x509/extensions/ext_xml.h"
+#include "modules/pkix/extensions/ext_xml.h"
 #include "modules/x509/model/certificate_model.h"
 #include "modules/x509/model/x509_locks.h"
-#include "modules/x509/names/name_xml.h"
-#include "modules/x509/names/names.h"
-#include "modules/x509/names/xml_writer.h"
-#include "modules/x509/spki/spki_info.h"
-#include "modules/x509/spki/spki_xml.h"
+#include "modules/pkix/names/name_xml.h"
+#include "modules/pkix/names/names.h"
+#include "modules/pkix/xml/xml_writer.h"
+#include "modules/pkix/spki/spki_info.h"
+#include "modules/pkix/spki/spki_xml.h"
 
 namespace x509 {
 

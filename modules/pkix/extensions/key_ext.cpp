@@ -1,0 +1,155 @@
+#include "modules/pkix/extensions/key_ext.h"
+
+#include "kernel/asn1/aobj.h"
+#include "kernel/asn1/node_reader.h"
+#include "kernel/input/text_codecs.h"
+#include "modules/pkix/names/name_xml.h"
+#include "modules/pkix/names/names.h"
+#include "modules/pkix/xml/xml_writer.h"
+
+namespace x509 {
+namespace {
+
+using asn1::ContextConstructed;
+using asn1::ContextTag;
+
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  Krnl::HexEncode(bytes, hex);
+  return hex;
+}
+
+void Item(std::ostream& out, const char* key, const std::string& value) {
+  XmlWriter(out).Item(key, value);
+}
+
+}  // namespace
+
+std::string KeyUsageBits(const std::string& content) { return asn1::NamedBits(content, 9); }
+
+void WriteKeyUsageBody(const std::string& text, std::ostream& out) {
+  Item(out, "KeyUsage", KeyUsageBits(text));
+}
+
+void WriteSubjectKeyIdBody(const std::string& text, std::ostream& out) {
+  Item(out, "SubjKeyID", Hex(text));
+}
+
+void WriteInhibitAnyPolicyBody(const std::string& text, std::ostream& out) {
+  Item(out, "InhibitAnyPolicy", Hex(text));
+}
+
+void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& out) {
+  XmlWriter xml(out);
+  xml.Open("ExtKeyUsage");
+  if (const asn1::AObjList* purposes = NodeElements(root)) {
+    for (const Node& purpose : *purposes) xml.Empty("OID", "val", NodeContent(purpose, input));
+  }
+  xml.Close("ExtKeyUsage");
+}
+
+void WriteBasicConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
+  XmlWriter(out).Open("BasicConstrs");
+  if (root.IsSet()) {
+    bool isCa = false;
+    std::string pathLen = "-1";
+    if (const asn1::AObjList* elements = NodeElements(root)) {
+      for (const Node& element : *elements) {
+        if (NodeTag(element) == asn1::kTagBoolean) {
+          if (asn1::IsTrueBoolean(element, input)) isCa = true;
+        } else {
+          pathLen = Hex(NodeContent(element, input));
+        }
+      }
+    }
+    Item(out, "isCA", isCa ? "1" : "0");
+    Item(out, "PathLen", pathLen);
+  }
+  XmlWriter(out).Close("BasicConstrs");
+}
+
+void WritePolicyMappingsBody(const Node& root, const Input& input, std::ostream& out) {
+  XmlWriter(out).Open("Items");
+  // Only the first mapping is shown.
+  const Node mapping = NodeConstructedChild(root, 0);
+  if (const asn1::AObjList* policies = NodeElements(mapping)) {
+    bool issuer = true;
+    for (const Node& policy : *policies) {
+      Item(out, issuer ? "Issr" : "Subj", NodeContent(policy, input));
+      issuer = !issuer;
+    }
+  }
+  XmlWriter(out).Close("Items");
+}
+
+void WritePolicyConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
+  XmlWriter(out).Open("Items");
+  if (const asn1::AObjList* elements = NodeElements(root)) {
+    for (const Node& element : *elements) {
+      const unsigned tag = NodeTag(element);
+      if (tag == ContextTag(0)) Item(out, "ReqExplPolicy", Hex(NodeContent(element, input)));
+      if (tag == ContextTag(1)) Item(out, "InhibPolMapping", Hex(NodeContent(element, input)));
+    }
+  }
+  XmlWriter(out).Close("Items");
+}
+
+void WritePrivKeyUsagePeriodBody(const Node& root, const Input& input, std::ostream& out) {
+  XmlWriter(out).Open("PrivKeyUsagePeriod");
+  if (const asn1::AObjList* elements = NodeElements(root)) {
+    for (const Node& element : *elements) {
+      const unsigned tag = NodeTag(element);
+      if (tag == ContextTag(0)) Item(out, "NotBefore", NodeContent(element, input));
+      if (tag == ContextTag(1)) Item(out, "NotAfter", NodeContent(element, input));
+    }
+  }
+  XmlWriter(out).Close("PrivKeyUsagePeriod");
+}
+
+bool DecodeAuthKeyId(AuthKeyIdRecord& record, const Node& root, const Input& input) {
+  if (!input.IsSet() || !NodeIsConstructed(root)) return false;
+  const asn1::AObjList* elements = NodeElements(root);
+  if (elements == nullptr) return false;
+  record.input = input;
+  for (const Node& element : *elements) {
+    if (!element.IsSet()) return false;
+    switch (element->Tag()) {
+      case ContextTag(0):
+        record.keyIdentifier = element;
+        break;
+      case ContextConstructed(1):
+        record.authorityCertIssuer = element;
+        break;
+      case ContextTag(2):
+        record.authorityCertSerialNumber = element;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+void WriteAuthKeyIdXml(const AuthKeyIdRecord& record, std::ostream& out) {
+  XmlWriter(out).Open("AuthKeyID");
+  if (record.keyIdentifier.IsSet()) Item(out, "ID", NodeHex(record.keyIdentifier, record.input));
+  if (record.authorityCertSerialNumber.IsSet()) {
+    Item(out, "SN", NodeHex(record.authorityCertSerialNumber, record.input));
+  }
+  if (record.authorityCertIssuer.IsSet()) {
+    XmlWriter(out).Open("Issuer");
+    GeneralNamesRecord names;
+    if (DecodeGeneralNames(names, record.authorityCertIssuer, record.input)) {
+      WriteGNamesXml(names, out);
+    }
+    XmlWriter(out).Close("Issuer");
+  }
+  XmlWriter(out).Close("AuthKeyID");
+}
+
+void WriteAuthKeyIdBody(const Node& root, const Input& input, std::ostream& out) {
+  AuthKeyIdRecord record;
+  if (DecodeAuthKeyId(record, root, input)) WriteAuthKeyIdXml(record, out);
+}
+
+}  // namespace x509
