@@ -2,10 +2,10 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/runtime/string_id.h"
 #include "modules/crl/model/crl_record.h"
-#include "modules/x509/extensions/ext_value.h"
-#include "modules/x509/extensions/key_ext.h"
-#include "modules/x509/model/temp_parse.h"
-#include "modules/x509/names/names.h"
+#include "modules/pkix/extensions/ext_value.h"
+#include "modules/pkix/extensions/key_ext.h"
+#include "modules/pkix/extensions/temp_parse.h"
+#include "modules/pkix/names/names.h"
 
 namespace crl {
 

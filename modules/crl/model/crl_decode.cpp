@@ -3,7 +3,7 @@
 #include "kernel/asn1/node_reader.h"
 #include "kernel/registry/registry_entry.h"
 #include "modules/crl/model/crl_record.h"
-#include "modules/x509/names/names.h"
+#include "modules/pkix/names/names.h"
 
 namespace crl {
 
@@ -16,14 +16,6 @@ constexpr const char* kOidOrganization = "2.5.4.10";
 // CertificateList has exactly three elements; fewer is refused before
 // anything is read.
 constexpr size_t kCertificateListElements = 3;
-
-// The crlExtensions' Extensions SEQUENCE into the record's map.
-void DecodeCrlExtensions(CrlRecord& record, const NodeRef& extensions) {
-  // The map reads its bytes through a model's input.
-  x509::CertificateModel holder;
-  holder.input = record.input;
-  record.extensions.DecodeExtensionMap(extensions, holder);
-}
 
 }  // namespace
 
@@ -94,7 +86,7 @@ bool CrlDecodeDriver(CrlRecord& record, const NodeRef& tree, const Krnl::Registr
   const NodeRef* last = tbs->ConstructedChildFromEnd(0);
   if (last != nullptr && NodeTag(*last) == asn1::ContextConstructed(0)) {
     const NodeRef list = NodeConstructedChild(*last, 0);
-    if (asn1::NodeElementCount(list) > 0) DecodeCrlExtensions(record, list);
+    if (asn1::NodeElementCount(list) > 0) record.extensions.DecodeExtensionMap(list, record.input);
   }
 
   // signatureAlgorithm, signatureValue: the outer list's last constructed

@@ -29,8 +29,8 @@
 
 #include "kernel/core/ref_ptr.h"
 #include "modules/crl/index/revoked_serial_index.h"
-#include "modules/x509/model/certificate_model.h"
-#include "modules/x509/names/name_records.h"
+#include "modules/pkix/extensions/extension_map.h"
+#include "modules/pkix/names/name_records.h"
 
 namespace asn1 {
 class AObj;

@@ -8,7 +8,7 @@
 #include "kernel/asn1/node_reader.h"
 #include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_frame.h"
-#include "modules/x509/names/name_export.h"
+#include "modules/pkix/names/name_export.h"
 
 namespace {
 

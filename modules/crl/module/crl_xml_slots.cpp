@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "kernel/input/text_codecs.h"
-#include "modules/crl/model/crl_reason.h"
 #include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_frame.h"
 #include "modules/crl/xml/crl_xml.h"
+#include "modules/pkix/extensions/crl_reason.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
     Krnl::HexEncode(serialBytes, givenHex);
     return Krnl::ExportStringListPair({issuer, givenHex, std::string(), serialHex,
                                        hit->range.revocationTime,
-                                       crl::CrlReasonName(hit->range.reason)},
+                                       x509::CrlReasonName(hit->range.reason)},
                                       out);
   });
 }

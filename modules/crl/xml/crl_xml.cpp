@@ -3,13 +3,13 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/input/text_codecs.h"
-#include "modules/crl/model/crl_reason.h"
-#include "modules/x509/extensions/ext_value.h"
-#include "modules/x509/extensions/key_ext.h"
-#include "modules/x509/model/temp_parse.h"
-#include "modules/x509/names/name_xml.h"
-#include "modules/x509/names/names.h"
-#include "modules/x509/names/xml_writer.h"
+#include "modules/pkix/extensions/crl_reason.h"
+#include "modules/pkix/extensions/ext_value.h"
+#include "modules/pkix/extensions/key_ext.h"
+#include "modules/pkix/extensions/temp_parse.h"
+#include "modules/pkix/names/name_xml.h"
+#include "modules/pkix/names/names.h"
+#include "modules/pkix/xml/xml_writer.h"
 
 namespace crl {
 
@@ -135,7 +135,9 @@ void CrlXmlEntry(const SerialRange& range, std::ostream& out, const std::string&
   xml.Empty("SerNumb", "val", decimal);
   xml.Empty("SerNumbHex", "val", hex);
   xml.Empty("ExpTime", "val", range.revocationTime);
-  if (range.reason != kNoReason) xml.Empty("Reason", "val", CrlReasonName(range.reason));
+  if (range.reason != kNoReason) {
+    xml.Empty("Reason", "val", x509::CrlReasonName(range.reason));
+  }
   xml.Close("CRLEntry");
 }
 

@@ -13,7 +13,7 @@
 
 #include "kernel/core/ref_ptr.h"
 #include "modules/crl/model/crl_record.h"
-#include "modules/x509/extensions/name_ext.h"
+#include "modules/pkix/extensions/name_ext.h"
 
 namespace crl {
 

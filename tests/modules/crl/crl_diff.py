@@ -47,6 +47,19 @@ def time_text(dt):
     return dt.strftime("%y%m%d%H%M%SZ")
 
 
+# Older cryptography releases (Debian 12's) have only the naive UTC forms.
+def last_update(crl):
+    return getattr(crl, "last_update_utc", None) or crl.last_update
+
+
+def next_update(crl):
+    return getattr(crl, "next_update_utc", None) or crl.next_update
+
+
+def revocation_date(revoked):
+    return getattr(revoked, "revocation_date_utc", None) or revoked.revocation_date
+
+
 def fixture_crl(path):
     data = open(path, "rb").read()
     if data.startswith(b"-----BEGIN"):
@@ -72,10 +85,10 @@ def compare_view(name, crl, root, ext_by_oid):
     check(root.find("ExtSigAlg").get("val") == oid, f"{name}: ExtSigAlg")
     check(root.find("ExtSigDigest").get("val") == "00" + crl.signature.hex().upper(),
           f"{name}: ExtSigDigest")
-    check(root.find("Time").get("val") == time_text(crl.last_update_utc), f"{name}: Time")
+    check(root.find("Time").get("val") == time_text(last_update(crl)), f"{name}: Time")
     next_el = root.find("NextTime")
-    if crl.next_update_utc is not None and crl.next_update_utc.year < 2050:
-        check(next_el is not None and next_el.get("val") == time_text(crl.next_update_utc),
+    if next_update(crl) is not None and next_update(crl).year < 2050:
+        check(next_el is not None and next_el.get("val") == time_text(next_update(crl)),
               f"{name}: NextTime")
     else:
         check(next_el is None, f"{name}: NextTime of a GeneralizedTime must be absent")
@@ -131,7 +144,7 @@ def compare_view(name, crl, root, ext_by_oid):
         check(el.find("SerNumb").get("val") == str(r.serial_number), f"{name}: SerNumb")
         check(el.find("SerNumbHex").get("val") == int_octets(r.serial_number).hex().upper(),
               f"{name}: SerNumbHex")
-        check(el.find("ExpTime").get("val") == time_text(r.revocation_date_utc),
+        check(el.find("ExpTime").get("val") == time_text(revocation_date(r)),
               f"{name}: ExpTime of {r.serial_number}")
         reason = el.find("Reason")
         want = reason_of(r)
@@ -145,7 +158,7 @@ def compare_fields(name, crl, out, ext_by_oid):
     for line in out.splitlines():
         key, _, value = line.partition(" ")
         fields[key] = value.strip()
-    check(fields["thisUpdate"] == time_text(crl.last_update_utc), f"{name}: thisUpdate field")
+    check(fields["thisUpdate"] == time_text(last_update(crl)), f"{name}: thisUpdate field")
     if "2.5.29.20" in ext_by_oid:
         number = ext_by_oid["2.5.29.20"].value.crl_number
         check(fields["number"] == ("02%02X" % len(int_octets(number))) +
@@ -196,7 +209,7 @@ def main():
             lines = dict(l.split(None, 1) if " " in l.strip() else (l.strip(), "")
                          for l in out.splitlines())
             check(code == 0 and lines.get("revoked") == "yes", f"{name}: {serial} not revoked")
-            check(lines.get("time") == time_text(r.revocation_date_utc), f"{name}: {serial} time")
+            check(lines.get("time") == time_text(revocation_date(r)), f"{name}: {serial} time")
             check(lines.get("reason", "") == (reason_of(r) or ""), f"{name}: {serial} reason")
 
     code, out, err = run(host, f"{fixtures}/gentime_this.der")
