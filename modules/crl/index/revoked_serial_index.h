@@ -3,8 +3,11 @@
 //
 // Built once from the list's entries (Add in list order, then Finish) and
 // only read afterwards: a lookup is one binary search over the ranges, the
-// entry window walks them in order. The ranges live in one sorted vector,
-// which is the ordered map from key to range without a node per range.
+// entry window walks them in order. The ranges are kept compact, as the
+// ordered map from key to range without a node per range: a sorted array of
+// fixed-size records whose prefix and time bytes live in one byte store, so
+// a million-entry list costs some 50 MB and no allocation per entry.
+// SerialKey and SerialRange are the values a lookup or a walk hands out.
 //
 // Folding never changes an answer: two neighbours merge only when their
 // serials are consecutive under one prefix and they carry the same, usable
@@ -15,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modules/crl/index/serial_key.h"
@@ -43,27 +47,50 @@ class RevokedSerialIndex {
   };
 
   // Reserves room for `entries` calls of Add.
-  void Reserve(size_t entries) { pending_.reserve(entries); }
-  // One revoked entry, in list order.
-  void Add(SerialKey key, SerialRange range);
+  void Reserve(size_t entries);
+  // One revoked entry, in list order: the serial's INTEGER content octets,
+  // its revocation time text and reason.
+  void Add(std::string_view serial, std::string_view time, uint8_t reason);
+  // The same from a key and a range (its count is ignored).
+  void Add(const SerialKey& key, const SerialRange& range);
   // Sorts the added entries by key, keeps the first of each duplicate key,
   // folds neighbours and returns the number of distinct serials.
   uint32_t Finish();
 
   bool Empty() const { return ranges_.empty(); }
-  // The ranges in key order.
-  const std::vector<Entry>& Ranges() const { return ranges_; }
+  // Number of ranges, and range i in key order.
+  size_t Size() const { return ranges_.size(); }
+  Entry At(size_t i) const;
+  // The `count` of range i, without building its values.
+  uint32_t CountAt(size_t i) const { return ranges_[i].count; }
 
-  // The range that holds `key`, with the key's position in it, or NULL.
-  const Entry* Find(const SerialKey& key, uint32_t* offset) const;
+  // The range that holds `key`: *at := its position, *offset := the key's
+  // position inside it. False when no range holds it.
+  bool Find(const SerialKey& key, size_t* at, uint32_t* offset) const;
 
  private:
-  std::vector<Entry> pending_;
-  std::vector<Entry> ranges_;
-};
+  // One range: its key's low word, the number of further serials, and where
+  // its prefix and then its time text lie in the byte store.
+  struct Stored {
+    uint32_t number;
+    uint32_t count;
+    uint32_t at;
+    uint32_t prefixLength;
+    uint32_t timeLength;
+    uint8_t reason;
+  };
 
-// Two ranges fold when the second continues the first (this is the rule
-// Finish applies; exposed for the tests).
-bool RangesFold(const RevokedSerialIndex::Entry& a, const RevokedSerialIndex::Entry& b);
+  void AddParts(uint32_t number, std::string_view prefix, std::string_view time, uint8_t reason);
+  std::string_view Prefix(const Stored& s) const { return {bytes_.data() + s.at, s.prefixLength}; }
+  std::string_view Time(const Stored& s) const {
+    return {bytes_.data() + s.at + s.prefixLength, s.timeLength};
+  }
+  // The second continues the first (the folding rule).
+  bool Folds(const Stored& a, const Stored& b) const;
+
+  std::string bytes_;
+  std::vector<Stored> pending_;
+  std::vector<Stored> ranges_;
+};
 
 }  // namespace crl

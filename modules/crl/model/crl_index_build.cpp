@@ -4,6 +4,7 @@
 #include "kernel/asn1/tags.h"
 #include "kernel/input/text_codecs.h"
 #include "modules/crl/model/crl_record.h"
+#include "modules/crl/model/revoked_list_bytes.h"
 
 namespace crl {
 
@@ -64,28 +65,31 @@ uint8_t CrlEntryReasonCode(const std::string& input, const asn1::AObj& entry) {
   return static_cast<uint8_t>(text[0]);
 }
 
-void CrlBuildSerialIndex(CrlRecord& record) {
+bool CrlBuildSerialIndex(CrlRecord& record) {
   if (!record.index.IsSet()) record.index = Krnl::MakeRef<RevokedSerialIndex>();
   RevokedSerialIndex& index = *record.index;
   if (record.revokedCertificates.IsSet() && record.input.IsSet()) {
     const std::string& input = *record.input;
     asn1::AObjList* entries = record.revokedCertificates->Children();
-    if (entries != nullptr) {
+    if (entries != nullptr && entries->size() == 1 && (*entries)[0].IsSet() &&
+        (*entries)[0]->Tag() == asn1::kNoTag) {
+      // The list was left undecoded on purpose: its bytes are read instead.
+      const int64_t at = record.revokedCertificates->Offset();
+      if (at < 0 || !AddRevokedListBytes(input, static_cast<uint64_t>(at), index)) return false;
+      asn1::AObjList().swap(*entries);
+    } else if (entries != nullptr) {
       index.Reserve(entries->size());
       for (const asn1::AObjRef& entry : *entries) {
         // SEQUENCE { userCertificate, revocationDate, crlEntryExtensions OPTIONAL }
         if (!entry.IsSet() || !entry->IsConstructed()) continue;
         const asn1::AObj* serial = SetChild(*entry, 0);
         if (serial == nullptr || serial->Tag() != kTagInteger || serial->IsConstructed()) continue;
-        SerialKey key;
-        key.Set(serial->ContentView(input, 0).View());
-        SerialRange range;
+        std::string_view time;
         const asn1::AObj* date = SetChild(*entry, 1);
         if (date != nullptr && (date->Tag() == kTagUtcTime || date->Tag() == kTagGeneralizedTime)) {
-          range.revocationTime = date->ContentString(input, 0);
+          time = date->ContentView(input, 0).View();
         }
-        range.reason = CrlEntryReasonCode(input, *entry);
-        index.Add(std::move(key), std::move(range));
+        index.Add(serial->ContentView(input, 0).View(), time, CrlEntryReasonCode(input, *entry));
       }
       // The index holds what later steps need: the entries' nodes go.
       asn1::AObjList().swap(*entries);
@@ -93,27 +97,28 @@ void CrlBuildSerialIndex(CrlRecord& record) {
   }
   record.entryTotal = index.Finish();
   record.indexComplete = true;
+  return true;
 }
 
-const RevokedSerialIndex::Entry* CrlFindSerial(const CrlRecord& record, const std::string& serial,
-                                               uint32_t* offset) {
-  if (!record.index.IsSet() || record.index->Empty()) return nullptr;
+bool CrlFindSerial(const CrlRecord& record, const std::string& serial,
+                   RevokedSerialIndex::Entry* hit, uint32_t* offset) {
+  if (!record.index.IsSet() || record.index->Empty()) return false;
   SerialKey key;
   key.Set(serial);
-  return record.index->Find(key, offset);
+  size_t at = 0;
+  if (!record.index->Find(key, &at, offset)) return false;
+  if (hit != nullptr) *hit = record.index->At(at);
+  return true;
 }
 
-const RevokedSerialIndex::Entry* CrlLookupSerial(const CrlRecord& record,
-                                                 const std::string& issuerText,
-                                                 const std::string& serial, std::string& serialHex,
-                                                 uint32_t* offset) {
-  if (issuerText != record.issuerText) return nullptr;
-  const RevokedSerialIndex::Entry* hit = CrlFindSerial(record, serial, offset);
-  if (hit != nullptr) {
-    serialHex.clear();
-    Krnl::HexEncode(serial, serialHex);
-  }
-  return hit;
+bool CrlLookupSerial(const CrlRecord& record, const std::string& issuerText,
+                     const std::string& serial, std::string& serialHex,
+                     RevokedSerialIndex::Entry* hit, uint32_t* offset) {
+  if (issuerText != record.issuerText) return false;
+  if (!CrlFindSerial(record, serial, hit, offset)) return false;
+  serialHex.clear();
+  Krnl::HexEncode(serial, serialHex);
+  return true;
 }
 
 }  // namespace crl

@@ -90,19 +90,20 @@ uint8_t CrlEntryReasonCode(const std::string& input, const asn1::AObj& entry);
 
 // Builds the index from revokedCertificates, sets entryTotal and
 // indexComplete, then releases the entries' nodes (the index holds all that
-// later steps need).
-void CrlBuildSerialIndex(CrlRecord& record);
+// later steps need). A list left undecoded by the plain decode's parse is
+// read from its bytes (revoked_list_bytes.h); false when those bytes need the
+// whole tree, and the record is then to be discarded.
+bool CrlBuildSerialIndex(CrlRecord& record);
 
 // The range that holds `serial` (content octets) when `issuerText` equals the
-// record's issuer text byte for byte; NULL otherwise. *offset := the serial's
-// position in the range; `serialHex` := hex of the serial on a hit.
-const RevokedSerialIndex::Entry* CrlLookupSerial(const CrlRecord& record,
-                                                 const std::string& issuerText,
-                                                 const std::string& serial, std::string& serialHex,
-                                                 uint32_t* offset);
+// record's issuer text byte for byte: *hit := the range, *offset := the
+// serial's position in it, `serialHex` := hex of the serial. False otherwise.
+bool CrlLookupSerial(const CrlRecord& record, const std::string& issuerText,
+                     const std::string& serial, std::string& serialHex,
+                     RevokedSerialIndex::Entry* hit, uint32_t* offset);
 // The same without the issuer text (the XML's serial entry).
-const RevokedSerialIndex::Entry* CrlFindSerial(const CrlRecord& record, const std::string& serial,
-                                               uint32_t* offset);
+bool CrlFindSerial(const CrlRecord& record, const std::string& serial,
+                   RevokedSerialIndex::Entry* hit, uint32_t* offset);
 
 // The extnValue content (the DER of the value) and critical flag of the
 // extension `oidText`; false when absent.

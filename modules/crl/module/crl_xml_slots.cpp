@@ -90,15 +90,16 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
     const std::string issuer = issuerLength > 0 ? std::string(issuerText, issuerLength) : "";
     const std::string serialBytes(serial, serialLength);
     std::string serialHex;
+    crl::RevokedSerialIndex::Entry hit;
     uint32_t offset = 0;
-    const crl::RevokedSerialIndex::Entry* hit =
-        crl::CrlLookupSerial(r, issuer, serialBytes, serialHex, &offset);
-    if (hit == nullptr) return KRO_E_NO_VALUE;
+    if (!crl::CrlLookupSerial(r, issuer, serialBytes, serialHex, &hit, &offset)) {
+      return KRO_E_NO_VALUE;
+    }
     std::string givenHex;
     Krnl::HexEncode(serialBytes, givenHex);
     return Krnl::ExportStringListPair({issuer, givenHex, std::string(), serialHex,
-                                       hit->range.revocationTime,
-                                       x509::CrlReasonName(hit->range.reason)},
+                                       hit.range.revocationTime,
+                                       x509::CrlReasonName(hit.range.reason)},
                                       out);
   });
 }

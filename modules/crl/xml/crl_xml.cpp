@@ -152,14 +152,15 @@ bool CrlXmlEntryWindow(const CrlRecord& record, std::ostream& out, uint32_t firs
   if (record.index.IsSet()) {
     // Whole ranges before the window are skipped by their size; inside a
     // range the walk starts at the window's first position.
+    const RevokedSerialIndex& index = *record.index;
     uint64_t p = 0;  // position of the range's first serial
-    for (const RevokedSerialIndex::Entry& e : record.index->Ranges()) {
-      if (p > last) break;
-      const uint64_t size = uint64_t{e.range.count} + 1;
+    for (size_t r = 0; r < index.Size() && p <= last; ++r) {
+      const uint64_t size = uint64_t{index.CountAt(r)} + 1;
       if (p + size - 1 < first) {
         p += size;
         continue;
       }
+      const RevokedSerialIndex::Entry e = index.At(r);
       for (uint64_t i = first > p ? first - p : 0; i < size && p + i <= last; ++i) {
         const auto offset = static_cast<uint32_t>(i);
         CrlXmlEntry(e.range, out, SerialKeyToDecimal(e.key, offset),
@@ -175,10 +176,11 @@ bool CrlXmlEntryWindow(const CrlRecord& record, std::ostream& out, uint32_t firs
 bool CrlXmlSerialEntry(const CrlRecord& record, std::ostream& out, const std::string& serial) {
   if (!CrlXmlHeader(record, out)) return false;
   WriteTotal(out, std::to_string(record.entryTotal));
+  RevokedSerialIndex::Entry hit;
   uint32_t offset = 0;
-  if (const RevokedSerialIndex::Entry* hit = CrlFindSerial(record, serial, &offset)) {
-    CrlXmlEntry(hit->range, out, SerialKeyToDecimal(hit->key, offset),
-                SerialKeyToHex(hit->key, offset));
+  if (CrlFindSerial(record, serial, &hit, &offset)) {
+    CrlXmlEntry(hit.range, out, SerialKeyToDecimal(hit.key, offset),
+                SerialKeyToHex(hit.key, offset));
   }
   WriteEnd(out);
   return true;

@@ -41,12 +41,14 @@ TEST(RevokedSerialIndexTest, AgreesWithBruteForceOnRandomSets) {
 
     // Every member hits with its own time and reason.
     for (const auto& [serial, entry] : first) {
+      size_t at = 0;
       uint32_t offset = 0;
-      const RevokedSerialIndex::Entry* hit = index.Find(KeyOf(serial), &offset);
-      ASSERT_NE(hit, nullptr) << "seed " << seed << " serial " << Hex(serial);
-      EXPECT_EQ(hit->range.revocationTime, entry->time) << "seed " << seed;
-      EXPECT_EQ(hit->range.reason, entry->reason) << "seed " << seed;
-      EXPECT_EQ(SerialKeyToHex(hit->key, offset), Hex(serial)) << "seed " << seed;
+      ASSERT_TRUE(index.Find(KeyOf(serial), &at, &offset))
+          << "seed " << seed << " serial " << Hex(serial);
+      const RevokedSerialIndex::Entry hit = index.At(at);
+      EXPECT_EQ(hit.range.revocationTime, entry->time) << "seed " << seed;
+      EXPECT_EQ(hit.range.reason, entry->reason) << "seed " << seed;
+      EXPECT_EQ(SerialKeyToHex(hit.key, offset), Hex(serial)) << "seed " << seed;
     }
 
     // Neighbours and random values that are not members miss.
@@ -61,7 +63,7 @@ TEST(RevokedSerialIndexTest, AgreesWithBruteForceOnRandomSets) {
           other.back() = static_cast<char>(static_cast<uint8_t>(other.back()) + delta);
         }
         if (first.count(other) != 0) continue;
-        EXPECT_EQ(index.Find(KeyOf(other), nullptr), nullptr)
+        EXPECT_FALSE(index.Find(KeyOf(other), nullptr, nullptr))
             << "seed " << seed << " serial " << Hex(other);
       }
     }
@@ -71,7 +73,8 @@ TEST(RevokedSerialIndexTest, AgreesWithBruteForceOnRandomSets) {
     for (const auto& [serial, entry] : first) expected.push_back({OrderOf(serial), Hex(serial)});
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> listed;
-    for (const RevokedSerialIndex::Entry& e : index.Ranges()) {
+    for (size_t r = 0; r < index.Size(); ++r) {
+      const RevokedSerialIndex::Entry e = index.At(r);
       for (uint32_t i = 0; i <= e.range.count; ++i) listed.push_back(SerialKeyToHex(e.key, i));
     }
     ASSERT_EQ(listed.size(), expected.size()) << "seed " << seed;
@@ -108,7 +111,7 @@ TEST(RevokedSerialIndexTest, FoldsOnlyRunsWithOneTimeAndReason) {
   for (const Case& c : cases) {
     uint32_t total = 0;
     const RevokedSerialIndex index = BuildIndex(c.list, &total);
-    EXPECT_EQ(index.Ranges().size(), c.ranges) << c.name;
+    EXPECT_EQ(index.Size(), c.ranges) << c.name;
     EXPECT_EQ(total, c.list.size()) << c.name;
   }
 }
@@ -119,10 +122,10 @@ TEST(RevokedSerialIndexTest, DuplicateKeepsTheFirstEntry) {
       {{"\x05", "230101100000Z", 1}, {"\x05", "240101100000Z", 6}, {"\x04", "230101100000Z", 1}},
       &total);
   EXPECT_EQ(total, 2u);
-  const RevokedSerialIndex::Entry* hit = index.Find(KeyOf("\x05"), nullptr);
-  ASSERT_NE(hit, nullptr);
-  EXPECT_EQ(hit->range.revocationTime, "230101100000Z");
-  EXPECT_EQ(hit->range.reason, 1);
+  size_t at = 0;
+  ASSERT_TRUE(index.Find(KeyOf("\x05"), &at, nullptr));
+  EXPECT_EQ(index.At(at).range.revocationTime, "230101100000Z");
+  EXPECT_EQ(index.At(at).range.reason, 1);
 }
 
 TEST(RevokedSerialIndexTest, LookupsOutsideTheRangesMiss) {
@@ -131,20 +134,20 @@ TEST(RevokedSerialIndexTest, LookupsOutsideTheRangesMiss) {
       {{"\x05", "230101100000Z", 1}, {"\x06", "230101100000Z", 1},
        {std::string("\x01\x00\x00\x00\x05", 5), "230101100000Z", 1}},
       &total);
-  EXPECT_EQ(index.Find(KeyOf("\x04"), nullptr), nullptr);  // below every key
-  EXPECT_EQ(index.Find(KeyOf("\x07"), nullptr), nullptr);  // just past the range
-  EXPECT_EQ(index.Find(KeyOf(std::string("\x01\x00\x00\x00\x06", 5)), nullptr), nullptr);
+  EXPECT_FALSE(index.Find(KeyOf("\x04"), nullptr, nullptr));  // below every key
+  EXPECT_FALSE(index.Find(KeyOf("\x07"), nullptr, nullptr));  // just past the range
+  EXPECT_FALSE(index.Find(KeyOf(std::string("\x01\x00\x00\x00\x06", 5)), nullptr, nullptr));
   uint32_t offset = 9;
   // 01 00 00 00 05 sorts between 05 and 06 (low word first), so the two do
   // not fold: 06 is the first serial of its own range.
-  ASSERT_NE(index.Find(KeyOf("\x06"), &offset), nullptr);
+  ASSERT_TRUE(index.Find(KeyOf("\x06"), nullptr, &offset));
   EXPECT_EQ(offset, 0u);
-  EXPECT_EQ(index.Ranges().size(), 3u);
+  EXPECT_EQ(index.Size(), 3u);
 
   RevokedSerialIndex empty;
   EXPECT_EQ(empty.Finish(), 0u);
   EXPECT_TRUE(empty.Empty());
-  EXPECT_EQ(empty.Find(KeyOf("\x05"), nullptr), nullptr);
+  EXPECT_FALSE(empty.Find(KeyOf("\x05"), nullptr, nullptr));
 }
 
 }  // namespace
