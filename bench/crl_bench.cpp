@@ -16,6 +16,7 @@
 // After the run the ratios against OpenSSL are printed.
 //
 //   crl_bench [--write-crl FILE] [benchmark options]
+//   (crl_bench --peak WHICH FILE is the peak-memory child)
 #include <benchmark/benchmark.h>
 #include <mbedtls/x509_crl.h>
 #include <openssl/evp.h>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -444,10 +446,12 @@ void BM_Floor_Lookup(benchmark::State& state) {
   LookupLabel(state);
 }
 
-// Peak memory: the decode runs in a child process, which reports its
-// resident high-water mark above its resident size at the start (Linux:
-// clear_refs 5 resets the mark). The input's size is added, since every
-// implementation needs the input in memory.
+// Peak memory: the decode runs in a fresh process (this program started
+// again with --peak), which reads the list from a file and reports its
+// resident high-water mark above its resident size before the decode (Linux:
+// clear_refs 5 resets the mark), plus the input's size, since every
+// implementation needs the input in memory. A fresh process, because a
+// forked one would reuse the heap pages this one already touched.
 long StatusKb(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -457,65 +461,78 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-template <typename Decode>
-double PeakMegabytes(const std::string& der, Decode&& decode) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
+// The child's side: decode `file` with implementation `which`, print the MB.
+int PeakChild(int which, const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string der((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (which == 0) Module();  // the module loaded before the mark, as the libraries are
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  const long before = StatusKb("VmRSS:");
+  switch (which) {
+    case 0:
+      ModuleDecode(der);
+      break;
+    case 1: {
+      X509_CRL* crl = OpenSslParse(der);
+      ASN1_INTEGER* serial = OpenSslSerial(std::string("\x01", 1));
+      OpenSslRevoked(crl, serial);  // the first lookup sorts
+      break;
+    }
+    case 2: {
+      static mbedtls_x509_crl crl;
+      mbedtls_x509_crl_init(&crl);
+      mbedtls_x509_crl_parse_der(&crl, reinterpret_cast<const unsigned char*>(der.data()),
+                                 der.size());
+      break;
+    }
+    default: {
+      std::vector<std::string_view> sorted = FloorWalk(der);
+      benchmark::DoNotOptimize(sorted.data());
+    }
+  }
+  const long peak = StatusKb("VmHWM:");
+  std::printf("%.3f\n", (static_cast<double>(peak - before) * 1024.0 + der.size()) / 1e6);
+  return 0;
+}
+
+double PeakMegabytes(const std::string& file, int which) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
-    close(pipeFds[0]);
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = StatusKb("VmRSS:");
-    decode(der);
-    const long peak = StatusKb("VmHWM:");
-    const long delta = peak - before;
-    (void)!write(pipeFds[1], &delta, sizeof(delta));
-    _exit(0);
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    const std::string w = std::to_string(which);
+    execl("/proc/self/exe", "crl_bench", "--peak", w.c_str(), file.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
   }
-  close(pipeFds[1]);
-  long delta = -1;
-  if (read(pipeFds[0], &delta, sizeof(delta)) != sizeof(delta)) delta = -1;
-  close(pipeFds[0]);
+  close(fds[1]);
+  char text[64] = {};
+  const ssize_t n = read(fds[0], text, sizeof(text) - 1);
+  close(fds[0]);
   waitpid(child, nullptr, 0);
-  if (delta < 0) return -1;
-  return (static_cast<double>(delta) * 1024.0 + static_cast<double>(der.size())) / 1e6;
+  return n > 0 ? std::strtod(text, nullptr) : -1;
+}
+
+const std::string& ListFile(int list) {
+  static std::string files[2];
+  if (files[list].empty()) {
+    files[list] = "/tmp/crl_bench_" + std::to_string(getpid()) + "_" + std::to_string(list) + ".der";
+    std::ofstream(files[list], std::ios::binary) << List(list).der;
+  }
+  return files[list];
 }
 
 void BM_PeakMemory(benchmark::State& state) {
-  const GeneratedCrl& list = List(static_cast<int>(state.range(0)));
+  const int list = static_cast<int>(state.range(0));
   const int which = static_cast<int>(state.range(1));
-  Module();  // loaded before the fork, as the other libraries are
   double mb = 0;
-  for (auto _ : state) {
-    switch (which) {
-      case 0:
-        mb = PeakMegabytes(list.der, [](const std::string& der) { ModuleDecode(der); });
-        break;
-      case 1:
-        mb = PeakMegabytes(list.der, [&list](const std::string& der) {
-          X509_CRL* crl = OpenSslParse(der);
-          ASN1_INTEGER* serial = OpenSslSerial(list.present[0]);
-          OpenSslRevoked(crl, serial);
-        });
-        break;
-      case 2:
-        mb = PeakMegabytes(list.der, [](const std::string& der) {
-          static mbedtls_x509_crl crl;
-          mbedtls_x509_crl_init(&crl);
-          mbedtls_x509_crl_parse_der(&crl, reinterpret_cast<const unsigned char*>(der.data()),
-                                     der.size());
-        });
-        break;
-      default:
-        mb = PeakMegabytes(list.der, [](const std::string& der) {
-          std::vector<std::string_view> sorted = FloorWalk(der);
-          benchmark::DoNotOptimize(sorted.data());
-        });
-    }
-  }
+  for (auto _ : state) mb = PeakMegabytes(ListFile(list), which);
   state.counters["peak_MB"] = mb;
   static const char* kNames[] = {"module", "OpenSSL", "mbedTLS", "floor"};
-  state.SetLabel(std::string(ListName(static_cast<int>(state.range(0)))) + " " + kNames[which]);
+  state.SetLabel(std::string(ListName(list)) + " " + kNames[which]);
 }
 
 void Lists(benchmark::internal::Benchmark* b) {
@@ -596,6 +613,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) return PeakChild(std::atoi(argv[2]), argv[3]);
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--write-crl") == 0) {
       std::ofstream(argv[i + 1], std::ios::binary) << List(0).der;
@@ -610,5 +628,6 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  for (int list = 0; list < 2; ++list) std::remove(ListFile(list).c_str());
   return 0;
 }

@@ -54,46 +54,39 @@ bool RevokedSerialIndex::Folds(const Stored& a, const Stored& b) const {
 }
 
 uint32_t RevokedSerialIndex::Finish() {
-  // Sort by the low word with the list position as tie-break (8-byte keys),
-  // then order runs of one low word by prefix, keeping list order within
-  // equal keys: the first of duplicate keys comes first.
-  std::vector<uint64_t> order(pending_.size());
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    order[i] = (uint64_t{pending_[i].number} << 32) | i;
-  }
-  std::sort(order.begin(), order.end());
-  for (size_t run = 0; run < order.size();) {
-    size_t end = run + 1;
-    while (end < order.size() && (order[end] >> 32) == (order[run] >> 32)) ++end;
-    if (end - run > 1) {
-      std::stable_sort(order.begin() + static_cast<ptrdiff_t>(run),
-                       order.begin() + static_cast<ptrdiff_t>(end), [this](uint64_t x, uint64_t y) {
-                         return Prefix(pending_[x & 0xFFFFFFFFu]) < Prefix(pending_[y & 0xFFFFFFFFu]);
-                       });
-    }
-    run = end;
-  }
+  // Until now `count` is free: it carries the list position, so sorting in
+  // place by (low word, prefix, position) puts the first of duplicate keys
+  // first. No second array and no permutation: the list stays where it is.
+  for (size_t i = 0; i < pending_.size(); ++i) pending_[i].count = static_cast<uint32_t>(i);
+  std::sort(pending_.begin(), pending_.end(), [this](const Stored& a, const Stored& b) {
+    if (a.number != b.number) return a.number < b.number;
+    const int order = Prefix(a).compare(Prefix(b));
+    if (order != 0) return order < 0;
+    return a.count < b.count;
+  });
 
-  ranges_.clear();
-  ranges_.reserve(pending_.size());
+  // Duplicates dropped and neighbours folded in place: the write position
+  // never passes the read position.
   uint32_t total = 0;
-  const Stored* previous = nullptr;  // the last entry taken, for duplicates
-  for (const uint64_t o : order) {
-    const Stored& entry = pending_[o & 0xFFFFFFFFu];
-    if (previous != nullptr && previous->number == entry.number &&
-        Prefix(*previous) == Prefix(entry)) {
+  size_t kept = 0;
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    Stored entry = pending_[i];
+    entry.count = 0;
+    if (i > 0 && pending_[i - 1].number == entry.number &&
+        Prefix(pending_[i - 1]) == Prefix(entry)) {
       continue;  // a later duplicate
     }
-    previous = &entry;
     ++total;
-    if (!ranges_.empty() && Folds(ranges_.back(), entry)) {
-      ++ranges_.back().count;
+    if (kept > 0 && Folds(pending_[kept - 1], entry)) {
+      ++pending_[kept - 1].count;
       continue;
     }
-    ranges_.push_back(entry);
+    pending_[kept++] = entry;
   }
-  std::vector<Stored>().swap(pending_);
-  ranges_.shrink_to_fit();
+  pending_.resize(kept);
+  // Copied into a tight array only when folding freed much of it.
+  if (kept < pending_.capacity() / 2) pending_.shrink_to_fit();
+  ranges_.swap(pending_);
   return total;
 }
 
