@@ -87,6 +87,10 @@ uint32_t RevokedSerialIndex::Finish() {
   // Copied into a tight array only when folding freed much of it.
   if (kept < pending_.capacity() / 2) pending_.shrink_to_fit();
   ranges_.swap(pending_);
+  numbers_.resize(ranges_.size());
+  for (size_t i = 0; i < ranges_.size(); ++i) numbers_[i] = ranges_[i].number;
+  strides_.clear();
+  for (size_t i = 0; i < numbers_.size(); i += kStride) strides_.push_back(numbers_[i]);
   return total;
 }
 
@@ -103,19 +107,27 @@ RevokedSerialIndex::Entry RevokedSerialIndex::At(size_t i) const {
 
 bool RevokedSerialIndex::Find(const SerialKey& key, size_t* at, uint32_t* offset) const {
   if (ranges_.empty()) return false;
+  // The first range whose low word is above the key's: the block from the
+  // strides, then the low words inside it.
+  const size_t block =
+      static_cast<size_t>(std::upper_bound(strides_.begin(), strides_.end(), key.number) -
+                          strides_.begin());
+  const size_t from = block == 0 ? 0 : (block - 1) * kStride;
+  const size_t to = std::min(block * kStride, numbers_.size());
+  size_t i = static_cast<size_t>(
+      std::upper_bound(numbers_.begin() + static_cast<ptrdiff_t>(from),
+                       numbers_.begin() + static_cast<ptrdiff_t>(to), key.number) -
+      numbers_.begin());
+  // Back over ranges of the same low word whose prefix sorts after the key's:
+  // the last range not greater than the key remains.
   const std::string_view prefix(key.prefix);
-  // The last range whose key is not greater than `key`.
-  auto it = std::upper_bound(ranges_.begin(), ranges_.end(), key.number,
-                             [this, prefix](uint32_t number, const Stored& s) {
-                               if (number != s.number) return number < s.number;
-                               return prefix < Prefix(s);
-                             });
-  if (it == ranges_.begin()) return false;
-  --it;
-  if (Prefix(*it) != prefix) return false;
-  const uint32_t distance = key.number - it->number;  // modulo 2^32
-  if (distance > it->count) return false;
-  if (at != nullptr) *at = static_cast<size_t>(it - ranges_.begin());
+  while (i > 0 && numbers_[i - 1] == key.number && prefix < Prefix(ranges_[i - 1])) --i;
+  if (i == 0) return false;
+  const Stored& s = ranges_[i - 1];
+  if (Prefix(s) != prefix) return false;
+  const uint32_t distance = key.number - s.number;  // modulo 2^32
+  if (distance > s.count) return false;
+  if (at != nullptr) *at = i - 1;
   if (offset != nullptr) *offset = distance;
   return true;
 }

@@ -91,6 +91,12 @@ class RevokedSerialIndex {
   std::string bytes_;
   std::vector<Stored> pending_;
   std::vector<Stored> ranges_;
+  // The ranges' low words alone, and every kStride-th of them: a lookup
+  // searches the small array first, then one block of the low words, and
+  // touches the ranges only where low words are equal.
+  static constexpr size_t kStride = 64;
+  std::vector<uint32_t> numbers_;
+  std::vector<uint32_t> strides_;
 };
 
 }  // namespace crl

@@ -2,7 +2,6 @@
 #include <sstream>
 #include <vector>
 
-#include "kernel/input/text_codecs.h"
 #include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_frame.h"
 #include "modules/crl/xml/crl_xml.h"
@@ -95,9 +94,7 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
     if (!crl::CrlLookupSerial(r, issuer, serialBytes, serialHex, &hit, &offset)) {
       return KRO_E_NO_VALUE;
     }
-    std::string givenHex;
-    Krnl::HexEncode(serialBytes, givenHex);
-    return Krnl::ExportStringListPair({issuer, givenHex, std::string(), serialHex,
+    return Krnl::ExportStringListPair({issuer, serialHex, std::string(), serialHex,
                                        hit.range.revocationTime,
                                        x509::CrlReasonName(hit.range.reason)},
                                       out);
