@@ -15,6 +15,32 @@ function(_kro_register_exports target)
   set_property(GLOBAL APPEND PROPERTY KRO_EXPORT_MANIFEST "${target}|${joined}")
 endfunction()
 
+# kro_layer(<target> <folder>...)
+# The headers a library offers: each folder (named from the repository root)
+# appears under a view directory of the target's own, so includes keep their
+# repository-root form ("kernel/asn1/aobj.h") while a target sees only its
+# own folders and those of the libraries it links. Including across a layer
+# the target does not link is a compile error ("No such file").
+function(kro_layer target)
+  set(view "${CMAKE_BINARY_DIR}/layers/${target}")
+  foreach(folder IN LISTS ARGN)
+    if(NOT IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}")
+      message(FATAL_ERROR "kro_layer(${target}): no folder ${folder}")
+    endif()
+    get_filename_component(parent "${view}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    if(NOT EXISTS "${view}/${folder}")
+      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${view}/${folder}" SYMBOLIC)
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${view}")
+  else()
+    target_include_directories(${target} PUBLIC "${view}")
+  endif()
+endfunction()
+
 # kro_add_module(<target> OUTPUT_NAME <file name without suffix> [SUFFIX .so]
 #                SOURCES ... [DECODER_PREFIX <prefix>] [EXPORTS ...] [LIBS ...])
 # A decoder module names its contract's export prefix (DecCert_): its exports

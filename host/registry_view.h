@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/threads/thread_types.h"
+#include "kernel/runtime/thread_types.h"
 
 namespace krohost {
 

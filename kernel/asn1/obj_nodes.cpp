@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "kernel/asn1/der_writer.h"
-#include "kernel/input/asn_text_xml.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/asn_text_xml.h"
+#include "kernel/asn1/text_codecs.h"
 
 namespace asn1 {
 namespace {

@@ -18,7 +18,7 @@ kroStatus ExportBytesOrStatus(const std::string& value, void** out, int32_t* len
 kroStatus ExportTextOrStatus(const std::string& text, char** out, int32_t* length,
                              kroStatus ifEmpty) {
   if (text.empty()) return ifEmpty;
-  if (text.size() > static_cast<size_t>(INT32_MAX)) return KRO_E_INVALID_ARG;
+  if (!ExportSizeFits(text.size())) return KRO_E_INVALID_ARG;
   const kroStatus status = ExportCString(text, out);
   if (status == KRO_OK) *length = static_cast<int32_t>(text.size());
   return status;

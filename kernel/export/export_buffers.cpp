@@ -11,11 +11,7 @@ namespace Krnl {
 
 namespace {
 
-// Lengths and counts cross the boundary as 32-bit signed numbers; a size that
-// does not fit is refused rather than handed out cut.
-constexpr size_t kMaxExportSize = static_cast<size_t>(std::numeric_limits<int32_t>::max());
-
-bool Fits(size_t size) { return size <= kMaxExportSize; }
+bool Fits(size_t size) { return ExportSizeFits(size); }
 
 // A malloc'd copy of `size` bytes followed by `terminators` zero bytes.
 void* CopyOut(const char* data, size_t size, size_t terminators) {
@@ -42,7 +38,8 @@ kroStatus ExportString(const std::string& bytes, void** out, int32_t* outLength)
 
 kroStatus ExportCString(const std::string& text, char** out) {
   EventMutexGuard lock(&ExportLock);
-  if (out == nullptr || text.empty()) return KRO_E_INVALID_ARG;
+  // A length above INT32_MAX could not be reported: refused like ExportString.
+  if (out == nullptr || text.empty() || !Fits(text.size())) return KRO_E_INVALID_ARG;
   *out = static_cast<char*>(CopyOut(text.data(), text.size(), 1));
   return *out != nullptr ? KRO_OK : KRO_E_NO_MEMORY;
 }

@@ -19,11 +19,17 @@
 
 namespace Krnl {
 
+// Lengths and counts cross the boundary as 32-bit signed numbers; a size that
+// does not fit is refused rather than handed out cut or negative.
+inline constexpr uint64_t kMaxExportSize = 0x7FFFFFFF;
+constexpr bool ExportSizeFits(uint64_t size) { return size <= kMaxExportSize; }
+
 // A copy of the bytes without terminator, and its length. On invalid
 // arguments the outputs stay as they were. Holds the ExportLock.
 kroStatus ExportString(const std::string& bytes, void** out, int32_t* outLength);
 
-// A NUL-terminated copy (bytes of value 0 inside the text are copied too).
+// A NUL-terminated copy (bytes of value 0 inside the text are copied too); a
+// text longer than kMaxExportSize is KRO_E_INVALID_ARG.
 // Callers that report a length write it themselves. Holds the ExportLock.
 kroStatus ExportCString(const std::string& text, char** out);
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "kernel/asn1/der_header.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 
 namespace Krnl {
 namespace {

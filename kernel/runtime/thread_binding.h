@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <pthread.h>
 
-#include "platform/threads/thread_types.h"
+#include "kernel/runtime/thread_types.h"
 
 // Binds the executable's `__thrRoot`; without it sets up the module's own
 // root. 0, or the result of InitThreadRoot.

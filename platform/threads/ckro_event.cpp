@@ -56,6 +56,18 @@ kroStatus CkroEvent::Wait() {
   return KRO_OK;
 }
 
+bool CkroEvent::SignalPending() {
+  if (initialised == 0) return false;
+  EventMutexGuard guard(&mutex);
+  return signalled != 0;
+}
+
+int32_t CkroEvent::Waiters() {
+  if (initialised == 0) return 0;
+  EventMutexGuard guard(&mutex);
+  return waiting;
+}
+
 kroStatus CkroEvent::Close() {
   if (initialised == 0) return KRO_OK;
   initialised = 0;

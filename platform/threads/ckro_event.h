@@ -1,5 +1,8 @@
 // Auto-reset event with a lock and flags: a signal given while nobody waits
 // is kept for the next Wait, and one Signal releases exactly one Wait.
+// Signals given while nobody waits do not add up: two of them before a Wait
+// release that one Wait only (the event is set or not, as an auto-reset event
+// that is set stays set).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,11 @@ class CkroEvent {
   kroStatus Signal();
   kroStatus Wait();
   kroStatus Close();
+
+  // Under the event's lock: a signal is kept for the next Wait / the number
+  // of threads blocked in Wait. For tests and diagnostics.
+  bool SignalPending();
+  int32_t Waiters();
 
  private:
   SysEvent* event;

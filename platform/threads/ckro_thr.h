@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kernel/runtime/kro_status.h"
-#include "platform/threads/thread_types.h"
+#include "kernel/runtime/thread_types.h"
 
 class CkroIThr {
  public:

@@ -1,7 +1,7 @@
 // Linked only into the executable that owns the process's thread registry.
 // It defines the exported root, which every module loaded later binds by name.
 #include "kernel/runtime/thread_binding.h"
-#include "platform/threads/thread_types.h"
+#include "kernel/runtime/thread_types.h"
 
 extern "C" {
 __attribute__((visibility("default")))

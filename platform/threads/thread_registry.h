@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/threads/thread_types.h"
+#include "kernel/runtime/thread_types.h"
 
 ThreadNode* FindCurrentThreadNode();
 // Executable only: -1 when the root already has nodes, else InitThreadRoot's result.

@@ -12,29 +12,15 @@
 
 #include "kernel/asn1/obj_nodes.h"
 #include "kernel/asn1/parse_der.h"
-#include "kernel/input/asn_text_xml.h"
+#include "kernel/asn1/asn_text_xml.h"
 #include "kernel/input/der_loader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
+#include "kernel/asn1/utf8.h"
 
 namespace {
 
 void Require(bool condition) {
   if (!condition) __builtin_trap();
-}
-
-bool ValidUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                            : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
 }
 
 void Walk(const asn1::AObjRef& node, const std::string& input, unsigned depth, bool codecs) {
@@ -50,7 +36,7 @@ void Walk(const asn1::AObjRef& node, const std::string& input, unsigned depth, b
   }
   const std::string text = node->DisplayText(input);
   if (node->Tag() == 12 || node->Tag() == 30 || node->Tag() == 28 || node->Tag() == 19) {
-    Require(text.empty() || ValidUtf8(text));
+    Require(text.empty() || Krnl::IsValidUtf8(text));
   }
   if (!codecs) return;
   if (node->Tag() == 2) {
@@ -104,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const uint16_t kTags[] = {12, 30, 28, 19, 20, 22};
     std::string xml;
     Require(Krnl::AsnTextToXml(kTags[data[0] % 6], raw.substr(1), xml) == KRO_OK);
-    Require(ValidUtf8(xml));
+    Require(Krnl::IsValidUtf8(xml));
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/module_library.h"
-#include "platform/threads/thread_types.h"
+#include "kernel/runtime/thread_types.h"
 
 struct ProbeApi {
   std::unique_ptr<krohost::ModuleLibrary> library;

@@ -2,6 +2,6 @@
 // host assert their 32-bit byte offsets when pointers are four bytes wide.
 // Add every header that holds such a record.
 #include "kernel/contract/host_words.h"
-#include "platform/threads/thread_types.h"
+#include "kernel/runtime/thread_types.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");

@@ -2,7 +2,7 @@
 // revokedCertificates and the serial lookups.
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/tags.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "modules/crl/model/crl_record.h"
 #include "modules/crl/model/revoked_list_bytes.h"
 

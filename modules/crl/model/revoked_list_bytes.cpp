@@ -7,7 +7,7 @@
 #include "kernel/asn1/oid_text.h"
 #include "kernel/asn1/parse_der.h"
 #include "kernel/asn1/tags.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 
 namespace crl {
 

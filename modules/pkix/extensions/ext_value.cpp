@@ -2,7 +2,7 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 
 namespace x509 {
 

@@ -2,7 +2,7 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
 #include "modules/pkix/xml/xml_writer.h"
@@ -43,7 +43,10 @@ void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& ou
   XmlWriter xml(out);
   xml.Open("ExtKeyUsage");
   if (const asn1::AObjList* purposes = NodeElements(root)) {
-    for (const Node& purpose : *purposes) xml.Empty("OID", "val", NodeContent(purpose, input));
+    // Only OBJECT IDENTIFIERs are key purposes.
+    for (const Node& purpose : *purposes) {
+      if (NodeIsOid(purpose)) xml.Empty("OID", "val", asn1::OidText(purpose, input));
+    }
   }
   xml.Close("ExtKeyUsage");
 }
@@ -138,10 +141,7 @@ void WriteAuthKeyIdXml(const AuthKeyIdRecord& record, std::ostream& out) {
   }
   if (record.authorityCertIssuer.IsSet()) {
     XmlWriter(out).Open("Issuer");
-    GeneralNamesRecord names;
-    if (DecodeGeneralNames(names, record.authorityCertIssuer, record.input)) {
-      WriteGNamesXml(names, out);
-    }
+    WriteGNamesOf(record.authorityCertIssuer, record.input, out);
     XmlWriter(out).Close("Issuer");
   }
   XmlWriter(out).Close("AuthKeyID");

@@ -145,7 +145,8 @@ void WriteInfoAccessXml(const InfoAccessRecord& record, std::ostream& out) {
 
 void WriteDescrXml(const AccessDescriptionRecord& record, std::ostream& out) {
   XmlWriter(out).Open("Descr");
-  XmlWriter(out).Empty("OID", "val", NodeContent(record.accessMethod, record.input));
+  // accessMethod is an OBJECT IDENTIFIER; anything else shows an empty value.
+  XmlWriter(out).Empty("OID", "val", asn1::OidText(record.accessMethod, record.input));
   WriteGNameXml(record.location, out);
   XmlWriter(out).Close("Descr");
 }
@@ -154,7 +155,7 @@ namespace {
 
 // The URI node of an id-ad-ocsp description, or an empty reference.
 Node OcspUriNode(const AccessDescriptionRecord& description) {
-  if (NodeContent(description.accessMethod, description.input) != kOidAdOcsp) return {};
+  if (asn1::OidText(description.accessMethod, description.input) != kOidAdOcsp) return {};
   const GeneralNameRecord& location = description.location;
   if (location.lists.empty() || location.type != kGnUri) return {};
   const std::vector<AttrPair>& first = location.lists.begin()->second;
@@ -200,8 +201,7 @@ void CollectCrlUrls(const DistributionPointsRecord& record, std::vector<std::str
 }
 
 void WriteAltNamesBody(const Node& root, const Input& input, std::ostream& out) {
-  GeneralNamesRecord names;
-  if (DecodeGeneralNames(names, root, input)) WriteGNamesXml(names, out);
+  WriteGNamesOf(root, input, out);
 }
 
 void WriteDirectoryAttributesBody(const Node& root, const Input& input, std::ostream& out) {

@@ -9,8 +9,8 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/asn_text_xml.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/asn_text_xml.h"
+#include "kernel/asn1/text_codecs.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
 #include "modules/pkix/xml/xml_text.h"
@@ -46,8 +46,14 @@ void AttrBlock(std::ostream& out, const char* tag, const Node& element, const In
 }  // namespace
 
 std::string IntegerDecimal(const std::string& content) {
+  if (content.empty()) return {};
   // The conversion costs the square of the length; real values are short.
-  if (content.empty() || content.size() > Krnl::kMaxDecimalIntegerOctets) return {};
+  // A longer one is shown as hex, which costs its length.
+  if (content.size() > kMaxDecimalOctets) {
+    std::string hex;
+    Krnl::HexEncode(content, hex);
+    return hex;
+  }
   try {
     const CryptoPP::Integer value(reinterpret_cast<const CryptoPP::byte*>(content.data()),
                                   content.size(), CryptoPP::Integer::SIGNED);
@@ -99,9 +105,13 @@ void WriteMonetaryLimitBody(const Node& root, const Input& input, std::ostream& 
   XmlWriter(out).Open("Items");
   const Node currency = NodeChild(root, 0);
   if (currency.IsSet()) Item(out, "Currency", NodeContent(currency, input));
-  const std::string amount = IntegerDecimal(NodeContent(NodeChild(root, 1), input));
-  const std::string exponent = IntegerDecimal(NodeContent(NodeChild(root, 2), input));
-  if (!amount.empty() && !exponent.empty()) {
+  const std::string amountContent = NodeContent(NodeChild(root, 1), input);
+  const std::string exponentContent = NodeContent(NodeChild(root, 2), input);
+  const std::string amount = IntegerDecimal(amountContent);
+  const std::string exponent = IntegerDecimal(exponentContent);
+  // Values too long for decimal text give no limit.
+  if (!amount.empty() && !exponent.empty() && amountContent.size() <= kMaxDecimalOctets &&
+      exponentContent.size() <= kMaxDecimalOctets) {
     // Double precision, printed like %g (six significant digits).
     const double limit = std::strtod(amount.c_str(), nullptr) *
                          std::pow(10.0, std::strtod(exponent.c_str(), nullptr));

@@ -18,6 +18,11 @@ namespace x509 {
 // empty content. Never throws.
 std::string IntegerDecimal(const std::string& content);
 
+// Longest INTEGER content IntegerDecimal converts to decimal (amounts,
+// exponents, retention periods are a few octets); longer ones come out as
+// upper-case hex of their content octets.
+inline constexpr size_t kMaxDecimalOctets = 64;
+
 //   QCStatements ::= SEQUENCE OF QCStatement
 //   QCStatement ::= SEQUENCE { statementId OBJECT IDENTIFIER, statementInfo ANY OPTIONAL }
 //   MonetaryValue ::= SEQUENCE { currency Iso4217CurrencyCode, amount INTEGER, exponent INTEGER }

@@ -1,11 +1,13 @@
 #include "modules/pkix/names/name_export.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/export/export_alloc.h"
 #include "kernel/export/export_buffers.h"
+#include "kernel/asn1/utf8.h"
 
 namespace x509 {
 namespace {
@@ -35,6 +37,46 @@ bool CopyText(const std::string& text, char** slot) {
   return Krnl::ExportCString(text, slot) == KRO_OK;
 }
 
+// UTF-16BE (BMPString, unitSize 2) or UTF-32BE (UniversalString, 4) as UTF-8;
+// lone surrogates, values above U+10FFFF and a cut last unit become U+FFFD.
+std::string WideToUtf8(const std::string& content, size_t unitSize) {
+  std::string out;
+  out.reserve(content.size());
+  const auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(content[i])); };
+  size_t i = 0;
+  while (i < content.size()) {
+    if (content.size() - i < unitSize) {
+      Krnl::AppendUtf8(out, 0xFFFD);
+      break;
+    }
+    uint32_t cp = 0;
+    for (size_t k = 0; k < unitSize; ++k) cp = (cp << 8) | at(i + k);
+    i += unitSize;
+    if (unitSize == 2 && cp >= 0xD800 && cp <= 0xDBFF && content.size() - i >= 2) {
+      const uint32_t low = (at(i) << 8) | at(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    Krnl::AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+// The text a list entry hands out: BMPString and UniversalString values as
+// UTF-8 (they hold 00 octets by design), every other value as its content
+// octets as encoded. False when the text would hold a zero octet: a C string
+// would silently end there.
+bool EntryText(const Node& node, const Input& input, std::string& text) {
+  text = NodeContent(node, input);
+  const unsigned tag = NodeTag(node);
+  if (tag == asn1::kTagBmpString) text = WideToUtf8(text, 2);
+  if (tag == asn1::kTagUniversalString) text = WideToUtf8(text, 4);
+  return text.find('\0') == std::string::npos;
+}
+
 }  // namespace
 
 void FreeTextTuples(TextTuple* tuples, int count) {
@@ -52,13 +94,22 @@ kroStatus ExportNamePairs(const std::vector<AttrPair>& pairs,
   if (out == nullptr || outCount == nullptr) return KRO_E_INVALID_ARG;
   *out = nullptr;
   *outCount = 0;
+  if (!Krnl::ExportSizeFits(pairs.size())) return KRO_E_INVALID_ARG;
+  // The texts first: a value that cannot be a C string fails the list before
+  // anything is allocated.
+  std::vector<std::string> texts(2 * pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (!EntryText(pairs[i].type, input, texts[2 * i]) ||
+        !EntryText(pairs[i].value, input, texts[2 * i + 1])) {
+      return KRO_E_DECODE;
+    }
+  }
   TextTuple* tuples = AllocateTuples(pairs.size(), 2);
   if (tuples == nullptr) return KRO_E_NO_MEMORY;
   for (size_t i = 0; i < pairs.size(); ++i) {
-    const AttrPair& pair = pairs[i];
-    // The type's dotted text; the value's content octets as encoded.
-    if (!CopyText(NodeContent(pair.type, input), &tuples[i].strings[0]) ||
-        !CopyText(NodeContent(pair.value, input), &tuples[i].strings[1])) {
+    // The type's dotted text; the value's text (see EntryText).
+    if (!CopyText(texts[2 * i], &tuples[i].strings[0]) ||
+        !CopyText(texts[2 * i + 1], &tuples[i].strings[1])) {
       FreeTextTuples(tuples, static_cast<int>(pairs.size()));
       return KRO_E_NO_MEMORY;
     }
@@ -72,6 +123,10 @@ kroStatus ExportTextList(const std::vector<std::string>& texts, TextTuple** out,
   if (out == nullptr || outCount == nullptr) return KRO_E_INVALID_ARG;
   *out = nullptr;
   *outCount = 0;
+  if (!Krnl::ExportSizeFits(texts.size())) return KRO_E_INVALID_ARG;
+  for (const std::string& text : texts) {
+    if (text.find('\0') != std::string::npos) return KRO_E_DECODE;
+  }
   TextTuple* tuples = AllocateTuples(texts.size(), 1);
   if (tuples == nullptr) return KRO_E_NO_MEMORY;
   for (size_t i = 0; i < texts.size(); ++i) {

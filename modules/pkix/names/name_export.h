@@ -13,7 +13,9 @@
 namespace x509 {
 
 // One TextTuple of two strings per pair: the type's dotted OID text and the
-// value's content octets as encoded (not escaped). An absent or empty text
+// value's content octets as encoded (not escaped); BMPString and
+// UniversalString values as UTF-8 text. A text that would hold a zero octet
+// (a C string would end there) fails the list with KRO_E_DECODE. An absent or empty text
 // leaves its pointer NULL. An empty list gives KRO_OK, count 0 and a
 // zero-entry array. Null outputs: KRO_E_INVALID_ARG. A failed allocation:
 // KRO_E_NO_MEMORY, with everything allocated so far released and the
@@ -21,7 +23,8 @@ namespace x509 {
 kroStatus ExportNamePairs(const std::vector<AttrPair>& pairs,
                           const Krnl::RefPtr<std::string>& input, TextTuple** out, int* outCount);
 
-// The same with one string per entry.
+// The same with one string per entry; a text holding a zero octet is
+// KRO_E_DECODE.
 kroStatus ExportTextList(const std::vector<std::string>& texts, TextTuple** out, int* outCount);
 
 // Releases an array handed out by the two functions above (a NULL array is

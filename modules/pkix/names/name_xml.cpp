@@ -6,6 +6,7 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/oid_text.h"
+#include "modules/pkix/names/names.h"
 #include "modules/pkix/xml/xml_text.h"
 #include "modules/pkix/xml/xml_writer.h"
 
@@ -108,6 +109,22 @@ void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out) {
       break;
   }
   XmlWriter(out).Close("GName");
+}
+
+bool WriteGNamesOf(const Node& node, const Input& input, std::ostream& out) {
+  if (!node.IsSet() || !input.IsSet()) return false;
+  XmlWriter xml(out);
+  xml.Open("GNames");
+  if (const asn1::AObjList* elements = NodeElements(node)) {
+    GeneralNameRecord name;
+    for (const Node& element : *elements) {
+      name = GeneralNameRecord();
+      DecodeGeneralName(name, element, input);
+      WriteGNameXml(name, out);
+    }
+  }
+  xml.Close("GNames");
+  return true;
 }
 
 void WriteGNamesXml(const GeneralNamesRecord& record, std::ostream& out) {

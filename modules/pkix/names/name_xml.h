@@ -27,4 +27,9 @@ void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out);
 // <GNames>, one <GName> per record, </GNames>.
 void WriteGNamesXml(const GeneralNamesRecord& record, std::ostream& out);
 
+// The same straight from a GeneralNames node (as DecodeGeneralNames reads
+// it), one element decoded at a time: no record per element is kept. False
+// (nothing written) when the node or the input is unset.
+bool WriteGNamesOf(const Node& node, const Input& input, std::ostream& out);
+
 }  // namespace x509

@@ -129,10 +129,14 @@ void DescribePublicKey(const SpkiInfo& record, std::string& key, int32_t& bits,
   }
   if (static_cast<unsigned char>(body[0]) == asn1::kTagSequence) {
     // A DER structure such as RSAPublicKey ::= SEQUENCE { modulus, exponent }.
-    // It must span the whole key; anything else is taken as raw octets.
+    // A complete element counts by its first element even when octets follow
+    // it (they are not part of the key); an element that does not parse is
+    // taken as raw octets.
     const CkroTempParse parsed(body);
     const Node element0 = NodeChild(parsed.root(), 0);
-    if (element0.IsSet() && parsed.root()->Length() == static_cast<int64_t>(body.size())) {
+    const int64_t structureSize = parsed.ok() ? parsed.root()->Length() : 0;
+    if (element0.IsSet() && structureSize > 0 &&
+        structureSize <= static_cast<int64_t>(body.size())) {
       firstElement = NodeContent(element0, parsed.input());
       secondElement = NodeContent(NodeChild(parsed.root(), 1), parsed.input());
       key = firstElement;

@@ -4,7 +4,7 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "modules/pkix/extensions/temp_parse.h"
 #include "modules/pkix/xml/xml_text.h"
 #include "modules/pkix/xml/xml_writer.h"

@@ -60,11 +60,14 @@ kroStatus UrlSlot(int32_t handle, ByteString** items, int32_t* count,
 extern "C" {
 
 // CertOpen (slot 3): the input loaded under a new handle. A null or empty
-// input is refused; input that does not load writes -1.
+// input, or one above kMaxCertificateInput, is refused; input that does not
+// load writes -1.
 kroStatus CertOpen(const char* data, int32_t length, int32_t* handle) {
   if (handle == nullptr) return KRO_E_INVALID_ARG;
   *handle = -1;
-  if (data == nullptr || length <= 0) return KRO_E_INVALID_ARG;
+  if (data == nullptr || length <= 0 || length > x509::kMaxCertificateInput) {
+    return KRO_E_INVALID_ARG;
+  }
   EventMutexGuard facet(&x509::FacetLock);
   return Krnl::GuardSlot([&] { return Krnl::OpenInput(data, length, handle); });
 }

@@ -4,7 +4,7 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/pkix/extensions/name_ext.h"
 #include "modules/pkix/extensions/temp_parse.h"
@@ -60,7 +60,9 @@ kroStatus CkroDecRespCert::ExtKeyUsage(int32_t& critical,
   if (!parsed.ok()) return KRO_OK;
   if (const asn1::AObjList* list = parsed.root()->Children()) {
     for (const asn1::AObjRef& purpose : *list) {
-      if (purpose.IsSet()) purposes.push_back(purpose->ContentString(*parsed.input(), 0));
+      // Only OBJECT IDENTIFIERs are key purposes: a string holding dotted
+      // text is not one.
+      if (asn1::NodeIsOid(purpose)) purposes.push_back(asn1::OidText(purpose, parsed.input()));
     }
   }
   return KRO_OK;
@@ -112,13 +114,14 @@ kroStatus CkroDecRespCert::ExportSubjectAltName(TextTuple** list, int32_t* count
   }
   EventMutexGuard lock(&x509::SchemaLock);
   const x509::CkroTempParse parsed(value);
-  x509::GeneralNamesRecord names;
-  if (!parsed.ok() || !x509::DecodeGeneralNames(names, parsed.root(), parsed.input()) ||
-      names.names.empty() || names.names.front().lists.empty()) {
+  // Only the first GeneralName is read.
+  x509::GeneralNameRecord first;
+  const asn1::Node element = asn1::NodeChild(parsed.root(), 0);
+  if (!parsed.ok() || !element.IsSet() ||
+      !x509::DecodeGeneralName(first, element, parsed.input()) || first.lists.empty()) {
     return x509::ExportNamePairs(none, {}, list, count);
   }
-  return x509::ExportNamePairs(names.names.front().lists.begin()->second, parsed.input(), list,
-                               count);
+  return x509::ExportNamePairs(first.lists.begin()->second, parsed.input(), list, count);
 }
 
 }  // namespace Krnl

@@ -26,7 +26,7 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/pkix/extensions/ext_xml.h"
 #include "modules/x509/model/certificate_model.h"

@@ -420,6 +420,73 @@ def no_extensions_v3():
     return certificate(tbs(extensions=None))
 
 
+# --- hostile input: each fixture failed before its mend -----------------------
+
+
+def strings_as_oids():
+    """Dotted text in UTF8Strings where OBJECT IDENTIFIERs belong: a key
+    purpose and an accessMethod that must not read as serverAuth or OCSP."""
+    return certificate(tbs(extensions=[
+        ext("2.5.29.37", seq(utf8("1.3.6.1.5.5.7.3.1"), oid("1.3.6.1.5.5.7.3.2"))),
+        ext("1.3.6.1.5.5.7.1.1", seq(
+            seq(utf8("1.3.6.1.5.5.7.48.1"), uri("http://evil.example/")),
+            seq(oid("1.3.6.1.5.5.7.48.1"), uri("http://ocsp.example.org/")),
+        )),
+        ext("1.3.6.1.5.5.7.1.11", seq(seq(utf8("1.3.6.1.5.5.7.48.5"),
+                                          uri("http://repo.example.org/")))),
+    ]))
+
+
+def null_prefix_cn():
+    """The null-prefix name as CN: a C string would end after www.bank.com."""
+    return certificate(tbs(subject=name(cn("www.bank.com\0.evil.com"))))
+
+
+def null_prefix_dns():
+    """The null-prefix name as the first dNSName."""
+    return certificate(tbs(extensions=[
+        ext("2.5.29.17", seq(tlv(0x82, b"www.bank.com\x00.evil.com"), tlv(0x82, b"ok.example"))),
+    ]))
+
+
+def bmp_names():
+    """BMPString and UniversalString values (their 00 octets are by design)."""
+    subject = name(cn("Gr\u00fcne \U0001F600", enc=bmp_surrogates),
+                   [("2.5.4.10", tlv(0x1C, "Stra\u00dfe".encode("utf-32-be")))])
+    return certificate(tbs(subject=subject))
+
+
+def bmp_surrogates(text):
+    return tlv(0x1E, text.encode("utf-16-be"))
+
+
+def qc_long_integers():
+    """QC statements whose limit and retention INTEGERs are far too long for
+    a decimal conversion."""
+    return certificate(tbs(extensions=[ext("1.3.6.1.5.5.7.1.3", seq(
+        seq(oid("0.4.0.1862.1.2"), seq(printable("EUR"), tlv(0x02, b"\x01" * 100), integer(2))),
+        seq(oid("0.4.0.1862.1.3"), tlv(0x02, b"\x7f" + b"\xee" * 4095)),
+        seq(oid("0.4.0.1862.1.3"), tlv(0x02, b"\x01" * 64)),
+    ))]))
+
+
+def rsa_public_key_der():
+    numbers = RSA_KEY.public_key().public_numbers()
+    return seq(integer(numbers.n), integer(numbers.e))
+
+
+def rsa_key_trailing():
+    """An RSAPublicKey followed by 16 octets that are not part of it."""
+    spki = seq(alg("1.2.840.113549.1.1.1"), bits(rsa_public_key_der() + b"\x00" * 16))
+    return certificate(tbs(spki=spki, subject=name(cn("RSA key with trailing octets"))))
+
+
+def rsa_key_truncated():
+    """An RSAPublicKey cut after 100 octets: no structure, raw octets."""
+    spki = seq(alg("1.2.840.113549.1.1.1"), bits(rsa_public_key_der()[:100]))
+    return certificate(tbs(spki=spki, subject=name(cn("RSA key truncated"))))
+
+
 FIXTURES = {
     "full_v3": full_v3,
     "ca_self_issued": ca_self_issued,
@@ -444,6 +511,13 @@ FIXTURES = {
     "hostile_fields": hostile_fields,
     "key_usage_short": key_usage_short,
     "no_extensions_v3": no_extensions_v3,
+    "strings_as_oids": strings_as_oids,
+    "null_prefix_cn": null_prefix_cn,
+    "null_prefix_dns": null_prefix_dns,
+    "bmp_names": bmp_names,
+    "qc_long_integers": qc_long_integers,
+    "rsa_key_trailing": rsa_key_trailing,
+    "rsa_key_truncated": rsa_key_truncated,
 }
 
 

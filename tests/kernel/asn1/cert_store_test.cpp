@@ -17,9 +17,9 @@
 #include "kernel/asn1/der_header.h"
 #include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/parse_der.h"
-#include "kernel/input/asn_text_xml.h"
+#include "kernel/asn1/asn_text_xml.h"
 #include "kernel/input/der_loader.h"
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "tests/kernel/asn1/test_bytes.h"
 
 namespace {

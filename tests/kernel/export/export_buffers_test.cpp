@@ -222,4 +222,13 @@ TEST_F(ExportTest, ByteViewAllocationFailure) {
   EXPECT_EQ(length, 0);
 }
 
+// Lengths cross the boundary as int32_t: ExportCString refuses a text above
+// INT32_MAX as ExportString does (a 2 GiB string is too big to build in a
+// test, so the shared bound is checked here).
+TEST_F(ExportTest, SizesAboveInt32MaxDoNotFit) {
+  EXPECT_TRUE(Krnl::ExportSizeFits(0x7FFFFFFF));
+  EXPECT_FALSE(Krnl::ExportSizeFits(uint64_t{0x80000000}));
+  EXPECT_FALSE(Krnl::ExportSizeFits(uint64_t{0xFFFFFFFF}));
+}
+
 }  // namespace

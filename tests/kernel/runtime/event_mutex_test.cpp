@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -92,9 +93,29 @@ TEST(EventMutexGuardTest, ReleasesWhenAnExceptionPasses) {
   EXPECT_TRUE(taken);
 }
 
+// A guard over no record locks and releases nothing: a lock the thread holds
+// through another guard stays held across the null guard's Release and end.
 TEST(EventMutexGuardTest, NullPointerIsANoOp) {
-  EventMutexGuard guard(nullptr);
-  guard.Release();
+  EventMutex held = KRO_EVENT_MUTEX_INIT;
+  const auto heldElsewhere = [&held] {
+    int rc = 0;
+    std::thread([&] {
+      rc = pthread_mutex_trylock(&held.section);
+      if (rc == 0) pthread_mutex_unlock(&held.section);
+    }).join();
+    return rc == EBUSY;
+  };
+  {
+    EventMutexGuard outer(&held);
+    {
+      EventMutexGuard guard(nullptr);
+      guard.Release();
+      guard.Release();
+      EXPECT_TRUE(heldElsewhere());
+    }
+    EXPECT_TRUE(heldElsewhere());
+  }
+  EXPECT_FALSE(heldElsewhere());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "kernel/asn1/obj_nodes.h"
 #include "kernel/asn1/parse_der.h"
+#include "kernel/asn1/utf8.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/pkix/extensions/ext_xml.h"
 #include "modules/pkix/names/name_export.h"
@@ -68,31 +69,12 @@ constexpr const char* kOids[] = {"2.5.29.15",
                                  "1.2.3.4"};
 constexpr size_t kOidCount = sizeof(kOids) / sizeof(kOids[0]);
 
-// Length of the valid UTF-8 sequence of an XML character at `i`, 0 if none.
+// Length of the valid UTF-8 sequence of an XML character at `i` (LF the only
+// control character the writers leave), 0 if none.
 size_t XmlChar(std::string_view s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return (b >= 0x20 || b == '\n') ? 1 : 0;
-  size_t n;
-  uint32_t cp;
-  uint32_t min;
-  if ((b & 0xE0) == 0xC0) {
-    n = 2, cp = b & 0x1F, min = 0x80;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3, cp = b & 0x0F, min = 0x800;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4, cp = b & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) {
-    return 0;
-  }
+  uint32_t cp = 0;
+  const size_t n = Krnl::DecodeUtf8At(s, i, cp);
+  if (n == 0 || !Krnl::IsXmlChar(cp) || cp == '\t' || cp == '\r') return 0;
   return n;
 }
 
@@ -180,12 +162,24 @@ void RunDecoders(const std::string& der) {
     x509::ShortName(name);
     TextTuple* tuples = nullptr;
     int count = 0;
-    Require(x509::ExportNamePairs(name.pairs, input, &tuples, &count) == KRO_OK);
+    // A value holding a zero octet fails the list: nothing is handed out.
+    const kroStatus status = x509::ExportNamePairs(name.pairs, input, &tuples, &count);
+    Require(status == KRO_OK || (status == KRO_E_DECODE && tuples == nullptr && count == 0));
+    for (int i = 0; i < count; ++i) {
+      for (int32_t k = 0; k < tuples[i].count; ++k) {
+        Require(tuples[i].strings[k] == nullptr || tuples[i].strings[k][0] != '\0');
+      }
+    }
     x509::FreeTextTuples(tuples, count);
   }
   x509::GeneralNamesRecord names;
   if (x509::DecodeGeneralNames(names, root, input)) {
     x509::WriteGNamesXml(names, out);
+    std::ostringstream streamed;
+    x509::WriteGNamesOf(root, input, streamed);
+    std::ostringstream kept;
+    x509::WriteGNamesXml(names, kept);
+    Require(streamed.str() == kept.str());
     for (const x509::GeneralNameRecord& one : names.names) x509::DirectoryNameDer(one);
   }
   x509::SpkiInfo key;

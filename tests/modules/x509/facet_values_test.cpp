@@ -346,8 +346,8 @@ TEST(CertQueries, NamesHandOutRawValues) {
   EXPECT_EQ(Module().NameList(x509::kSlotGetSubjectAttrs, cert.h(), &subject), KRO_OK);
   ASSERT_EQ(subject.size(), 7u) << "the multi-valued RDN gives two pairs";
   EXPECT_EQ(subject[1].type, "2.5.4.10");
-  // A BMPString starts with a 0 octet: its NUL-terminated copy is empty.
-  EXPECT_TRUE(subject[1].value.empty());
+  // A BMPString is handed out as its UTF-8 text, as the document shows it.
+  EXPECT_EQ(subject[1].value, "Gr\xC3\xBCne \xC3\x84pfel GmbH");
   EXPECT_EQ(subject[2].value, "Tu\xC4\x9Fra & \xC3\x9Cnal <team>");
   EXPECT_EQ(subject[3].type, "2.5.4.3");
   EXPECT_EQ(subject[4].type, "2.5.4.5");

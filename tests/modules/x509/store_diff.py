@@ -26,6 +26,16 @@ import xml.etree.ElementTree as ElementTree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cert_reference  # noqa: E402
 
+# Fixtures cryptography reads but answers differently by design: twin and XML
+# checks only (hardening_test.cpp pins what the module answers).
+NOT_REFERENCED = {
+    # A name holding a zero octet fails the C name list (KRO_E_DECODE).
+    "null_prefix_cn.der",
+    # cryptography re-encodes the key without the octets after the
+    # RSAPublicKey; the module hands out the SubjectPublicKeyInfo as encoded.
+    "rsa_key_trailing.der",
+}
+
 PEM_BLOCK = re.compile(rb"-----BEGIN CERTIFICATE-----(.*?)-----END CERTIFICATE-----", re.S)
 
 # C slot -> twin; statuses of a C slot and the twin's status for an absent value.
@@ -138,10 +148,9 @@ def module_time(raw):
 
 
 def decode_value(raw, tag):
-    if tag == 30:
-        return raw.decode("utf-16-be", errors="replace")
-    if tag == 28:
-        return raw.decode("utf-32-be", errors="replace")
+    # BMPString and UniversalString values are handed out as UTF-8.
+    if tag in (30, 28):
+        return raw.decode("utf-8", errors="replace")
     if tag == 12:
         return raw.decode("utf-8", errors="replace")
     if tag in (19, 22, 26, 20, 27):
@@ -367,6 +376,8 @@ def main():
             if a.get("decode", ("",))[0] != "KRO_OK":
                 continue
             parse_xml(path, a, diff)
+            if os.path.basename(path) in NOT_REFERENCED:
+                continue
             # Fixtures that cryptography reads are compared like the store.
             with open(path, "rb") as f:
                 data = f.read()

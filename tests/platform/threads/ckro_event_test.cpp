@@ -43,6 +43,32 @@ TEST(CkroEventTest, SignalBeforeWaitIsKeptAndConsumedOnce) {
   EXPECT_TRUE(released.load());
 }
 
+// Signals given while nobody waits do not count: two collapse into one, as
+// on an auto-reset event that is already set. One Wait consumes it and
+// leaves the event unsignalled.
+TEST(CkroEventTest, TwoSignalsBeforeAWaitCollapseIntoOne) {
+  CkroEvent ev;
+  ASSERT_EQ(ev.Init(), KRO_OK);
+  ASSERT_EQ(ev.Signal(), KRO_OK);
+  ASSERT_EQ(ev.Signal(), KRO_OK);
+  EXPECT_TRUE(ev.SignalPending());
+  EXPECT_EQ(ev.Wait(), KRO_OK);
+  EXPECT_FALSE(ev.SignalPending()) << "the second signal is not pending";
+  EXPECT_EQ(ev.Waiters(), 0);
+  // A second Wait blocks until the next Signal: the waiter is registered
+  // before the release is given.
+  std::atomic<bool> released{false};
+  std::thread waiter([&] {
+    ev.Wait();
+    released = true;
+  });
+  while (ev.Waiters() != 1) std::this_thread::yield();
+  EXPECT_FALSE(released.load());
+  ASSERT_EQ(ev.Signal(), KRO_OK);
+  waiter.join();
+  EXPECT_TRUE(released.load());
+}
+
 TEST(CkroEventTest, OneSignalReleasesExactlyOneOfTwoWaiters) {
   CkroEvent ev;
   ASSERT_EQ(ev.Init(), KRO_OK);

@@ -27,10 +27,12 @@ class Worker : public CkroThr {
   }
   uint32_t OnStop() override {
     ++stopNotices;
+    if (noticeSink != nullptr) ++*noticeSink;
     return KRO_OK;
   }
   uint32_t OnStopTimeout() override {
     ++timeoutNotices;
+    if (noticeSink != nullptr) ++*noticeSink;
     return KRO_OK;
   }
 
@@ -39,6 +41,8 @@ class Worker : public CkroThr {
   std::atomic<int> runs{0};
   int stopNotices = 0;
   int timeoutNotices = 0;
+  // Counts both notices beyond the object's life.
+  std::atomic<int>* noticeSink = nullptr;
 };
 
 TEST(CkroThrTest, StopOfANeverStartedObject) {
@@ -106,11 +110,18 @@ TEST(CkroThrTest, StartIsRefusedWhileAliveAndRestartsAnEndedThread) {
 }
 
 TEST(CkroThrTest, DestroyingARunningThreadObjectStopsWithoutNotices) {
+  std::atomic<int> notices{0};
+  std::atomic<int> runs{0};
   for (int i = 0; i < 50; ++i) {
     auto* w = new Worker;
+    w->noticeSink = &notices;
     ASSERT_EQ(w->Start(), KRO_OK);
+    while (w->runs.load() == 0) SleepMs(1);
+    runs += w->runs.load();
     delete w;  // must neither hang nor call a notification
   }
+  EXPECT_EQ(runs.load(), 50);
+  EXPECT_EQ(notices.load(), 0) << "neither OnStop nor OnStopTimeout on destruction";
 }
 
 class Owner {
@@ -126,10 +137,12 @@ class Owner {
   }
   unsigned Stopping() {
     ++stops;
+    if (stopSink != nullptr) ++*stopSink;
     return KRO_OK;
   }
 
   int stops = 0;
+  std::atomic<int>* stopSink = nullptr;  // counts stops beyond the owner's life
   TkroThreadMethod<Owner> thread;
 };
 
@@ -153,11 +166,14 @@ TEST(TkroThreadMethodTest, WithoutTargetTheThreadStartsAndEnds) {
 }
 
 TEST(TkroThreadMethodTest, OwnerDestroyedWhileItsThreadRuns) {
+  std::atomic<int> stops{0};
   for (int i = 0; i < 20; ++i) {
     auto* owner = new Owner;
+    owner->stopSink = &stops;
     ASSERT_EQ(owner->thread.Start(), KRO_OK);
     delete owner;
   }
+  EXPECT_EQ(stops.load(), 0) << "the stop member is not called on destruction";
 }
 
 }  // namespace

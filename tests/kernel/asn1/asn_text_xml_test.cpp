@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kernel/input/asn_text_xml.h"
+#include "kernel/asn1/asn_text_xml.h"
 #include "tests/kernel/asn1/test_bytes.h"
 
 namespace {

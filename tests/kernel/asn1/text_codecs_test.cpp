@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 #include "tests/kernel/asn1/test_bytes.h"
 
 namespace {

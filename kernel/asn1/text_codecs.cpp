@@ -1,4 +1,4 @@
-#include "kernel/input/text_codecs.h"
+#include "kernel/asn1/text_codecs.h"
 
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>

@@ -1,13 +1,15 @@
-#include "kernel/input/asn_text_xml.h"
+#include "kernel/asn1/asn_text_xml.h"
 
 #include <vector>
+
+#include "kernel/asn1/tags.h"
 
 namespace Krnl {
 namespace {
 
-constexpr uint16_t kTagUtf8String = 12;
-constexpr uint16_t kTagUniversalString = 28;
-constexpr uint16_t kTagBmpString = 30;
+using asn1::kTagBmpString;
+using asn1::kTagUniversalString;
+using asn1::kTagUtf8String;
 constexpr uint32_t kReplacement = 0xFFFD;
 
 // One character of the text, or a fixed entity written as it is.

@@ -1,0 +1,27 @@
+// UTF-8 sequences: the one checker and encoder of the decoders' text code and
+// of the fuzz targets' oracles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Krnl {
+
+// Decodes one well-formed UTF-8 sequence at `pos` (no overlong forms, no
+// surrogates, nothing above U+10FFFF). Returns its length, 0 when the bytes
+// there are not one (or `pos` is at the end).
+size_t DecodeUtf8At(std::string_view s, size_t pos, uint32_t& cp);
+
+// True when `s` is a sequence of well-formed UTF-8 sequences.
+bool IsValidUtf8(std::string_view s);
+
+// Appends the UTF-8 encoding of `cp` (at most U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t cp);
+
+// A character XML 1.0 can carry: TAB, LF, CR, U+0020..U+D7FF,
+// U+E000..U+FFFD, U+10000..U+10FFFF.
+bool IsXmlChar(uint32_t cp);
+
+}  // namespace Krnl
