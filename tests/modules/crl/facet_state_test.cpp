@@ -137,6 +137,64 @@ TEST(CrlDecodeSequenceTest, CompleteListWithoutEntriesAnswersNotRevoked) {
   EXPECT_EQ(Total(h.Window(0, 0xFFFFFFFE)), "0");
 }
 
+// Lists the byte reader leaves to the parse tree, or that the parser
+// refuses: each decodes exactly as the whole tree does.
+TEST(CrlDecodeSequenceTest, UnusualLargeListsDecodeAsTheTreeDoes) {
+  auto listWith = [](const std::string& odd) {
+    std::string entries;
+    for (int i = 0; i < 60; ++i) {
+      entries += RevokedEntry({std::string(1, '\x10') + std::string(1, static_cast<char>(i)),
+                               "230101100000Z", true, 1});
+    }
+    CrlSpec spec;
+    return BuildCrl(spec, entries + odd);
+  };
+  const std::string reason = Tlv(0x30, Extension("2.5.29.21", Tlv(0x0A, "\x06")));
+  struct Case {
+    const char* name;
+    std::string odd;  // appended to the list's entries
+    kroStatus decode;
+    const char* total;
+    const char* hex;     // an entry expected in the window, or ""
+    const char* reason;  // its reason line's value
+  };
+  const Case cases[] = {
+      {"indefinite-length entry",
+       std::string("\x30\x80", 2) + Tlv(0x02, "\x05") + Tlv(0x17, "230101100000Z") + reason +
+           std::string(2, '\0'),
+       KRO_OK, "61", "05", "certificateHold"},
+      {"primitive element in the list", Tlv(0x02, "\x07"), KRO_OK, "60", "", ""},
+      {"OID as reason value",
+       Tlv(0x30, Tlv(0x02, "\x05") + Tlv(0x17, "230101100000Z") +
+                     Tlv(0x30, Extension("2.5.29.21", Oid("1.2")))),
+       KRO_OK, "61", "05", nullptr},
+      {"malformed OID", Tlv(0x30, Tlv(0x02, "\x05") + Tlv(0x06, "\x80")), KRO_E_INVALID_ARG,
+       "(none)", "", ""},
+      {"NULL with content", Tlv(0x30, Tlv(0x02, "\x05") + Tlv(0x05, "x")), KRO_E_INVALID_ARG,
+       "(none)", "", ""},
+      {"end-of-contents in a definite entry", Tlv(0x30, Tlv(0x02, "\x05") + std::string(2, '\0')),
+       KRO_E_INVALID_ARG, "(none)", "", ""},
+  };
+  for (const Case& c : cases) {
+    const Handle h(listWith(c.odd));
+    ASSERT_EQ(h.open(), KRO_OK) << c.name;
+    EXPECT_EQ(h.Decode(), c.decode) << c.name;
+    const std::string xml = h.Window(0, 0xFFFFFFFFu);
+    EXPECT_EQ(Total(xml), c.total) << c.name;
+    if (c.hex[0] != '\0') {
+      const size_t at = xml.find(std::string("<SerNumbHex val=\"") + c.hex + "\"/>");
+      ASSERT_NE(at, std::string::npos) << c.name;
+      const size_t end = xml.find("</CRLEntry>", at);
+      const size_t reasonAt = xml.find("<Reason val=\"", at);
+      if (c.reason != nullptr) {
+        ASSERT_LT(reasonAt, end) << c.name;
+        EXPECT_EQ(xml.substr(reasonAt + 13, xml.find('"', reasonAt + 13) - reasonAt - 13), c.reason)
+            << c.name;
+      }
+    }
+  }
+}
+
 TEST(CrlCreateTest, RefusesEmptyAndUnloadableInput) {
   struct Case {
     const char* name;

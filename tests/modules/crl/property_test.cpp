@@ -29,6 +29,37 @@ std::vector<std::string> ListedHex(const std::string& xml) {
   return out;
 }
 
+// The part of the view after the header: the total and the entries.
+std::string EntriesPart(const std::string& xml) {
+  const size_t at = xml.find("\n<EntriesTotal");
+  return at == std::string::npos ? std::string() : xml.substr(at);
+}
+
+// A large list is read from its bytes, a list smaller than some other part
+// of the CRL from the parse tree's nodes. Both give the same index: the
+// same CRLs, once with an issuer that outweighs the list.
+TEST(CrlPropertyTest, ByteAndNodeReadingsAgree) {
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937_64 rng(seed * 7919);
+    const std::vector<Revoked> list = crl::RandomList(rng);
+    CrlSpec spec;
+    for (const Revoked& r : list) {
+      spec.revoked.push_back({r.serial, r.time, !r.time.empty(),
+                              r.reason == 0xFF ? -1 : static_cast<int>(r.reason)});
+    }
+    const Handle bytes(BuildCrl(spec));
+    CrlSpec heavy = spec;
+    const std::string filler(BuildCrl(spec).size() + 100, 'x');
+    heavy.issuer = Tlv(0x30, Tlv(0x31, Tlv(0x30, Oid("2.5.4.13") + Tlv(0x0C, filler))) +
+                                 Tlv(0x31, Tlv(0x30, Oid("2.5.4.3") + Tlv(0x0C, "Test CA"))));
+    const Handle nodes(BuildCrl(heavy));
+    ASSERT_EQ(bytes.Decode(), KRO_OK) << "seed " << seed;
+    ASSERT_EQ(nodes.Decode(), KRO_OK) << "seed " << seed;
+    EXPECT_EQ(EntriesPart(bytes.Window(0, 0xFFFFFFFFu)), EntriesPart(nodes.Window(0, 0xFFFFFFFFu)))
+        << "seed " << seed;
+  }
+}
+
 TEST(CrlPropertyTest, RandomSetsAgreeWithBruteForce) {
   const char* kReasonNames[] = {"unspecified", "keyCompromise", "cACompromise",
                                 "affiliationChanged", "superseded", "cessationOfOperation",
