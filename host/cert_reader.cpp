@@ -1,8 +1,5 @@
 #include "host/cert_reader.h"
 
-#include <linux/limits.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,11 +22,7 @@ std::unique_ptr<CertReader> CertReader::Load(const std::string& modulePath, std:
 }
 
 std::string CertReader::DefaultModulePath() {
-  char self[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
-  dir = dir.substr(0, dir.find_last_of('/'));
-  return dir + "/../modules/kroX509Reader.so";
+  return ModulePathBesideHost("kroX509Reader.so");
 }
 
 kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {
@@ -278,6 +271,9 @@ std::string StatusName(kroStatus status) {
       {KRO_E_NO_VALUE, "KRO_E_NO_VALUE"},
       {KRO_E_NOT_INITIALISED, "KRO_E_NOT_INITIALISED"},
       {KRO_E_TOO_LONG, "KRO_E_TOO_LONG"},
+      {KRO_E_BAD_FORMAT, "KRO_E_BAD_FORMAT"},
+      {KRO_E_BAD_LENGTH, "KRO_E_BAD_LENGTH"},
+      {KRO_E_UNAVAILABLE, "KRO_E_UNAVAILABLE"},
   };
   for (const Name& n : kNames) {
     if (n.status == status) return n.name;

@@ -20,6 +20,10 @@
 //                                      through the CRL module and print its
 //                                      <CRL> XML with every entry, its field
 //                                      answers, or whether a serial is revoked
+//   kro-host oid [--module PATH] COMMAND ARG...
+//                                      ask the OID registry: name and provider
+//                                      of an OID, an algorithm URI's OID and
+//                                      back, dotted text to DER and back
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +33,7 @@
 #include "host/crl_command.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
+#include "host/oid_command.h"
 #include "host/registry_view.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
@@ -41,7 +46,8 @@ int Usage() {
                "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
                "       kro-host cert [--module PATH] [--fields] FILE\n"
                "       kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT]] "
-               "FILE\n");
+               "FILE\n"
+               "       kro-host oid [--module PATH] COMMAND ARG...\n");
   return 2;
 }
 
@@ -170,5 +176,6 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "crl") == 0) {
     return krohost::CrlCommand(argc - 2, argv + 2);
   }
+  if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
   return Usage();
 }

@@ -7,6 +7,10 @@
 
 namespace krohost {
 
+// The path of a module in the build's modules folder, beside the folder of
+// the running host program.
+std::string ModulePathBesideHost(const std::string& fileName);
+
 class ModuleLibrary {
  public:
   // NULL with `error` filled when the file cannot be loaded.

@@ -7,7 +7,7 @@ packages=(
   build-essential g++-multilib cmake ninja-build pkg-config python3 binutils
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev libmbedtls-dev
-  zlib1g-dev libcrypto++-dev
+  zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless
   openssl python3-cryptography ca-certificates
 )
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "kernel/asn1/oid_text.h"
 #include "kernel/runtime/kro_status.h"
 
 namespace asn1 {
@@ -25,12 +26,9 @@ inline uint64_t DerLengthSize(uint64_t length) {
 void WriteTag(std::ostream& out, uint16_t tag);
 inline uint64_t TagSize(uint16_t tag) { return tag > 0xFF ? 2 : 1; }
 
-// Content octets of an OBJECT IDENTIFIER from dotted text. Arcs are decimal
-// numbers of any size; an arc that is not a number counts as 0. The first arc
-// times 40 is added to the second. A text with fewer than two arcs gives no
-// octets.
+// Content octets of an OBJECT IDENTIFIER from dotted text, as
+// EncodeOidContentString (oid_text.h) makes them.
 void EncodeOidContent(const std::string& dotted, std::ostream& out);
-std::string EncodeOidContentString(const std::string& dotted);
 
 // The whole TLV of tag 6; an empty text is KRO_E_INVALID_ARG and writes nothing.
 kroStatus WriteOidDer(const std::string& dotted, std::ostream& out);

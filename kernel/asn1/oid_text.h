@@ -1,4 +1,4 @@
-// OBJECT IDENTIFIER content octets to dotted text (X.690 8.19).
+// OBJECT IDENTIFIER content octets to dotted text and back (X.690 8.19).
 #pragma once
 
 #include <cstddef>
@@ -20,5 +20,12 @@ inline constexpr size_t kMaxOidArcOctets = 1024;
 // 0x80 octet, a last octet with bit 0x80 set, or a subidentifier longer than
 // kMaxOidArcOctets.
 bool DecodeOidContent(const uint8_t* data, size_t size, std::string& dotted);
+
+// Content octets of an OBJECT IDENTIFIER from dotted text. Arcs are decimal
+// numbers of any size; an arc that is not a number counts as 0. The first arc
+// times 40 is added to the second. A text with fewer than two arcs gives no
+// octets. Callers that take outside text check it first (its cost grows with
+// the square of an arc's length).
+std::string EncodeOidContentString(const std::string& dotted);
 
 }  // namespace asn1

@@ -3,5 +3,6 @@
 // Add every header that holds such a record.
 #include "kernel/contract/host_words.h"
 #include "kernel/runtime/thread_types.h"
+#include "modules/oid/oid_exports.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");

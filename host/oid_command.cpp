@@ -1,0 +1,140 @@
+#include "host/oid_command.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/cert_reader.h"
+#include "host/oid_registry.h"
+
+namespace krohost {
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kro-host oid [--module PATH] COMMAND ARG...\n"
+               "  name OID...          name and provider that oid.cfg gives the OID\n"
+               "  oid NAME...          the OID that oid.cfg names so (the first in byte order)\n"
+               "  uri URI...           the OID of an XML Signature or Encryption algorithm URI\n"
+               "  uri-of OID...        the algorithm URI of an OID\n"
+               "  sig SIGNATURE DIGEST combined signature-algorithm name and its OIDs\n"
+               "  encode DOTTED...     dotted text to content octets (hex)\n"
+               "  decode HEX...        content octets, an OID element or an\n"
+               "                       AlgorithmIdentifier (hex) to dotted text\n"
+               "oid.cfg is read from the current directory. One line per argument:\n"
+               "the argument, a tab and the answer, or the status in parentheses.\n"
+               "  --module the OID registry (default: %s)\n",
+               OidRegistry::DefaultModulePath().c_str());
+  return 2;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* kDigits = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0x0F];
+  }
+  return out;
+}
+
+// Hex digits, blanks and colons ignored; false for anything else or an odd
+// number of digits.
+bool FromHex(const char* text, std::string* out) {
+  out->clear();
+  int high = -1;
+  for (; *text != '\0'; ++text) {
+    const unsigned char c = static_cast<unsigned char>(*text);
+    if (c == ' ' || c == ':') continue;
+    if (!std::isxdigit(c)) return false;
+    const int v = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
+    if (high < 0) {
+      high = v;
+    } else {
+      out->push_back(static_cast<char>(high * 16 + v));
+      high = -1;
+    }
+  }
+  return high < 0;
+}
+
+// Prints one answer line; true when it was found.
+bool Answer(const char* argument, kroStatus status, const std::string& answer) {
+  if (status == KRO_OK) {
+    std::printf("%s\t%s\n", argument, answer.c_str());
+  } else {
+    std::printf("%s\t(%s)\n", argument, StatusName(status).c_str());
+  }
+  return status == KRO_OK;
+}
+
+bool RunOne(const OidRegistry& registry, const std::string& command, const char* argument) {
+  std::string out;
+  if (command == "name") {
+    std::string provider;
+    const kroStatus status = registry.Value(argument, &provider, &out);
+    return Answer(argument, status, out + "\t" + provider);
+  }
+  if (command == "oid") return Answer(argument, registry.OidByName(argument, &out), out);
+  if (command == "uri") return Answer(argument, registry.UriToOid(argument, &out), out);
+  if (command == "uri-of") return Answer(argument, registry.OidToUri(argument, &out), out);
+  if (command == "encode") {
+    const kroStatus status = registry.Encode(argument, &out);
+    return Answer(argument, status, Hex(out));
+  }
+  std::string bytes;
+  if (!FromHex(argument, &bytes)) {
+    std::printf("%s\t(not hex)\n", argument);
+    return false;
+  }
+  return Answer(argument, registry.Decode(bytes, &out), out);
+}
+
+}  // namespace
+
+int OidCommand(int argc, char** argv) {
+  std::string modulePath = OidRegistry::DefaultModulePath();
+  int i = 0;
+  if (i + 1 < argc && std::strcmp(argv[i], "--module") == 0) {
+    modulePath = argv[i + 1];
+    i += 2;
+  }
+  if (argc - i < 2) return Usage();
+  const std::string command = argv[i++];
+  static const char* const kCommands[] = {"name", "oid",    "uri",   "uri-of",
+                                          "sig",  "encode", "decode"};
+  bool known = false;
+  for (const char* c : kCommands) known = known || command == c;
+  if (!known || (command == "sig" && argc - i != 2)) return Usage();
+
+  std::string error;
+  const auto registry = OidRegistry::Load(modulePath, &error);
+  if (!registry) {
+    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    return 1;
+  }
+  // The tables and conversions work without oid.cfg; only the name lookups
+  // need it.
+  const kroStatus initStatus = registry->Init();
+  const bool needsConfig = command == "name" || command == "oid" || command == "sig";
+  if (initStatus != KRO_OK && needsConfig) {
+    std::fprintf(stderr, "kro-host: oid.cfg in the current directory not loaded (%s)\n",
+                 StatusName(initStatus).c_str());
+  }
+
+  if (command == "sig") {
+    OidRegistry::SignatureInfo info;
+    const kroStatus status = registry->Signature(argv[i], argv[i + 1], &info);
+    std::string answer = info.names.empty() ? std::string() : info.names[0];
+    for (const std::string& oid : info.oids) answer += "\t" + oid;
+    const std::string pair = std::string(argv[i]) + " " + argv[i + 1];
+    return Answer(pair.c_str(), status, answer) ? 0 : 1;
+  }
+  int missing = 0;
+  for (; i < argc; ++i) missing += RunOne(*registry, command, argv[i]) ? 0 : 1;
+  return missing == 0 ? 0 : 1;
+}
+
+}  // namespace krohost

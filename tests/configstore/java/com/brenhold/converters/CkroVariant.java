@@ -1,0 +1,6 @@
+package com.brenhold.converters;
+
+public class CkroVariant {
+    public long type;
+    public byte[] byteData;
+}
