@@ -6,9 +6,9 @@
 
 namespace crl {
 
-void RevokedSerialIndex::Reserve(size_t entries) {
+void RevokedSerialIndex::Reserve(size_t entries, size_t bytes) {
   pending_.reserve(entries);
-  bytes_.reserve(entries * 26);
+  bytes_.reserve(bytes);
 }
 
 void RevokedSerialIndex::AddParts(uint32_t number, std::string_view prefix, std::string_view time,

@@ -46,8 +46,9 @@ class RevokedSerialIndex {
     SerialRange range;
   };
 
-  // Reserves room for `entries` calls of Add.
-  void Reserve(size_t entries);
+  // Reserves room for `entries` calls of Add holding `bytes` of prefixes and
+  // times (upper bounds cost address space only: untouched pages stay free).
+  void Reserve(size_t entries, size_t bytes);
   // One revoked entry, in list order: the serial's INTEGER content octets,
   // its revocation time text and reason.
   void Add(std::string_view serial, std::string_view time, uint8_t reason);

@@ -78,7 +78,7 @@ bool CrlBuildSerialIndex(CrlRecord& record) {
       if (at < 0 || !AddRevokedListBytes(input, static_cast<uint64_t>(at), index)) return false;
       asn1::AObjList().swap(*entries);
     } else if (entries != nullptr) {
-      index.Reserve(entries->size());
+      index.Reserve(entries->size(), entries->size() * 32);
       for (const asn1::AObjRef& entry : *entries) {
         // SEQUENCE { userCertificate, revocationDate, crlEntryExtensions OPTIONAL }
         if (!entry.IsSet() || !entry->IsConstructed()) continue;

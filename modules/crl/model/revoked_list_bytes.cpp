@@ -158,7 +158,9 @@ bool AddRevokedListBytes(const std::string& der, uint64_t offset, RevokedSerialI
   if (offset >= der.size()) return false;
   Element list;
   if (!Read(der, offset, list) || !list.constructed) return false;
-  index.Reserve(list.content.size() / 32);
+  // An entry with a serial and a date takes at least 20 bytes; its prefix
+  // and time never take more than the entry.
+  index.Reserve(list.content.size() / 20, list.content.size());
   for (size_t at = 0; at < list.content.size();) {
     Element entry;
     if (!Read(list.content, at, entry)) return false;
