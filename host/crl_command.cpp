@@ -9,6 +9,7 @@
 
 #include "host/cert_reader.h"
 #include "host/crl_reader.h"
+#include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
 
@@ -28,12 +29,8 @@ int Usage() {
 }
 
 std::string Hex(const std::string& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
   std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
+  Krnl::HexEncode(bytes, out);
   return out;
 }
 

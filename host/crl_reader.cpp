@@ -1,8 +1,5 @@
 #include "host/crl_reader.h"
 
-#include <linux/limits.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "host/cert_reader.h"
@@ -51,11 +48,7 @@ std::unique_ptr<CrlReader> CrlReader::Load(const std::string& modulePath, std::s
 }
 
 std::string CrlReader::DefaultModulePath() {
-  char self[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
-  dir = dir.substr(0, dir.find_last_of('/'));
-  return dir + "/../modules/kroRevListReader.so";
+  return ModulePathBesideHost("kroRevListReader.so");
 }
 
 kroStatus CrlReader::Create(const std::string& bytes, int32_t* handle) const {
