@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
 
@@ -23,15 +24,7 @@ int Usage() {
   return 2;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
-  return out;
-}
+std::string Hex(const std::string& bytes) { return Krnl::HexText(bytes); }
 
 // Printable ASCII as it is, anything else as hex.
 std::string Shown(const std::string& bytes) {

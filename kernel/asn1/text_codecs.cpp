@@ -13,7 +13,7 @@ namespace Krnl {
 namespace {
 
 // Serialises SerialToDecimal; a module-level lock, never torn down.
-EventMutex g_serialLock = KRO_EVENT_MUTEX_INIT;
+EventMutex g_serialLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockSerial);
 
 // Base64 output lines are 72 characters long.
 constexpr int kBase64LineLength = 72;
@@ -45,6 +45,12 @@ void HexEncodeBytes(const void* data, int64_t length, std::string& out) {
     encoded[2 * i + 1] = kDigits[bytes[i] & 0x0F];
   }
   out = std::move(encoded);
+}
+
+std::string HexText(const std::string& bytes) {
+  std::string hex;
+  HexEncode(bytes, hex);
+  return hex;
 }
 
 void HexEncode(const std::string& bytes, std::string& out) {

@@ -19,6 +19,8 @@ void Base64Decode(const char* text, int64_t length, std::string& out);
 // leaves `out` untouched.
 void HexEncode(const std::string& bytes, std::string& out);
 void HexEncodeBytes(const void* data, int64_t length, std::string& out);
+// The same as a value: upper-case hex of `bytes`, empty for empty bytes.
+std::string HexText(const std::string& bytes);
 
 // `out` := standard Base64 with "=" padding, a line feed after every 72
 // characters (before the next one) and one at the end. An empty input leaves

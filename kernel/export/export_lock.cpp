@@ -2,6 +2,6 @@
 
 namespace Krnl {
 
-EventMutex ExportLock = KRO_EVENT_MUTEX_INIT;
+EventMutex ExportLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockExport);
 
 }  // namespace Krnl

@@ -8,7 +8,7 @@ HandleRegistry& HandleRegistry::Instance() {
 }
 
 EventMutex* HandleRegistry::Mutex() {
-  static EventMutex mutex = KRO_EVENT_MUTEX_INIT;
+  static EventMutex mutex = KRO_EVENT_MUTEX_INIT_RANKED(kLockRegistry);
   return &mutex;
 }
 

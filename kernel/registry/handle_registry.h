@@ -14,10 +14,9 @@
 //
 // Locks: Add, Remove, Build, FindEntry, LookupSchemaLocked, Parse and
 // ParseAndAdd hold HandleRegistry::Mutex for their whole run, so one module
-// parses and decodes one input at a time. Lock order: facet lock, KernelLock,
-// HandleRegistry::Mutex, model lock, ExportLock. RefPtr counts are not
-// atomic: objects shared between entries and callers are touched only under
-// these locks.
+// parses and decodes one input at a time. Its place in the lock order:
+// kernel/runtime/lock_order.h. RefPtr counts are not atomic: objects shared
+// between entries and callers are touched only under these locks.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 
 namespace Krnl {
 
-EventMutex KernelLock = KRO_EVENT_MUTEX_INIT;
+EventMutex KernelLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockKernel);
 
 kroStatus OpenInput(const void* data, int32_t length, int32_t* handle) {
   return OpenInput(data, length, handle, HandleRegistry::Instance());

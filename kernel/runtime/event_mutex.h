@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <pthread.h>
 
+#include "kernel/runtime/lock_order.h"
 #include "kernel/runtime/sys_event.h"
 
 struct EventMutex {
@@ -16,15 +17,20 @@ struct EventMutex {
   SysEvent* event;
   std::atomic<int32_t> busy;
   int32_t mode;
+  int32_t rank;  // KroLockRank (lock_order.h); 0 for an unranked lock
 };
 
 // Constant initialiser of a mode-1 lock. Module-level locks use it so they are
 // ready before any constructor runs and are never torn down at process exit,
 // when another thread may still hold them.
 #define KRO_EVENT_MUTEX_INIT \
-  { PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP, nullptr, {0}, 1 }
+  { PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP, nullptr, {0}, 1, kLockUnranked }
+// The same for a lock of the decoder's lock order (lock_order.h).
+#define KRO_EVENT_MUTEX_INIT_RANKED(rank) \
+  { PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP, nullptr, {0}, 1, rank }
 
 // 0, or -1 for a null record, a mode other than 0 and 1, or a failed call.
+// The lock is unranked.
 int EventMutexInit(EventMutex* mutex, int32_t mode);
 // 0; -1 for a null record; in mode 0 the result of a failed wait.
 int EventMutexLock(EventMutex* mutex);

@@ -19,20 +19,24 @@ namespace {
 using PrimitiveBody = void (*)(unsigned char tag, const std::string& text, std::ostream& out);
 // A body over the re-parsed value's root (unset when the value did not parse).
 using TreeBody = void (*)(const Node& root, const Input& input, std::ostream& out);
+// A body over the value's DER, decoded into its typed record.
+using ValueBody = void (*)(const std::string& der, std::ostream& out);
 
 struct BodyRow {
   const char* oid;
-  PrimitiveBody primitive;  // exactly one of the two is set
+  PrimitiveBody primitive;  // exactly one of the three is set
   TreeBody tree;
+  ValueBody value = nullptr;
 };
 
+void KeyUsageBody(const std::string& der, std::ostream& out) {
+  WriteKeyUsageBody(DecodeKeyUsage(der), out);
+}
+void SubjectKeyIdBody(const std::string& der, std::ostream& out) {
+  WriteSubjectKeyIdBody(DecodeSubjectKeyId(der), out);
+}
+
 // Bodies over primitive text that do not look at the tag.
-void KeyUsageBody(unsigned char, const std::string& text, std::ostream& out) {
-  WriteKeyUsageBody(text, out);
-}
-void SubjectKeyIdBody(unsigned char, const std::string& text, std::ostream& out) {
-  WriteSubjectKeyIdBody(text, out);
-}
 void InhibitAnyPolicyBody(unsigned char, const std::string& text, std::ostream& out) {
   WriteInhibitAnyPolicyBody(text, out);
 }
@@ -46,10 +50,10 @@ void RawAttrBody(unsigned char, const std::string& text, std::ostream& out) {
 // The first row whose OID equals the extension's decides; OIDs without a row
 // get the generic hex value.
 constexpr BodyRow kBodies[] = {
-    {"2.5.29.15", KeyUsageBody, nullptr},
+    {"2.5.29.15", nullptr, nullptr, KeyUsageBody},
     {"2.5.29.37", nullptr, WriteExtKeyUsageBody},
     {"2.5.29.35", nullptr, WriteAuthKeyIdBody},
-    {"2.5.29.14", SubjectKeyIdBody, nullptr},
+    {"2.5.29.14", nullptr, nullptr, SubjectKeyIdBody},
     {"2.5.29.17", nullptr, WriteAltNamesBody},
     {"2.5.29.18", nullptr, WriteAltNamesBody},
     {"2.5.29.32", nullptr, WritePoliciesBody},
@@ -95,6 +99,10 @@ void WriteExtensionBody(const std::string& oid, const Node& value, const Input& 
     return;
   }
   const std::string der = ExtnValueContent(value, input);
+  if (row->value != nullptr) {
+    row->value(der, out);
+    return;
+  }
   if (row->primitive != nullptr) {
     unsigned char tag = 0;
     const std::string text = PrimitiveText(der, &tag);

@@ -3,6 +3,7 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/text_codecs.h"
+#include "modules/pkix/extensions/ext_value.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
 #include "modules/pkix/xml/xml_writer.h"
@@ -13,11 +14,7 @@ namespace {
 using asn1::ContextConstructed;
 using asn1::ContextTag;
 
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  Krnl::HexEncode(bytes, hex);
-  return hex;
-}
+using Krnl::HexText;
 
 void Item(std::ostream& out, const char* key, const std::string& value) {
   XmlWriter(out).Item(key, value);
@@ -27,26 +24,62 @@ void Item(std::ostream& out, const char* key, const std::string& value) {
 
 std::string KeyUsageBits(const std::string& content) { return asn1::NamedBits(content, 9); }
 
-void WriteKeyUsageBody(const std::string& text, std::ostream& out) {
-  Item(out, "KeyUsage", KeyUsageBits(text));
+KeyUsageRecord DecodeKeyUsage(const std::string& der) {
+  KeyUsageRecord record;
+  unsigned char tag = 0;
+  record.wellFormed = Krnl::DerPrimitiveText(der, &tag, record.content) == KRO_OK;
+  return record;
 }
 
-void WriteSubjectKeyIdBody(const std::string& text, std::ostream& out) {
-  Item(out, "SubjKeyID", Hex(text));
+SubjectKeyIdRecord DecodeSubjectKeyId(const std::string& der) {
+  SubjectKeyIdRecord record;
+  record.der = der;
+  record.keyId = PrimitiveText(der);
+  return record;
+}
+
+ExtKeyUsageRecord DecodeExtKeyUsage(const Node& root, const Input& input) {
+  ExtKeyUsageRecord record;
+  if (const asn1::AObjList* purposes = NodeElements(root)) {
+    for (const Node& purpose : *purposes) {
+      if (NodeIsOid(purpose)) record.purposes.push_back(asn1::OidText(purpose, input));
+    }
+  }
+  return record;
+}
+
+BasicConstraintsRecord DecodeBasicConstraints(const Node& root, const Input& input) {
+  BasicConstraintsRecord record;
+  if (const asn1::AObjList* elements = NodeElements(root)) {
+    for (const Node& element : *elements) {
+      if (NodeTag(element) == asn1::kTagBoolean) {
+        if (asn1::IsTrueBoolean(element, input)) record.isCa = true;
+      } else {
+        record.pathLenHex = HexText(NodeContent(element, input));
+      }
+    }
+  }
+  return record;
+}
+
+void WriteKeyUsageBody(const KeyUsageRecord& record, std::ostream& out) {
+  // The document shows only a value that decodes.
+  Item(out, "KeyUsage", KeyUsageBits(record.wellFormed ? record.content : std::string()));
+}
+
+void WriteSubjectKeyIdBody(const SubjectKeyIdRecord& record, std::ostream& out) {
+  Item(out, "SubjKeyID", HexText(record.keyId));
 }
 
 void WriteInhibitAnyPolicyBody(const std::string& text, std::ostream& out) {
-  Item(out, "InhibitAnyPolicy", Hex(text));
+  Item(out, "InhibitAnyPolicy", HexText(text));
 }
 
 void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& out) {
   XmlWriter xml(out);
   xml.Open("ExtKeyUsage");
-  if (const asn1::AObjList* purposes = NodeElements(root)) {
-    // Only OBJECT IDENTIFIERs are key purposes.
-    for (const Node& purpose : *purposes) {
-      if (NodeIsOid(purpose)) xml.Empty("OID", "val", asn1::OidText(purpose, input));
-    }
+  for (const std::string& purpose : DecodeExtKeyUsage(root, input).purposes) {
+    xml.Empty("OID", "val", purpose);
   }
   xml.Close("ExtKeyUsage");
 }
@@ -54,19 +87,9 @@ void WriteExtKeyUsageBody(const Node& root, const Input& input, std::ostream& ou
 void WriteBasicConstraintsBody(const Node& root, const Input& input, std::ostream& out) {
   XmlWriter(out).Open("BasicConstrs");
   if (root.IsSet()) {
-    bool isCa = false;
-    std::string pathLen = "-1";
-    if (const asn1::AObjList* elements = NodeElements(root)) {
-      for (const Node& element : *elements) {
-        if (NodeTag(element) == asn1::kTagBoolean) {
-          if (asn1::IsTrueBoolean(element, input)) isCa = true;
-        } else {
-          pathLen = Hex(NodeContent(element, input));
-        }
-      }
-    }
-    Item(out, "isCA", isCa ? "1" : "0");
-    Item(out, "PathLen", pathLen);
+    const BasicConstraintsRecord record = DecodeBasicConstraints(root, input);
+    Item(out, "isCA", record.isCa ? "1" : "0");
+    Item(out, "PathLen", record.pathLenHex);
   }
   XmlWriter(out).Close("BasicConstrs");
 }
@@ -90,8 +113,8 @@ void WritePolicyConstraintsBody(const Node& root, const Input& input, std::ostre
   if (const asn1::AObjList* elements = NodeElements(root)) {
     for (const Node& element : *elements) {
       const unsigned tag = NodeTag(element);
-      if (tag == ContextTag(0)) Item(out, "ReqExplPolicy", Hex(NodeContent(element, input)));
-      if (tag == ContextTag(1)) Item(out, "InhibPolMapping", Hex(NodeContent(element, input)));
+      if (tag == ContextTag(0)) Item(out, "ReqExplPolicy", HexText(NodeContent(element, input)));
+      if (tag == ContextTag(1)) Item(out, "InhibPolMapping", HexText(NodeContent(element, input)));
     }
   }
   XmlWriter(out).Close("Items");

@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "kernel/core/ref_ptr.h"
 
@@ -37,10 +38,46 @@ void WriteAuthKeyIdXml(const AuthKeyIdRecord& record, std::ostream& out);
 // when the content has fewer than two octets.
 std::string KeyUsageBits(const std::string& bitStringContent);
 
-// 2.5.29.15, primitive text of the KeyUsage BIT STRING.
-void WriteKeyUsageBody(const std::string& text, std::ostream& out);
-// 2.5.29.14, primitive text of the KeyIdentifier OCTET STRING.
-void WriteSubjectKeyIdBody(const std::string& text, std::ostream& out);
+// Typed records of the extensions that both the field queries and the XML
+// bodies read: each value is decoded once, by one function, and each reader
+// takes the fields it shows.
+
+//   KeyUsage ::= BIT STRING (decoded from the extnValue content)
+struct KeyUsageRecord {
+  std::string content;      // the BIT STRING's content octets, as far as they decode
+  bool wellFormed = false;  // exactly one DER primitive
+};
+KeyUsageRecord DecodeKeyUsage(const std::string& extnValueDer);
+
+//   SubjectKeyIdentifier ::= KeyIdentifier ::= OCTET STRING
+struct SubjectKeyIdRecord {
+  std::string der;    // the KeyIdentifier's DER (the extnValue content)
+  std::string keyId;  // its content octets; empty when it does not decode
+};
+SubjectKeyIdRecord DecodeSubjectKeyId(const std::string& extnValueDer);
+
+//   ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId
+// Only OBJECT IDENTIFIER children are key purposes.
+struct ExtKeyUsageRecord {
+  std::vector<std::string> purposes;  // dotted text, in encoding order
+};
+ExtKeyUsageRecord DecodeExtKeyUsage(const Krnl::RefPtr<asn1::AObj>& root,
+                                    const Krnl::RefPtr<std::string>& input);
+
+//   BasicConstraints ::= SEQUENCE {
+//     cA BOOLEAN DEFAULT FALSE, pathLenConstraint INTEGER (0..MAX) OPTIONAL }
+// Read by tag only: any BOOLEAN TRUE is cA, the last other element the path
+// length.
+struct BasicConstraintsRecord {
+  bool isCa = false;
+  std::string pathLenHex = "-1";  // hex of the path length's content, "-1" without
+};
+BasicConstraintsRecord DecodeBasicConstraints(const Krnl::RefPtr<asn1::AObj>& root,
+                                              const Krnl::RefPtr<std::string>& input);
+
+// 2.5.29.15 and 2.5.29.14 from the extnValue content.
+void WriteKeyUsageBody(const KeyUsageRecord& record, std::ostream& out);
+void WriteSubjectKeyIdBody(const SubjectKeyIdRecord& record, std::ostream& out);
 // 2.5.29.54, primitive text of the SkipCerts INTEGER.
 void WriteInhibitAnyPolicyBody(const std::string& text, std::ostream& out);
 

@@ -14,11 +14,7 @@
 namespace x509 {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  Krnl::HexEncode(bytes, hex);
-  return hex;
-}
+using Krnl::HexText;
 
 // The octets after the first one (the unused-bits count or a sign octet).
 std::string DropFirst(const std::string& bytes) {
@@ -47,7 +43,7 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
   // 1. Card-verifiable key (no BIT STRING): the whole element in hex.
   if (!record.publicKey.IsSet()) {
     if (!record.spki.IsSet()) return;
-    const std::string hex = Hex(NodeDer(record.spki, input));
+    const std::string hex = HexText(NodeDer(record.spki, input));
     Open(out, "OID");
     Item(out, "OID", "");
     Item(out, "Key", hex);
@@ -76,7 +72,7 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
     if (keyContent.empty()) return;
     Open(out, algorithm);
     Item(out, "OID", NamedCurveText(record));
-    Item(out, "Key", Hex(DropFirst(keyContent)));
+    Item(out, "Key", HexText(DropFirst(keyContent)));
     Item(out, "Lng", "0");
     Close(out);
     return;
@@ -89,21 +85,21 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
       // 3. Explicit parameters: the key and its length from the order.
       if (keyContent.empty()) return;
       Open(out, algorithm);
-      Item(out, "Key", Hex(DropFirst(keyContent)));
+      Item(out, "Key", HexText(DropFirst(keyContent)));
       Item(out, "Lng", std::to_string(bits));
       Close(out);
       return;
     }
     // 4. Parameters absent, NULL or incomplete: what the decoding got.
     Open(out, algorithm);
-    Item(out, "Version", Hex(texts.version));
+    Item(out, "Version", HexText(texts.version));
     Item(out, "OID", texts.fieldType);
-    Item(out, "FieldID", Hex(texts.prime));
-    Item(out, "A", Hex(texts.a));
-    Item(out, "B", Hex(texts.b));
-    Item(out, "Base", Hex(texts.base));
-    Item(out, "Order", Hex(texts.order));
-    Item(out, "Cofactor", Hex(texts.cofactor));
+    Item(out, "FieldID", HexText(texts.prime));
+    Item(out, "A", HexText(texts.a));
+    Item(out, "B", HexText(texts.b));
+    Item(out, "Base", HexText(texts.base));
+    Item(out, "Order", HexText(texts.order));
+    Item(out, "Cofactor", HexText(texts.cofactor));
     Item(out, "Key", "");
     Item(out, "Lng", std::to_string(bits));
     Close(out);
@@ -119,15 +115,15 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
   DescribePublicKey(record, key, bits, first, second, &raw);
   std::string keyText;
   if (!first.empty()) {
-    keyText = Hex(DropFirst(first));
+    keyText = HexText(DropFirst(first));
   } else if (raw) {
-    keyText = Hex(key);  // raw key octets have no sign octet to drop
+    keyText = HexText(key);  // raw key octets have no sign octet to drop
   } else if (!key.empty()) {
-    keyText = Hex(DropFirst(key));
+    keyText = HexText(DropFirst(key));
   }
   Open(out, algorithm);
   Item(out, "Key", keyText);
-  Item(out, "Par", Hex(second));
+  Item(out, "Par", HexText(second));
   Item(out, "Lng", std::to_string(bits));
   Close(out);
 }

@@ -28,7 +28,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 
 #include "kernel/core/ref_ptr.h"
@@ -62,19 +61,6 @@ class CertificateModel {
   // StringId32 of the issuer's whole encoding followed by the serial's
   // content octets. No lock of its own.
   uint32_t CertificateId() const;
-  // Both outputs 0, then cA TRUE of basicConstraints sets *isCA and equal
-  // short names of issuer and subject set *selfIssued. ModelLock.
-  void BasicConstraintsFlags(int32_t* isCA, int32_t* selfIssued) const;
-  // The first element of the validity-model extension's value: dotted text
-  // of an OID, content octets otherwise; empty when absent. ModelLock.
-  void ValidityModelText(std::string& out) const;
-  // The whole encoding of the directory name that is the first cRLIssuer
-  // GeneralName of the first CRL distribution point; empty otherwise.
-  // ModelLock.
-  void CrlDpNameText(std::string& out) const;
-  // The <Certificate> document. ModelLock.
-  void WriteCertificateXml(std::ostream& out) const;
-
   // Fields, each a node of the parse tree or unset (RefPtr::IsSet false).
   Krnl::RefPtr<std::string> input;                // the loaded DER, shared with the registry entry
   Krnl::RefPtr<asn1::AObj> wrapperOid;            // OID before the certificate in an outer SEQUENCE

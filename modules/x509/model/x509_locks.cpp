@@ -2,7 +2,7 @@
 
 namespace x509 {
 
-EventMutex ModelLock = KRO_EVENT_MUTEX_INIT;
-EventMutex SchemaLock = KRO_EVENT_MUTEX_INIT;
+EventMutex ModelLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockModel);
+EventMutex SchemaLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockSchema);
 
 }  // namespace x509

@@ -2,11 +2,8 @@
 //
 // Both are module-global mode-1 (re-entrant) EventMutex records, constant-
 // initialised and never torn down. Every module that links the certificate
-// library has its own pair. Within one call the locks nest as FacetLock,
-// then KernelLock or SchemaLock, then ModelLock, then HandleRegistry::Mutex,
-// then ExportLock; HandleRegistry::Build alone takes the ModelLock while it
-// holds the registry mutex, and the outer FacetLock keeps the two orders
-// from meeting.
+// library has its own pair. Their place in the lock order:
+// kernel/runtime/lock_order.h.
 #pragma once
 
 #include "kernel/runtime/event_mutex.h"

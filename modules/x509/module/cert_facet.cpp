@@ -15,7 +15,7 @@
 
 namespace x509 {
 
-EventMutex FacetLock = KRO_EVENT_MUTEX_INIT;
+EventMutex FacetLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockFacet);
 
 }  // namespace x509
 
@@ -79,9 +79,8 @@ kroStatus CertDecode(int32_t handle) {
   return Krnl::GuardSlot([&]() -> kroStatus {
     EventMutexGuard kernel(&Krnl::KernelLock);
     // The model is built inside HandleRegistry::Build, which holds the
-    // registry's mutex. Taking the ModelLock first keeps the one order
-    // FacetLock, KernelLock, ModelLock, HandleRegistry::Mutex here too: the
-    // XML writer holds the ModelLock while it registers temporary handles.
+    // registry's mutex: the ModelLock is taken first, so Build re-enters it
+    // (kernel/runtime/lock_order.h).
     EventMutexGuard model(&x509::ModelLock);
     Krnl::HandleRegistry& registry = Krnl::HandleRegistry::Instance();
     const uint32_t key = static_cast<uint32_t>(handle);

@@ -1,9 +1,8 @@
 // FacetLock: serialises every slot of the certificate module's FacetTable.
 //
 // A slot holds it from entry to return; the kernel's and the model's locks
-// are taken inside it (KernelLock for open, decode and close; SchemaLock,
-// ModelLock, HandleRegistry::Mutex and ExportLock for queries), so at most
-// one thread is inside the module's decoding code at a time. Mode 1
+// are taken inside it in the order of kernel/runtime/lock_order.h, so at
+// most one thread is inside the module's decoding code at a time. Mode 1
 // (re-entrant), constant-initialised, never torn down.
 #pragma once
 

@@ -6,7 +6,10 @@
 #include "kernel/asn1/node_reader.h"
 #include "kernel/registry/handle_registry.h"
 #include "kernel/runtime/event_mutex.h"
+#include "modules/pkix/extensions/key_ext.h"
 #include "modules/x509/model/x509_locks.h"
+#include "modules/x509/query/model_text.h"
+#include "modules/x509/xml/certificate_xml.h"
 
 namespace Krnl {
 
@@ -27,7 +30,7 @@ bool CkroDecRespCert::Decode(RegistryEntry* registryEntry) {
 
 void CkroDecRespCert::WriteXml(std::ostream& out, void* /*context*/) {
   EventMutexGuard lock(&SchemaLock);
-  if (model.IsSet()) model->WriteCertificateXml(out);
+  if (model.IsSet()) x509::WriteCertificateXml(*model, out);
 }
 
 bool CkroDecRespCert::GetExtensionValue(std::string& content, int32_t& critical,
@@ -89,27 +92,27 @@ std::string CkroDecRespCert::SubjectKeyId() const {
   if (!model.IsSet()) return {};
   const x509::ExtensionEntry* found = x509::FindExtension(model->extensions, "2.5.29.14");
   if (found == nullptr) return {};
-  return NodeContent(found->value, model->extensions.input);
+  return x509::DecodeSubjectKeyId(NodeContent(found->value, model->extensions.input)).der;
 }
 
 std::string CkroDecRespCert::CrlDpName() const {
   EventMutexGuard lock(&SchemaLock);
   std::string out;
-  if (model.IsSet()) model->CrlDpNameText(out);
+  if (model.IsSet()) x509::CrlDpNameText(*model, out);
   return out;
 }
 
 std::string CkroDecRespCert::ValidityModel() const {
   EventMutexGuard lock(&SchemaLock);
   std::string out;
-  if (model.IsSet()) model->ValidityModelText(out);
+  if (model.IsSet()) x509::ValidityModelText(*model, out);
   return out;
 }
 
 std::string CkroDecRespCert::Xml() const {
   EventMutexGuard lock(&SchemaLock);
   std::ostringstream out;
-  if (model.IsSet()) model->WriteCertificateXml(out);
+  if (model.IsSet()) x509::WriteCertificateXml(*model, out);
   return std::move(out).str();
 }
 
@@ -121,7 +124,7 @@ uint32_t CkroDecRespCert::Id() const {
 void CkroDecRespCert::BasicConstraints(int32_t* isCA, int32_t* selfIssued) const {
   EventMutexGuard lock(&SchemaLock);
   if (model.IsSet()) {
-    model->BasicConstraintsFlags(isCA, selfIssued);
+    x509::BasicConstraintsFlags(*model, isCA, selfIssued);
   } else {
     *isCA = 0;
     *selfIssued = 0;

@@ -4,8 +4,8 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
-#include "kernel/asn1/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
+#include "modules/pkix/extensions/key_ext.h"
 #include "modules/pkix/extensions/name_ext.h"
 #include "modules/pkix/extensions/temp_parse.h"
 #include "modules/x509/model/x509_locks.h"
@@ -39,11 +39,9 @@ kroStatus CkroDecRespCert::KeyUsageBits(std::string& out) const {
   }
   if (value.size() <= 1) return KRO_E_DECODE;
   // Octet 0 of the content is the unused-bits count (not applied); octets
-  // that are not there count as 0.
-  unsigned char tag = 0;
-  std::string content;
-  DerPrimitiveText(value, &tag, content);
-  out = asn1::NamedBits(content, kKeyUsageBits);
+  // that are not there count as 0. A value that does not decode as a whole
+  // still gives the bits of what did.
+  out = asn1::NamedBits(x509::DecodeKeyUsage(value).content, kKeyUsageBits);
   if (out.empty()) out.assign(kKeyUsageBits, '0');
   return KRO_OK;
 }
@@ -58,13 +56,7 @@ kroStatus CkroDecRespCert::ExtKeyUsage(int32_t& critical,
   EventMutexGuard lock(&x509::SchemaLock);
   const x509::CkroTempParse parsed(value);
   if (!parsed.ok()) return KRO_OK;
-  if (const asn1::AObjList* list = parsed.root()->Children()) {
-    for (const asn1::AObjRef& purpose : *list) {
-      // Only OBJECT IDENTIFIERs are key purposes: a string holding dotted
-      // text is not one.
-      if (asn1::NodeIsOid(purpose)) purposes.push_back(asn1::OidText(purpose, parsed.input()));
-    }
-  }
+  purposes = x509::DecodeExtKeyUsage(parsed.root(), parsed.input()).purposes;
   return KRO_OK;
 }
 

@@ -1,15 +1,15 @@
-// The model's text operations shared by the field queries and the XML
-// document.
+#include "modules/x509/query/model_text.h"
+
 #include <string>
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/runtime/event_mutex.h"
+#include "modules/pkix/extensions/key_ext.h"
 #include "modules/pkix/extensions/name_ext.h"
-#include "modules/x509/model/certificate_model.h"
 #include "modules/pkix/extensions/temp_parse.h"
-#include "modules/x509/model/x509_locks.h"
 #include "modules/pkix/names/names.h"
+#include "modules/x509/model/x509_locks.h"
 
 namespace x509 {
 
@@ -31,36 +31,28 @@ std::string ExtensionDer(const CertificateModel& model, const char* oid) {
 
 // BasicConstraints ::= SEQUENCE { cA BOOLEAN DEFAULT FALSE,
 //                                 pathLenConstraint INTEGER (0..MAX) OPTIONAL }
-void CertificateModel::BasicConstraintsFlags(int32_t* isCA, int32_t* selfIssued) const {
+void BasicConstraintsFlags(const CertificateModel& model, int32_t* isCA, int32_t* selfIssued) {
   EventMutexGuard lock(&ModelLock);
   *isCA = 0;
   *selfIssued = 0;
-  const std::string value = ExtensionDer(*this, kOidBasicConstraints);
+  const std::string value = ExtensionDer(model, kOidBasicConstraints);
   if (!value.empty()) {
     const CkroTempParse parsed(value);
-    const asn1::AObjList* list = parsed.ok() ? parsed.root()->Children() : nullptr;
-    if (list != nullptr) {
-      for (const asn1::AObjRef& element : *list) {
-        if (asn1::IsTrueBoolean(element, parsed.input())) {
-          *isCA = 1;
-          break;
-        }
-      }
-    }
+    if (DecodeBasicConstraints(parsed.root(), parsed.input()).isCa) *isCA = 1;
   }
   // Self-issued: the short names (last CN, else OU, else O) are equal; two
   // names without any of them count as equal.
   NameRecord issuerName;
   NameRecord subjectName;
-  DecodeName(issuerName, issuer, input);
-  DecodeName(subjectName, subject, input);
+  DecodeName(issuerName, model.issuer, model.input);
+  DecodeName(subjectName, model.subject, model.input);
   if (ShortName(issuerName) == ShortName(subjectName)) *selfIssued = 1;
 }
 
-void CertificateModel::ValidityModelText(std::string& out) const {
+void ValidityModelText(const CertificateModel& model, std::string& out) {
   EventMutexGuard lock(&ModelLock);
   out.clear();
-  const std::string value = ExtensionDer(*this, kOidValidityModel);
+  const std::string value = ExtensionDer(model, kOidValidityModel);
   if (value.empty()) return;
   const CkroTempParse parsed(value);
   if (!parsed.ok()) return;
@@ -70,10 +62,10 @@ void CertificateModel::ValidityModelText(std::string& out) const {
 
 // The directory name of the first cRLIssuer GeneralName of the first
 // distribution point; the distributionPoint [0] name is not looked at.
-void CertificateModel::CrlDpNameText(std::string& out) const {
+void CrlDpNameText(const CertificateModel& model, std::string& out) {
   EventMutexGuard lock(&ModelLock);
   out.clear();
-  const std::string value = ExtensionDer(*this, kOidCrlDistributionPoints);
+  const std::string value = ExtensionDer(model, kOidCrlDistributionPoints);
   if (value.empty()) return;
   const CkroTempParse parsed(value);
   if (!parsed.ok()) return;

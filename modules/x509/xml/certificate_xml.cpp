@@ -20,6 +20,8 @@
 // field a partial decode left unset gives an empty value; the frame is always
 // complete. Every value is escaped: the times and OIDs are bytes of the
 // certificate and may hold anything.
+#include "modules/x509/xml/certificate_xml.h"
+
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -29,7 +31,6 @@
 #include "kernel/asn1/text_codecs.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/pkix/extensions/ext_xml.h"
-#include "modules/x509/model/certificate_model.h"
 #include "modules/x509/model/x509_locks.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
@@ -59,24 +60,24 @@ void WriteNameBlock(const char* element, const Krnl::RefPtr<asn1::AObj>& node,
 
 }  // namespace
 
-void CertificateModel::WriteCertificateXml(std::ostream& out) const {
+void WriteCertificateXml(const CertificateModel& model, std::ostream& out) {
   EventMutexGuard lock(&ModelLock);
   out << '\n';
   XmlWriter xml(out);
   xml.Open("Certificate");
-  xml.Empty("Version", "val", VersionText());
-  xml.Empty("SerNumb", "val", SerialDecimal(*this));
-  xml.Empty("SerNumbHex", "val", NodeHex(serialNumber, input));
-  xml.Empty("SigAlg", "val", NodeContent(tbsSignatureOid, input));
-  WriteNameBlock("Issuer", issuer, input, xml);
-  xml.Empty("Validity", "notBefore", NodeContent(notBefore, input), "notAfter",
-            NodeContent(notAfter, input));
-  WriteNameBlock("Subject", subject, input, xml);
+  xml.Empty("Version", "val", model.VersionText());
+  xml.Empty("SerNumb", "val", SerialDecimal(model));
+  xml.Empty("SerNumbHex", "val", NodeHex(model.serialNumber, model.input));
+  xml.Empty("SigAlg", "val", NodeContent(model.tbsSignatureOid, model.input));
+  WriteNameBlock("Issuer", model.issuer, model.input, xml);
+  xml.Empty("Validity", "notBefore", NodeContent(model.notBefore, model.input), "notAfter",
+            NodeContent(model.notAfter, model.input));
+  WriteNameBlock("Subject", model.subject, model.input, xml);
   SpkiInfo key;
-  if (DecodeSpkiInfo(key, subjectPublicKeyInfo, input)) WriteSpkiXml(key, out);
-  xml.Empty("ExtSigAlg", "val", NodeContent(signatureAlgorithmOid, input));
-  xml.Empty("ExtSigDigest", "val", NodeHex(signatureValue, input));
-  WriteExtensionsXml(extensions, out);
+  if (DecodeSpkiInfo(key, model.subjectPublicKeyInfo, model.input)) WriteSpkiXml(key, out);
+  xml.Empty("ExtSigAlg", "val", NodeContent(model.signatureAlgorithmOid, model.input));
+  xml.Empty("ExtSigDigest", "val", NodeHex(model.signatureValue, model.input));
+  WriteExtensionsXml(model.extensions, out);
   xml.Close("Certificate");
 }
 

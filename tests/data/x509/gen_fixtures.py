@@ -4,10 +4,10 @@
     python3 tests/data/x509/gen_fixtures.py [OUTPUT_DIR]
 
 Each fixture is a DER file (a few also as PEM) built from raw DER with the
-small encoder below, so structures that no certificate builder makes
-(version 1 with extensions, duplicate extensions, unique IDs in the wrong
-order, a wrapper OID, a missing outer signature, explicit curve parameters)
-can be written exactly. The TBS parts are signed with keys from Python's
+shared encoder (tests/tools/der_encoder.py), so structures that no
+certificate builder makes (version 1 with extensions, duplicate extensions,
+unique IDs in the wrong order, a wrapper OID, a missing outer signature,
+explicit curve parameters, hostile values) can be written exactly. The TBS parts are signed with keys from Python's
 cryptography so the regular fixtures also pass `openssl x509`. Keys are made
 fresh on every run: tests must not depend on key or signature bytes.
 """
@@ -18,89 +18,9 @@ import sys
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec, ed25519, padding, rsa
 
-# --- DER encoder -------------------------------------------------------------
-
-
-def length(n):
-    if n < 0x80:
-        return bytes([n])
-    body = n.to_bytes((n.bit_length() + 7) // 8, "big")
-    return bytes([0x80 | len(body)]) + body
-
-
-def tlv(tag, content):
-    return bytes([tag]) + length(len(content)) + content
-
-
-def seq(*items):
-    return tlv(0x30, b"".join(items))
-
-
-def set_(*items):
-    return tlv(0x31, b"".join(items))
-
-
-def ctx(n, content, constructed=True):
-    return tlv((0xA0 if constructed else 0x80) | n, content)
-
-
-def integer(value):
-    size = max(1, (value.bit_length() + 8) // 8) if value >= 0 else (value.bit_length() + 8) // 8
-    return tlv(0x02, value.to_bytes(size, "big", signed=True))
-
-
-def oid(dotted):
-    arcs = [int(a) for a in dotted.split(".")]
-    first = arcs[0] * 40 + arcs[1]
-    out = bytearray()
-    for arc in [first] + arcs[2:]:
-        chunk = [arc & 0x7F]
-        arc >>= 7
-        while arc:
-            chunk.append(0x80 | (arc & 0x7F))
-            arc >>= 7
-        out += bytes(reversed(chunk))
-    return tlv(0x06, bytes(out))
-
-
-def boolean(value):
-    return tlv(0x01, b"\xff" if value else b"\x00")
-
-
-def null():
-    return b"\x05\x00"
-
-
-def octets(data):
-    return tlv(0x04, data)
-
-
-def bits(data, unused=0):
-    return tlv(0x03, bytes([unused]) + data)
-
-
-def utf8(text):
-    return tlv(0x0C, text.encode("utf-8"))
-
-
-def printable(text):
-    return tlv(0x13, text.encode("ascii"))
-
-
-def ia5(text):
-    return tlv(0x16, text.encode("ascii"))
-
-
-def bmp(text):
-    return tlv(0x1E, text.encode("utf-16-be"))
-
-
-def utctime(text):
-    return tlv(0x17, text.encode("ascii"))
-
-
-def gentime(text):
-    return tlv(0x18, text.encode("ascii"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from der_encoder import (bits, bmp, boolean, ctx, gentime, ia5, integer, null,  # noqa: E402
+                         octets, oid, printable, seq, set_, tlv, utctime, utf8)
 
 
 def name(*rdns):

@@ -16,9 +16,10 @@ curve_params.txt   explicit ECParameters of named curves as openssl writes
                    them: "<name> <dotted OID> <key bits> <hex of the DER>";
                    the key bits of a binary curve are its field degree m.
 
-The certificates are built from raw DER with the encoder below (no builder
-writes duplicate extensions or an explicit FALSE) and signed with a fresh
-P-256 key from cryptography, so `openssl x509` reads them. Tests must not
+The certificates are built from raw DER with the shared encoder
+(tests/tools/der_encoder.py; no builder writes duplicate extensions or an
+explicit FALSE) and signed with a fresh P-256 key from cryptography, so
+`openssl x509` reads them. Tests must not
 depend on key or signature bytes. Finding RSA moduli with the wanted first
 octets and making DSA parameters takes a few minutes.
 """
@@ -30,93 +31,10 @@ import sys
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import dsa, ec, ed25519, ed448, rsa, x25519
 
-# --- DER encoder -------------------------------------------------------------
-
-
-def length(n):
-    if n < 0x80:
-        return bytes([n])
-    body = n.to_bytes((n.bit_length() + 7) // 8, "big")
-    return bytes([0x80 | len(body)]) + body
-
-
-def tlv(tag, content):
-    tag_bytes = tag.to_bytes(2, "big") if tag > 0xFF else bytes([tag])
-    return tag_bytes + length(len(content)) + content
-
-
-def seq(*items):
-    return tlv(0x30, b"".join(items))
-
-
-def set_(*items):
-    return tlv(0x31, b"".join(items))
-
-
-def ctx(n, content, constructed=True):
-    return tlv((0xA0 if constructed else 0x80) | n, content)
-
-
-def integer(value):
-    size = max(1, (value.bit_length() + 8) // 8)
-    return tlv(0x02, value.to_bytes(size, "big", signed=True))
-
-
-def oid_content(dotted):
-    arcs = [int(a) for a in dotted.split(".")]
-    out = bytearray()
-    for arc in [arcs[0] * 40 + arcs[1]] + arcs[2:]:
-        chunk = [arc & 0x7F]
-        arc >>= 7
-        while arc:
-            chunk.append(0x80 | (arc & 0x7F))
-            arc >>= 7
-        out += bytes(reversed(chunk))
-    return bytes(out)
-
-
-def oid(dotted):
-    return tlv(0x06, oid_content(dotted))
-
-
-def boolean(value):
-    return tlv(0x01, b"\xff" if value else b"\x00")
-
-
-def octets(data):
-    return tlv(0x04, data)
-
-
-def bits(data, unused=0):
-    return tlv(0x03, bytes([unused]) + data)
-
-
-def utf8(text):
-    return tlv(0x0C, text.encode("utf-8"))
-
-
-def printable(text):
-    return tlv(0x13, text.encode("ascii"))
-
-
-def t61(data):
-    return tlv(0x14, data)
-
-
-def ia5(text):
-    return tlv(0x16, text.encode("ascii"))
-
-
-def bmp(text):
-    return tlv(0x1E, text.encode("utf-16-be"))
-
-
-def gentime(text):
-    return tlv(0x18, text.encode("ascii"))
-
-
-def utctime(text):
-    return tlv(0x17, text.encode("ascii"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from der_encoder import (bits, bmp, boolean, ctx, gentime, ia5, integer,  # noqa: E402
+                         octets, oid, oid_content, printable, seq, set_, t61, tlv, utctime,
+                         utf8)
 
 
 def atv(dotted, value):

@@ -118,4 +118,36 @@ TEST(EventMutexGuardTest, NullPointerIsANoOp) {
   EXPECT_FALSE(heldElsewhere());
 }
 
+// The lock order of lock_order.h, checked in debug and sanitizer builds.
+TEST(LockOrderTest, RanksAscendAndReentryIsFree) {
+  EventMutex facet = KRO_EVENT_MUTEX_INIT_RANKED(kLockFacet);
+  EventMutex model = KRO_EVENT_MUTEX_INIT_RANKED(kLockModel);
+  EventMutex registry = KRO_EVENT_MUTEX_INIT_RANKED(kLockRegistry);
+  EventMutex unranked = KRO_EVENT_MUTEX_INIT;
+  EventMutexGuard a(&facet);
+  EventMutexGuard b(&model);
+  EventMutexGuard c(&registry);
+  EventMutexGuard again(&model);  // re-entry under a higher rank: allowed
+  EventMutexGuard free(&unranked);
+  SUCCEED();
+}
+
+// Takes `first`, then `second`, each as a fresh ranked lock.
+void TakeInOrder(KroLockRank first, KroLockRank second) {
+  EventMutex a = KRO_EVENT_MUTEX_INIT_RANKED(first);
+  EventMutex b = KRO_EVENT_MUTEX_INIT_RANKED(second);
+  EventMutexGuard ga(&a);
+  EventMutexGuard gb(&b);
+}
+
+TEST(LockOrderDeathTest, ALowerOrEqualRankUnderAHeldOneAborts) {
+  if (!LockOrderChecked()) GTEST_SKIP() << "the order is checked in debug and sanitizer builds";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(TakeInOrder(kLockModel, kLockFacet),
+               "lock order: a lock of rank 10 taken while one of rank 30 is held");
+  // KernelLock and SchemaLock share a rank: neither is taken under the other.
+  EXPECT_DEATH(TakeInOrder(kLockKernel, kLockSchema), "rank 20 taken while one of rank 20");
+  TakeInOrder(kLockFacet, kLockExport);
+}
+
 }  // namespace

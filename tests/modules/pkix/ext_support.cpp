@@ -8,6 +8,7 @@
 
 #include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/parse_der.h"
+#include "kernel/asn1/text_codecs.h"
 #include "kernel/input/der_loader.h"
 #include "kernel/registry/handle_registry.h"
 
@@ -54,15 +55,7 @@ std::string Unhex(const std::string& hex) {
   return out;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
-  return out;
-}
+std::string Hex(const std::string& bytes) { return Krnl::HexText(bytes); }
 
 Tree Parse(const std::string& der) {
   Tree tree;

@@ -15,21 +15,14 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "kernel/asn1/text_codecs.h"
 #include "platform/threads/thread_registry.h"
 
 namespace {
 
 using krohost::CertReader;
 
-std::string Hex(const std::string& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
-  return out;
-}
+std::string Hex(const std::string& bytes) { return Krnl::HexText(bytes); }
 
 // Callers compute the status before the value: argument evaluation order is
 // unspecified.
