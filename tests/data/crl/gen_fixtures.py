@@ -6,26 +6,24 @@
 Most fixtures come from Python's cryptography CRL builder (signed with a fresh
 RSA key, so they also pass `openssl crl`); the builder cannot write a CRL
 without nextUpdate or negative serials, so those few are built from raw DER
-with the certificate fixtures' encoder and signed the same way. Keys are made
+with the fixture generators' shared encoder (tests/tools/der_encoder.py) and
+signed the same way. Keys are made
 fresh on every run: tests must not depend on key or signature bytes.
 """
 
 import base64
 import datetime
-import importlib.util
 import os
 import sys
 
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import rsa
+from cryptography.hazmat.primitives.asymmetric import padding, rsa
 from cryptography.x509.oid import NameOID
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location(
-    "x509_fixtures", os.path.join(HERE, "..", "x509", "gen_fixtures.py"))
-der = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(der)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import der_encoder as der  # noqa: E402
 
 KEY = rsa.generate_private_key(public_exponent=65537, key_size=2048)
 SKI = x509.SubjectKeyIdentifier.from_public_key(KEY.public_key())
@@ -139,8 +137,12 @@ def entry(serial_octets, when=None, reason=None):
     return der.seq(*parts)
 
 
+def sha256_rsa():
+    return der.seq(der.oid(SHA256_RSA), der.null())
+
+
 def crafted_crl(entries, next_update=None, this_update="231231235959Z", extensions=None):
-    tbs_parts = [der.integer(1), der.alg(SHA256_RSA), ISSUER.public_bytes(),
+    tbs_parts = [der.integer(1), sha256_rsa(), ISSUER.public_bytes(),
                  der.utctime(this_update)]
     if next_update is not None:
         tbs_parts.append(der.utctime(next_update))
@@ -149,8 +151,8 @@ def crafted_crl(entries, next_update=None, this_update="231231235959Z", extensio
     if extensions is not None:
         tbs_parts.append(der.ctx(0, der.seq(*extensions)))
     tbs = der.seq(*tbs_parts)
-    alg, sig = der.sign(tbs, KEY)
-    return der.seq(tbs, alg, sig)
+    signature = KEY.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
+    return der.seq(tbs, sha256_rsa(), der.bits(signature))
 
 
 def odd_serials():
