@@ -31,6 +31,11 @@
 //   kro-host ocsp-request CERT ISSUER [SIGNER KEY]
 //                                      write the DER of an OCSP request for
 //                                      CERT, signed when SIGNER and KEY are given
+//   kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT]] FILE
+//                                      decode a CRL file (DER, PEM or Base64)
+//                                      through the CRL module and print its
+//                                      <CRL> XML with every entry, its field
+//                                      answers, or whether a serial is revoked
 //   kro-host oid [--module PATH] COMMAND ARG...
 //                                      ask the OID registry: name and provider
 //                                      of an OID, an algorithm URI's OID and
@@ -49,6 +54,7 @@
 
 #include "host/cert_command.h"
 #include "host/decoder_commands.h"
+#include "host/crl_command.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
 #include "host/ocsp_command.h"
@@ -73,6 +79,8 @@ int Usage() {
                "       kro-host apdu [--module PATH] READER HEX\n"
                "       kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
                "       kro-host ocsp-request CERT ISSUER [SIGNER KEY]\n"
+               "       kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT]] "
+               "FILE\n"
                "       kro-host oid [--module PATH] COMMAND ARG...\n");
   return 2;
 }
@@ -211,6 +219,9 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "ocsp-request") == 0) {
     return krohost::OcspRequestCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "crl") == 0) {
+    return krohost::CrlCommand(argc - 2, argv + 2);
   }
   if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
   if (argc >= 2) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++-multilib cmake ninja-build pkg-config python3 binutils
   clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libmbedtls-dev
   zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless openjdk-17-jre
   openssl libssl-dev python3-cryptography ca-certificates
   tcl8.6-dev tk8.6-dev

@@ -33,12 +33,17 @@ void Base64Decode(const char* text, int64_t length, std::string& out) {
   out += decoded;
 }
 
+// A plain table loop: the same text as a HexEncoder pipeline, without its
+// allocations (revocation lookups hex-encode every answer).
 void HexEncodeBytes(const void* data, int64_t length, std::string& out) {
   if (data == nullptr || length <= 0) return;
-  std::string encoded;
-  CryptoPP::StringSource source(AsBytes(data), static_cast<size_t>(length), true,
-                                new CryptoPP::HexEncoder(new CryptoPP::StringSink(encoded),
-                                                         /*uppercase=*/true));
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  std::string encoded(static_cast<size_t>(length) * 2, '\0');
+  for (size_t i = 0; i < static_cast<size_t>(length); ++i) {
+    encoded[2 * i] = kDigits[bytes[i] >> 4];
+    encoded[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+  }
   out = std::move(encoded);
 }
 

@@ -1,0 +1,104 @@
+// Slots 12 to 16: the XML views and the revocation check.
+#include <sstream>
+#include <vector>
+
+#include "modules/crl/module/crl_facet.h"
+#include "modules/crl/module/crl_frame.h"
+#include "modules/crl/xml/crl_xml.h"
+#include "modules/pkix/extensions/crl_reason.h"
+
+namespace {
+
+using crl::CrlRecord;
+using Krnl::CkroDecRespCRL;
+using Krnl::ResetPair;
+
+// The text is written to a stream of its own and handed over whole, or not
+// at all: a record that cannot be written gives an empty text.
+std::string WindowText(const CrlRecord& r, uint32_t first, uint32_t last) {
+  std::ostringstream text;
+  if (!crl::CrlXmlEntryWindow(r, text, first, last)) return {};
+  return std::move(text).str();
+}
+
+std::string SerialText(const CrlRecord& r, const std::string& serial) {
+  std::ostringstream text;
+  if (!crl::CrlXmlSerialEntry(r, text, serial)) return {};
+  return std::move(text).str();
+}
+
+kroStatus AssignTwin(std::string* out, std::string text) {
+  *out = std::move(text);
+  return out->empty() ? KRO_E_NO_VALUE : KRO_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+kroStatus CrlGetXmlWindow(int32_t handle, char** text, int32_t* length, uint32_t first,
+                          uint32_t last) {
+  if (!ResetPair(text, length)) return KRO_E_INVALID_ARG;
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return Krnl::ExportTextOrStatus(WindowText(r, first, last), text, length,
+                                    KRO_E_INVALID_ARG);
+  });
+}
+
+kroStatus CrlGetXmlWindowStr(int32_t handle, std::string* out, uint32_t first, uint32_t last) {
+  if (out == nullptr) return KRO_E_INVALID_ARG;
+  out->clear();
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return AssignTwin(out, WindowText(r, first, last));
+  });
+}
+
+kroStatus CrlGetXmlForSerial(int32_t handle, char** text, int32_t* length, const char* serial,
+                             int32_t serialLength) {
+  if (!ResetPair(text, length)) return KRO_E_INVALID_ARG;
+  if (!crl::InputOk(serial, serialLength) || serialLength == 0) return KRO_E_INVALID_ARG;
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return Krnl::ExportTextOrStatus(SerialText(r, std::string(serial, serialLength)), text,
+                                    length, KRO_E_INVALID_ARG);
+  });
+}
+
+kroStatus CrlGetXmlForSerialStr(int32_t handle, std::string* out, const char* serial,
+                                int32_t serialLength) {
+  if (out == nullptr) return KRO_E_INVALID_ARG;
+  out->clear();
+  if (!crl::InputOk(serial, serialLength) || serialLength == 0) return KRO_E_INVALID_ARG;
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    return AssignTwin(out, SerialText(r, std::string(serial, serialLength)));
+  });
+}
+
+kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerLength,
+                         const char* serial, int32_t serialLength, ByteStringList* out) {
+  if (out == nullptr) return KRO_E_INVALID_ARG;
+  out->count = 0;
+  out->items = nullptr;
+  if (!crl::InputOk(issuerText, issuerLength) || !crl::InputOk(serial, serialLength) ||
+      serialLength == 0) {
+    return KRO_E_INVALID_ARG;
+  }
+  return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
+    // Without a complete index no answer is possible: "not revoked" would
+    // be a guess.
+    if (!r.indexComplete) return KRO_E_NOT_INITIALISED;
+    const std::string issuer = issuerLength > 0 ? std::string(issuerText, issuerLength) : "";
+    const std::string serialBytes(serial, serialLength);
+    std::string serialHex;
+    crl::RevokedSerialIndex::Entry hit;
+    uint32_t offset = 0;
+    if (!crl::CrlLookupSerial(r, issuer, serialBytes, serialHex, &hit, &offset)) {
+      return KRO_E_NO_VALUE;
+    }
+    return Krnl::ExportStringListPair({issuer, serialHex, std::string(), serialHex,
+                                       hit.range.revocationTime,
+                                       x509::CrlReasonName(hit.range.reason)},
+                                      out);
+  });
+}
+
+}  // extern "C"
