@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "kernel/runtime/kro_status.h"
-#include "platform/threads/thread_types.h"
+#include "kernel/runtime/thread_types.h"
 
 inline constexpr uint32_t KRO_LAUNCHER_EXIT_PAUSE_MS = 750;
 
