@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless
   openssl python3-cryptography ca-certificates
+  libxml2-dev
 )
 
 missing=()
