@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless
   openssl python3-cryptography ca-certificates
   libxml2-dev
+  tcl8.6-dev tk8.6-dev
+  xvfb xdotool x11-apps
 )
 
 missing=()

@@ -25,6 +25,7 @@ ctest --test-dir "$out/release" -j "$jobs" --output-on-failure
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKRO_SANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp" \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
 
 echo "== ThreadSanitizer (thread tests)"

@@ -7,11 +7,6 @@ HandleRegistry& HandleRegistry::Instance() {
   return registry;
 }
 
-EventMutex* HandleRegistry::Mutex() {
-  static EventMutex mutex = KRO_EVENT_MUTEX_INIT;
-  return &mutex;
-}
-
 HandleRegistry::HandleRegistry(Handle maxHandle)
     : maxHandle_(maxHandle == kNoHandle || maxHandle > kMaxHandle ? kMaxHandle : maxHandle) {}
 

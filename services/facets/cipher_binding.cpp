@@ -1,6 +1,6 @@
 #include "services/facets/cipher_binding.h"
 
-#include "services/registry/library_calls.h"
+#include "services/facets/library_calls.h"
 
 namespace App {
 

@@ -10,8 +10,8 @@
 #include "kernel/runtime/error_record.h"
 #include "services/facets/pdf_secure_calls.h"
 #include "services/facets/pdf_signature_handler.h"
+#include "services/facets/default_font.h"
 #include "services/facets/pdf_texts.h"
-#include "services/registry/module_registry.h"
 #include "services/text/name_latin1.h"
 
 namespace App {
@@ -169,8 +169,8 @@ kroStatus CkroAppFacet_SigEmbrPDFTools::Open(const void* pdfOrPath, uint32_t len
 
 kroStatus CkroAppFacet_SigEmbrPDFTools::PrepareDocument(const ByteStringList* params) {
   ClearThreadError();
-  const char* font = kroServices::ModuleRegistry::DefaultFontBytes();
-  const int32_t fontLength = kroServices::ModuleRegistry::DefaultFontLength();
+  const char* font = kroServices::DefaultFontBytes();
+  const int32_t fontLength = kroServices::DefaultFontLength();
   if (font == nullptr || fontLength <= 0) return KRO_E_UNAVAILABLE;
   if (params == nullptr || params->count < kAppearanceItems || params->items == nullptr) {
     return KRO_E_INVALID_ARG;

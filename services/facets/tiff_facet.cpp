@@ -1,6 +1,6 @@
 #include "services/facets/tiff_facet.h"
 
-#include "services/registry/library_calls.h"
+#include "services/facets/library_calls.h"
 
 namespace App {
 namespace {

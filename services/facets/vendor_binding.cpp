@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "services/registry/library_calls.h"
+#include "services/facets/library_calls.h"
 
 namespace App {
 

@@ -2,6 +2,7 @@
 // host assert their 32-bit byte offsets when pointers are four bytes wide.
 // Add every header that holds such a record.
 #include "kernel/contract/host_words.h"
+#include "modules/cardinfo/contract/repository_contract.h"
 #include "modules/oid/oid_exports.h"
 #include "platform/threads/thread_types.h"
 

@@ -1,4 +1,4 @@
-#include "services/registry/library_calls.h"
+#include "services/facets/library_calls.h"
 
 #include "kernel/runtime/library.h"
 
