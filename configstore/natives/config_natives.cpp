@@ -143,6 +143,18 @@ const JNINativeMethod* CipherNativeMethods(int* count) {
   return kCipherMethods;
 }
 
+kroStatus RegisterConfigNatives(const Krnl::RefPtr<kroJNI::CkroJavaEnvironment>& environment,
+                                const Krnl::RefPtr<ClassLoaderManager>& loader) {
+  if (!environment || environment->GetEnv() == nullptr) return KRO_E_JNI_ENV;
+  jclass cls = nullptr;
+  if (!loader || loader->LoadClass(kConfigNativesClass, &cls) != KRO_OK || cls == nullptr) {
+    return KRO_E_JNI_CLASS;
+  }
+  int count = 0;
+  const JNINativeMethod* methods = ConfigNativeMethods(&count);
+  return RegisterNativeTable(environment->GetEnv(), cls, methods, count);
+}
+
 kroStatus RegisterNativeTable(JNIEnv* env, jclass cls, const JNINativeMethod* methods, int count) {
   if (env == nullptr) return KRO_E_JNI_ENV;
   if (cls == nullptr) return KRO_E_JNI_CLASS;

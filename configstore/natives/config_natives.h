@@ -12,7 +12,10 @@
 
 #include <jni.h>
 
+#include "kernel/core/ref_ptr.h"
 #include "kernel/runtime/kro_status.h"
+#include "launcher/javahost/class_loader_manager.h"
+#include "launcher/javahost/java_virtual_machine.h"
 
 extern "C" {
 JNIEXPORT jint JNICALL Java_com_brenhold_jni_db_CkroJNIDB_KRO_1SetUserProperty(
@@ -37,6 +40,13 @@ inline constexpr const char* kCipherNativesClass = "com/brenhold/jni/crypto/Ckro
 // The natives' tables in registration order.
 const JNINativeMethod* ConfigNativeMethods(int* count);
 const JNINativeMethod* CipherNativeMethods(int* count);
+
+// Registers the four store natives on com/brenhold/jni/db/CkroJNIDB, found
+// through the application's class loader: KRO_E_JNI_ENV without an
+// environment, KRO_E_JNI_CLASS when the class cannot be loaded, then as
+// RegisterNativeTable.
+kroStatus RegisterConfigNatives(const Krnl::RefPtr<kroJNI::CkroJavaEnvironment>& environment,
+                                const Krnl::RefPtr<ClassLoaderManager>& loader);
 
 // Registers a table on an already loaded class: KRO_E_JNI_METHOD when the
 // class has no "()V" constructor, KRO_E_UNAVAILABLE when the JVM refuses.

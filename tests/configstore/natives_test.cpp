@@ -286,6 +286,21 @@ TEST(ConfigNatives, RegistrationNeedsAConstructor) {
   EXPECT_FALSE(env->ExceptionCheck());
 }
 
+// Registration through the application's class loader; the whole start-up
+// path is exercised by the configuration program's end-to-end test.
+TEST(ConfigNatives, RegistrationNeedsAnEnvironmentAndTheLoadersClass) {
+  auto vm = Krnl::MakeRef<kroJNI::CkroJavaVirtualMachine>();
+  ASSERT_EQ(vm->SetVM(g_vm), KRO_OK);
+  auto environment = Krnl::MakeRef<kroJNI::CkroJavaEnvironment>();
+  auto loader = Krnl::MakeRef<ClassLoaderManager>();
+  EXPECT_EQ(RegisterConfigNatives(environment, loader), KRO_E_JNI_ENV);
+  EXPECT_EQ(RegisterConfigNatives({}, loader), KRO_E_JNI_ENV);
+  ASSERT_EQ(vm->AttachEnvironment(environment), KRO_OK);
+  EXPECT_EQ(RegisterConfigNatives(environment, {}), KRO_E_JNI_CLASS);
+  EXPECT_EQ(RegisterConfigNatives(environment, loader), KRO_E_JNI_CLASS);  // no loader yet
+  EXPECT_FALSE(environment->GetEnv()->ExceptionCheck());
+}
+
 // The executable exports the natives under their JNI names.
 TEST(ConfigNatives, ExportedJniNames) {
   const char* names[] = {
