@@ -193,6 +193,22 @@ TEST_F(JavaLibrariesTest, WithoutTheApplicationClassOrTheVm) {
   EXPECT_FALSE(Env()->ExceptionCheck());
 }
 
+// A current directory far longer than the old 259-character limit.
+TEST_F(JavaLibrariesTest, ALongCurrentDirectoryIsThePrefix) {
+  MakeLoader({KRO_TEST_VENDOR_CLASSES});
+  ASSERT_EQ(Init(), KRO_OK);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::path deep = folder_;
+  for (int i = 0; i < 8; ++i) deep /= std::string(60, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  const kroStatus status = BIND(ZARN_InitJavaLibraries)();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(status, KRO_OK);
+  EXPECT_EQ(JavaCalls(), "map PdfViewerAPI\nload " + deep.string() + "/libPdfViewerAPI.so\n"
+                         "map PdfSecureAPI\nload " + deep.string() + "/libPdfSecureAPI.so\n");
+}
+
 // A thread of the host's that the VM does not know is attached for the call
 // and detached after it.
 TEST_F(JavaLibrariesTest, AnUnattachedThreadIsDetachedAgain) {

@@ -397,6 +397,29 @@ TEST_F(ZarnPdfTest, KindOneMadeAfterInitIsInitialised) {
   EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(h), KRO_OK);
 }
 
+// The handler cannot be registered: the embedder still opens, but the
+// vendor cannot sign, and extraction finds no records.
+TEST_F(ZarnPdfTest, WithoutARegisteredHandler) {
+  setenv("KRO_FAKE_FAIL", "PdfRegisterSignatureHandler", 1);
+  const kroStatus initialised = Init();
+  unsetenv("KRO_FAKE_FAIL");
+  ASSERT_EQ(initialised, KRO_OK);
+  EXPECT_EQ(Calls({"PdfSecureInit", "PdfRegister"}),
+            (std::vector<std::string>{"PdfSecureInitialize", "PdfRegisterSignatureHandler"}));
+  ZarnHandle h = OpenEmbedder(kDocument);
+  std::vector<std::string> items(48);
+  const ByteStringList list = Items(items);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_PrepareDocument)(h, &list), KRO_E_FAILED);
+  EXPECT_EQ(g_signCalls, 0);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(h), KRO_OK);
+  const std::string signedElsewhere =
+      kDocument + "\n%KROSIG 41 - - 5349470a\n%%EOF\n";  // a signature line of the stand-in
+  EXPECT_EQ(Extract(signedElsewhere, KRO_E_NO_VALUE).size(), 0u);
+  // The library was initialised all the same, and is ended once.
+  EXPECT_EQ(BIND(ZARN_ReleaseApplications)(), KRO_OK);
+  EXPECT_EQ(Calls({"PdfSecureUnInit"}), std::vector<std::string>{"PdfSecureUnInitialize"});
+}
+
 void AddMessage(int32_t code, int32_t count, int32_t obj, int32_t page, const char* text,
                 int32_t reportedSize = -1) {
   Control<void (*)(int32_t, int32_t, int32_t, int32_t, const char*, int32_t)>(

@@ -35,7 +35,16 @@ void Named(const void* object, const std::string& kind) {
 
 void Forget(const void* object) { g_objectNames.erase(object); }
 
-[[maybe_unused]] bool Fails(const char* function) { return g_failing.count(function) != 0; }
+// Functions named in KRO_FAKE_FAIL fail from the library's load on (for
+// calls made before a test can reach the controls).
+[[maybe_unused]] bool Fails(const char* function) {
+  static const bool fromEnvironment = [] {
+    if (const char* names = std::getenv("KRO_FAKE_FAIL")) g_failing.insert(names);
+    return true;
+  }();
+  (void)fromEnvironment;
+  return g_failing.count(function) != 0;
+}
 
 [[maybe_unused]] std::u16string Utf8ToUtf16(const std::string& s) {
   std::u16string out;
