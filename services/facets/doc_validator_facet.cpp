@@ -100,8 +100,8 @@ kroStatus CkroAppFacet_DocValPDFTools::OpenMemory(const void* bytes, uint32_t le
 
 kroStatus CkroAppFacet_DocValPDFTools::GetReportXml(void** outXml, int32_t* outLength) {
   if (outXml == nullptr || outLength == nullptr) return KRO_E_INVALID_ARG;
-  if (!binding_->Complete()) return KRO_E_UNAVAILABLE;
   if (validator_ == nullptr || !documentOpen_) return KRO_E_NOT_INITIALISED;
+  if (!binding_->Complete()) return KRO_E_UNAVAILABLE;
   const VendorBinding& b = *binding_;
   const auto closeDocument = [&] {
     b.Get<ObjectFn>("PdfValidatorClose")(validator_);

@@ -179,8 +179,8 @@ void CkroAppFacet_PdfExpaPDFTools::ReadPage(int32_t page, PdfMetadata& m) {
 
 kroStatus CkroAppFacet_PdfExpaPDFTools::GetReportXml(void** outXml, int32_t* outLength) {
   if (outXml == nullptr || outLength == nullptr) return KRO_E_INVALID_ARG;
-  if (!binding_->Complete()) return KRO_E_UNAVAILABLE;
   if (document_ == nullptr || !documentOpen_) return KRO_E_NOT_INITIALISED;
+  if (!binding_->Complete()) return KRO_E_UNAVAILABLE;
   const VendorBinding& b = *binding_;
   try {
     PdfMetadata m;
