@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -121,11 +120,15 @@ const char* const kDecoratedParser[54] = {
 template <size_t N, size_t M>
 void ExpectUndecorated(const char* const (&decorated)[N], const char* const (&bound)[M]) {
   static_assert(N == M);
-  const std::regex form("_(\\w+)@(\\d+)");
   for (size_t i = 0; i < N; ++i) {
-    std::cmatch m;
-    ASSERT_TRUE(std::regex_match(decorated[i], m, form)) << decorated[i];
-    EXPECT_EQ(m[1].str(), bound[i]) << "word " << i;
+    // "_" name "@" the argument bytes, a multiple of 4.
+    const std::string d = decorated[i];
+    const size_t at = d.find('@');
+    ASSERT_TRUE(d.size() > 2 && d[0] == '_' && at != std::string::npos && at + 1 < d.size())
+        << d;
+    ASSERT_EQ(d.find_first_not_of("0123456789", at + 1), std::string::npos) << d;
+    EXPECT_EQ(std::stoi(d.substr(at + 1)) % 4, 0) << d;
+    EXPECT_EQ(d.substr(1, at - 1), bound[i]) << "word " << i;
   }
 }
 
