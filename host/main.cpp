@@ -19,6 +19,13 @@
 //                                      ask the OID registry: name and provider
 //                                      of an OID, an algorithm URI's OID and
 //                                      back, dotted text to DER and back
+//   kro-host readers [--module PATH]    list the card readers the terminal
+//                                      module sees
+//   kro-host watch [--module PATH]      print reader and card events as they
+//                                      happen, until interrupted
+//   kro-host apdu [--module PATH] READER HEX
+//                                      connect to the card in READER and send
+//                                      one APDU given as hex text
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +36,7 @@
 #include "host/module_library.h"
 #include "host/oid_command.h"
 #include "host/registry_view.h"
+#include "host/terminal_command.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
 
@@ -39,6 +47,9 @@ int Usage() {
                "usage: kro-host load MODULE [EXPORT...]\n"
                "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
                "       kro-host cert [--module PATH] [--fields] FILE\n"
+               "       kro-host readers [--module PATH]\n"
+               "       kro-host watch [--module PATH]\n"
+               "       kro-host apdu [--module PATH] READER HEX\n"
                "       kro-host oid [--module PATH] COMMAND ARG...\n");
   return 2;
 }
@@ -166,5 +177,12 @@ int main(int argc, char** argv) {
     return krohost::CertCommand(argc - 2, argv + 2);
   }
   if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
+  if (argc >= 2) {
+    int result = -1;
+    if (std::strcmp(argv[1], "readers") == 0) result = krohost::ReadersCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "watch") == 0) result = krohost::WatchCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "apdu") == 0) result = krohost::ApduCommand(argc - 2, argv + 2);
+    if (result >= 0 && result != 2) return result;
+  }
   return Usage();
 }

@@ -12,6 +12,7 @@ packages=(
   libxml2-dev
   tcl8.6-dev tk8.6-dev
   xvfb xdotool x11-apps
+  libpcsclite-dev pcscd vsmartcard-vpcd
 )
 
 missing=()

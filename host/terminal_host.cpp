@@ -1,0 +1,67 @@
+#include "host/terminal_host.h"
+
+#include "platform/files/file_handle.h"
+
+namespace krohost {
+
+std::unique_ptr<TerminalHost> TerminalHost::Load(const std::string& path, std::string* error) {
+  auto library = ModuleLibrary::Load(path, error);
+  if (!library) return nullptr;
+  auto initHft = library->BindAs<ecard::InitModuleHftFn>(ecard::kInitModuleHftName);
+  if (initHft == nullptr) {
+    if (error != nullptr) *error = path + " has no " + ecard::kInitModuleHftName;
+    return nullptr;
+  }
+  std::unique_ptr<TerminalHost> host(new TerminalHost());
+  host->library = std::move(library);
+  host->initHft = initHft;
+  host->SetReadFile(&ReadWholeFileUtf8);
+  const kroStatus filled = initHft(&host->table);
+  if (filled != KRO_OK) {
+    if (error != nullptr) *error = "the module refused its table";
+    return nullptr;
+  }
+  return host;
+}
+
+std::string TerminalHost::DefaultModulePath() {
+  return ModulePathBesideHost("kroSmartcardPort.so");
+}
+
+void TerminalHost::SetReadFile(kroServices::ReadFileFn readFile) {
+  services.words[kroServices::kWordReadFile] = reinterpret_cast<void*>(readFile);
+}
+
+kroStatus TerminalHost::Init(void* cookie) {
+  return Slot<ecard::InitTerminalModuleFn>(ecard::kSlotInitTerminalModule)(cookie, HostObject());
+}
+
+kroStatus TerminalHost::Release() {
+  return Slot<ecard::ReleaseTerminalModuleFn>(ecard::kSlotReleaseTerminalModule)();
+}
+
+kroStatus TerminalHost::AddReaderListener(ecard::TerminalListener listener) {
+  return Slot<ecard::AddEventListenerFn>(ecard::kSlotAddReaderEventListener)(listener);
+}
+
+kroStatus TerminalHost::AddCardListener(ecard::TerminalListener listener) {
+  return Slot<ecard::AddEventListenerFn>(ecard::kSlotAddCardEventListener)(listener);
+}
+
+kroStatus TerminalHost::StartMonitoring() {
+  return Slot<ecard::StartReaderMonitoringFn>(ecard::kSlotStartReaderMonitoring)();
+}
+
+std::string HexText(const void* data, size_t length) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::string out;
+  out.reserve(length * 2);
+  for (size_t i = 0; i < length; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 0xF];
+  }
+  return out;
+}
+
+}  // namespace krohost
