@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libmbedtls-dev
   zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless openjdk-17-jre
   openssl libssl-dev python3-cryptography ca-certificates
+  libxml2-dev
   tcl8.6-dev tk8.6-dev
   xvfb xdotool x11-apps
   libpcsclite-dev pcscd vsmartcard-vpcd

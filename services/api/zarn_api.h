@@ -29,6 +29,9 @@ KRO_EXPORT kroStatus ZARN_SigEmbPDF_Open(const char* provider, const char* forma
 KRO_EXPORT kroStatus ZARN_SigEmbPDF_PrepareDocument(ZarnHandle h, const ByteStringList* params);
 KRO_EXPORT kroStatus ZARN_SigEmbPDF_GetPreparedDocument(ZarnHandle h, ZarnWord a, ZarnWord b);
 KRO_EXPORT kroStatus ZARN_SigEmbPDF_EmbedSignature(ZarnHandle h, ZarnWord a, ZarnWord b);
+// The signed document's bytes belong to the embedder: they stay valid until
+// the next ZARN_SigEmbPDF_Open or ZARN_SigEmbPDF_Close of any embedder handle
+// (all share one document) and are not freed by the caller.
 KRO_EXPORT kroStatus ZARN_SigEmbPDF_GetSignedDocument(ZarnHandle h, const void** outPdf,
                                                       int32_t* outLength);
 KRO_EXPORT kroStatus ZARN_SigEmbPDF_Close(ZarnHandle h);

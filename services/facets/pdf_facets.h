@@ -11,8 +11,10 @@
 
 namespace App {
 
-// The host's signing function, given at each Open of kind 1.
-using SignCallback = void (*)(int32_t a, int32_t b);
+// The host's signing function, given at each Open of kind 1; it receives the
+// two words of the vendor's signing request (pointer-sized: they may carry
+// addresses).
+using SignCallback = void (*)(intptr_t a, intptr_t b);
 
 class CkroAbstFacet_SigEmbedder : public CkroFacetBase {
  public:
@@ -21,8 +23,11 @@ class CkroAbstFacet_SigEmbedder : public CkroFacetBase {
   virtual kroStatus PrepareDocument(const ByteStringList* params) = 0;
   virtual kroStatus GetPreparedDocument(intptr_t, intptr_t) { return KRO_E_NOT_SUPPORTED; }
   virtual kroStatus EmbedSignature(intptr_t, intptr_t) { return KRO_E_NOT_SUPPORTED; }
+  // The bytes stay the facet's, valid until its next Open or Close.
   virtual kroStatus GetSignedDocument(const void** outPdf, int32_t* outLength) = 0;
   virtual kroStatus Close() = 0;
+  // Has the vendor validate every signature of the open document.
+  virtual kroStatus ValidateSignatures() = 0;
 };
 
 class CkroAbstFacet_SigExtractor : public CkroFacetBase {

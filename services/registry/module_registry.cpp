@@ -1,16 +1,13 @@
 #include "services/registry/module_registry.h"
 
-#include <atomic>
 #include <new>
 
+#include "services/facets/default_font.h"
 #include "services/facets/library_calls.h"
 #include "services/registry/library_table.h"
 
 namespace kroServices {
 namespace {
-
-std::atomic<const char*> g_fontBytes{nullptr};
-std::atomic<int32_t> g_fontLength{0};
 
 struct FormatRule {
   int32_t kind;
@@ -191,13 +188,11 @@ kroStatus ModuleRegistry::InitApplications(const HostServiceTable* host) {
   }
   const ReadFileFn read = ReadFileOf(*host);
   if (read == nullptr) return KRO_E_UNAVAILABLE;
-  g_fontBytes.store(nullptr);
-  g_fontLength.store(0);
+  WithdrawDefaultFont();
   const kroStatus status = read(kDefaultFontFile, &fontBytes_);
   if (status != KRO_OK) return status;
   if (!fontBytes_.empty() && fontBytes_.size() <= 0x7FFFFFFFu) {
-    g_fontLength.store(static_cast<int32_t>(fontBytes_.size()));
-    g_fontBytes.store(fontBytes_.data());
+    PublishDefaultFont(fontBytes_.data(), static_cast<int32_t>(fontBytes_.size()));
   }
   return KRO_OK;
 }
@@ -229,8 +224,7 @@ kroStatus ModuleRegistry::ReleaseAll() {
     const kroStatus freed = FreeModuleHandle(library);
     if (result == KRO_OK) result = freed;
   }
-  g_fontBytes.store(nullptr);
-  g_fontLength.store(0);
+  WithdrawDefaultFont();
   return result;
 }
 
@@ -239,7 +233,7 @@ HostServiceTable ModuleRegistry::HostTable() {
   return host_;
 }
 
-const char* ModuleRegistry::DefaultFontBytes() { return g_fontBytes.load(); }
-int32_t ModuleRegistry::DefaultFontLength() { return g_fontLength.load(); }
+const char* ModuleRegistry::DefaultFontBytes() { return kroServices::DefaultFontBytes(); }
+int32_t ModuleRegistry::DefaultFontLength() { return kroServices::DefaultFontLength(); }
 
 }  // namespace kroServices

@@ -391,8 +391,10 @@ TEST_F(ZarnTest, ReleaseEndsOpenHandlesBeforeUnloading) {
   EXPECT_EQ(BIND(ZARN_Cipher_Close)(again), KRO_OK);
 }
 
-TEST_F(ZarnTest, JavaLibrariesAreNotBound) {
-  EXPECT_EQ(BIND(ZARN_InitJavaLibraries)(), KRO_E_NOT_SUPPORTED);
+// The host's table here carries no class loader.
+TEST_F(ZarnTest, JavaLibrariesNeedTheHostsClassLoader) {
+  ASSERT_EQ(Init(), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_InitJavaLibraries)(), KRO_E_JNI_BRIDGE);
 }
 
 }  // namespace

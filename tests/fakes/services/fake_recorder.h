@@ -28,7 +28,7 @@ void Record(const std::string& line) {
   if (g_recorder != nullptr) g_recorder(line.c_str());
 }
 
-std::string Words(std::initializer_list<intptr_t> words) {
+[[maybe_unused]] std::string Words(std::initializer_list<intptr_t> words) {
   std::string out;
   for (intptr_t w : words) out += " " + std::to_string(w);
   return out;
@@ -39,7 +39,7 @@ std::string Words(std::initializer_list<intptr_t> words) {
          "'/" + std::to_string(n);
 }
 
-uint32_t CopyText(const std::string& text, char** out, int32_t* length) {
+[[maybe_unused]] uint32_t CopyText(const std::string& text, char** out, int32_t* length) {
   if (out == nullptr || length == nullptr) return 0xE100FFFCu;
   *out = static_cast<char*>(std::malloc(text.size() + 1));
   std::memcpy(*out, text.c_str(), text.size() + 1);
