@@ -241,6 +241,55 @@ TEST_F(ZarnPdfTest, InitRegistersTheSignatureHandlerOnce) {
                                       "ExpaUnInitialize"}));
 }
 
+// Kinds 1 and 2 share the signing library: it is loaded once and freed
+// once, like every other library.
+TEST_F(ZarnPdfTest, TheSigningKindsShareOneLibrary) {
+  ASSERT_EQ(Init(), KRO_OK);
+  const auto& loads = ServicesHost::Get().loads;
+  EXPECT_EQ(std::count(loads.begin(), loads.end(), "libPdfSecureAPI.so"), 1);
+  ZarnHandle embedder = OpenEmbedder(kDocument);
+  ZarnHandle extractor = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", kDocument.data(),
+                                       static_cast<uint32_t>(kDocument.size()), &extractor),
+            KRO_E_NO_VALUE);
+  EXPECT_EQ(std::count(loads.begin(), loads.end(), "libPdfSecureAPI.so"), 1);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(embedder), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Close)(extractor), KRO_OK);
+  ServicesHost::Get().TakeCalls();
+  EXPECT_EQ(BIND(ZARN_ReleaseApplications)(), KRO_OK);
+  const auto calls = ServicesHost::Get().TakeCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "unloaded"), 6);
+}
+
+// Without a default font nothing is signed; the embedder's two steps that
+// are not offered answer so once their arguments are there.
+TEST_F(ZarnPdfTest, PrepareNeedsTheDefaultFont) {
+  ServicesHost& host = ServicesHost::Get();
+  std::ofstream(host.fontPath, std::ios::trunc).close();  // an empty font file
+  ASSERT_EQ(Init(), KRO_OK);
+  std::vector<std::string> items(48);
+  const ByteStringList list = Items(items);
+  ZarnHandle h = OpenEmbedder(kDocument);
+  host.TakeCalls();
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_PrepareDocument)(h, &list), KRO_E_UNAVAILABLE);
+  host.readResult = KRO_E_ACCESS_DENIED;  // a font that cannot be read
+  EXPECT_EQ(Init(), KRO_E_ACCESS_DENIED);
+  host.readResult = KRO_OK;
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_PrepareDocument)(h, &list), KRO_E_UNAVAILABLE);
+  EXPECT_EQ(Calls({"Pdf"}), std::vector<std::string>{});
+
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetPreparedDocument)(h, 0, 1), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetPreparedDocument)(h, 1, 0), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetPreparedDocument)(h, 1, 1), KRO_E_NOT_SUPPORTED);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_EmbedSignature)(h, 0, 1), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_EmbedSignature)(h, 1, 1), KRO_E_NOT_SUPPORTED);
+  const void* pdf = nullptr;
+  int32_t length = 0;
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetSignedDocument)(h, nullptr, &length), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetSignedDocument)(h, &pdf, nullptr), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(h), KRO_OK);
+}
+
 TEST_F(ZarnPdfTest, EmbedThenExtractRoundTrip) {
   ASSERT_EQ(Init(), KRO_OK);
   ServicesHost::Get().TakeCalls();
