@@ -34,15 +34,21 @@ std::unique_ptr<Module> NewClone(const char* provider) {
 }
 
 // Writes the clone's address and registers it: KRO_E_FAILED (the clone
-// freed) when the set refuses it.
+// freed) when the set refuses it or has no room for it.
 template <typename Module>
 kroStatus IssueHandle(std::unique_ptr<Module> clone, void** out) {
   Module* raw = clone.get();
+  bool registered = false;
   try {
     auto wrapper = std::make_unique<Krnl::KrnlPtrReinterpreter<Module>>(raw);
+    // From here the clone is the wrapper's; a refused wrapper is freed
+    // without it.
     clone.release();
-    if (!Handles().Register(std::move(wrapper))) return KRO_E_FAILED;
+    registered = Handles().Register(std::move(wrapper));
   } catch (const std::bad_alloc&) {
+  }
+  if (!registered) {
+    if (clone == nullptr) ModuleRegistry::DeleteClone(raw);
     return KRO_E_FAILED;
   }
   *out = raw;

@@ -140,13 +140,19 @@ Krnl::CkroAbstractKernelModule* ModuleRegistry::CloneOf(const ModuleKey& key, bo
       if (!module || module->available != 1) return nullptr;
       std::string provider;
       module->GetProvider(provider);
-      // Created after the host's tables came: initialised like the modules
-      // that InitApplications made, or the library would never be set up.
-      if (initNew) {
-        const HostServiceTable host = HostTable();
-        if (module->Init(&host) != KRO_OK) return nullptr;
+      const ModuleKey stored{key.kind, provider, key.flags};
+      if (!initNew) {
+        InsertInstance(stored, module);
+      } else {
+        // Created after the host's tables came: initialised like the modules
+        // that InitApplications made, or the library would never be set up.
+        // Only the instance that is kept runs Init (a module that lost the
+        // race must not register anything with the library), and it runs
+        // under the lock, so no clone of it is made before it is set up. As
+        // in InitApplications, a failed Init keeps the instance.
+        EventMutexGuard lock(&lock_);
+        if (instances_.emplace(stored, module).second) module->Init(&host_);
       }
-      InsertInstance(ModuleKey{key.kind, provider, key.flags}, module);
     }
     const ModuleRef instance = FindInstance(key);
     if (!instance) return nullptr;  // the module named another provider

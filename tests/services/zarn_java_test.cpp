@@ -209,6 +209,25 @@ TEST_F(JavaLibrariesTest, ALongCurrentDirectoryIsThePrefix) {
                          "map PdfSecureAPI\nload " + deep.string() + "/libPdfSecureAPI.so\n");
 }
 
+// A current directory that no longer exists gives no directory text: the
+// call fails before any library is mapped, and nothing is loaded from "/".
+TEST_F(JavaLibrariesTest, AVanishedCurrentDirectoryLoadsNothing) {
+  MakeLoader({KRO_TEST_VENDOR_CLASSES});
+  ASSERT_EQ(Init(), KRO_OK);
+  JavaCalls();
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path gone = folder_ / "gone";
+  std::filesystem::create_directories(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  const kroStatus status = BIND(ZARN_InitJavaLibraries)();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(status, KRO_E_FAILED);
+  EXPECT_EQ(JavaCalls(), "");
+  EXPECT_EQ(ReadFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(Env()->ExceptionCheck());
+}
+
 // A thread of the host's that the VM does not know is attached for the call
 // and detached after it.
 TEST_F(JavaLibrariesTest, AnUnattachedThreadIsDetachedAgain) {

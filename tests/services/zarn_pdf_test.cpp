@@ -6,11 +6,15 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
+#include "pdf_vendor_names.h"
 #include "services/api/zarn_api.h"
 #include "services_host.h"
 #include "xml_check.h"
@@ -22,6 +26,7 @@ namespace {
 #define BIND(name) ServicesHost::Get().Bind<decltype(&name)>(#name)
 
 const char* kPdfTools = "PDF Tools AG";
+const char* kTessaril = "Brenhold Tessaril AG";
 const std::string kFakes = KRO_FAKES_DIR;
 
 std::string FakePath(const char* file) { return kFakes + "/" + file; }
@@ -184,6 +189,39 @@ class ZarnPdfTest : public ::testing::Test {
 
 const std::string kDocument = "%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n";
 
+// The stand-ins export every name of the vendor's Windows libraries under
+// its undecorated name, for each facet's binding; the incomplete validator
+// lacks one.
+TEST(PdfVendorStandIns, ExportEveryDecoratedNameUndecorated) {
+  struct Case {
+    const char* file;
+    const char* const* decorated;
+    size_t count;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"libPdfSecureAPI.so", kro_test::kDecoratedEmbed, std::size(kro_test::kDecoratedEmbed), true},
+      {"libPdfSecureAPI.so", kro_test::kDecoratedExtract, std::size(kro_test::kDecoratedExtract),
+       true},
+      {"libPdfValidatorAPI.so", kro_test::kDecoratedValidator,
+       std::size(kro_test::kDecoratedValidator), true},
+      {"libPdfValidatorIncomplete.so", kro_test::kDecoratedValidator,
+       std::size(kro_test::kDecoratedValidator), false},
+      {"libPDFParser.so", kro_test::kDecoratedParser, std::size(kro_test::kDecoratedParser), true},
+  };
+  for (const Case& c : cases) {
+    void* lib = dlopen(FakePath(c.file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << c.file << ": " << dlerror();
+    std::string missing;
+    for (size_t i = 0; i < c.count; ++i) {
+      const std::string name = kro_test::Undecorated(c.decorated[i]);
+      if (dlsym(lib, name.c_str()) == nullptr) missing += " " + name;
+    }
+    EXPECT_EQ(missing.empty(), c.complete) << c.file << " lacks" << missing;
+    dlclose(lib);
+  }
+}
+
 TEST_F(ZarnPdfTest, InitRegistersTheSignatureHandlerOnce) {
   ASSERT_EQ(Init(), KRO_OK);
   EXPECT_EQ(Calls({"PdfSecure", "PdfRegister", "PdfValidatorInit", "ExpaInit", "readFile"}),
@@ -201,6 +239,55 @@ TEST_F(ZarnPdfTest, InitRegistersTheSignatureHandlerOnce) {
   EXPECT_EQ(Calls({"PdfSecureUnInit", "PdfValidatorUnInit", "ExpaUnInit"}),
             (std::vector<std::string>{"PdfSecureUnInitialize", "PdfValidatorUnInitialize",
                                       "ExpaUnInitialize"}));
+}
+
+// Kinds 1 and 2 share the signing library: it is loaded once and freed
+// once, like every other library.
+TEST_F(ZarnPdfTest, TheSigningKindsShareOneLibrary) {
+  ASSERT_EQ(Init(), KRO_OK);
+  const auto& loads = ServicesHost::Get().loads;
+  EXPECT_EQ(std::count(loads.begin(), loads.end(), "libPdfSecureAPI.so"), 1);
+  ZarnHandle embedder = OpenEmbedder(kDocument);
+  ZarnHandle extractor = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", kDocument.data(),
+                                       static_cast<uint32_t>(kDocument.size()), &extractor),
+            KRO_E_NO_VALUE);
+  EXPECT_EQ(std::count(loads.begin(), loads.end(), "libPdfSecureAPI.so"), 1);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(embedder), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Close)(extractor), KRO_OK);
+  ServicesHost::Get().TakeCalls();
+  EXPECT_EQ(BIND(ZARN_ReleaseApplications)(), KRO_OK);
+  const auto calls = ServicesHost::Get().TakeCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "unloaded"), 6);
+}
+
+// Without a default font nothing is signed; the embedder's two steps that
+// are not offered answer so once their arguments are there.
+TEST_F(ZarnPdfTest, PrepareNeedsTheDefaultFont) {
+  ServicesHost& host = ServicesHost::Get();
+  std::ofstream(host.fontPath, std::ios::trunc).close();  // an empty font file
+  ASSERT_EQ(Init(), KRO_OK);
+  std::vector<std::string> items(48);
+  const ByteStringList list = Items(items);
+  ZarnHandle h = OpenEmbedder(kDocument);
+  host.TakeCalls();
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_PrepareDocument)(h, &list), KRO_E_UNAVAILABLE);
+  host.readResult = KRO_E_ACCESS_DENIED;  // a font that cannot be read
+  EXPECT_EQ(Init(), KRO_E_ACCESS_DENIED);
+  host.readResult = KRO_OK;
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_PrepareDocument)(h, &list), KRO_E_UNAVAILABLE);
+  EXPECT_EQ(Calls({"Pdf"}), std::vector<std::string>{});
+
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetPreparedDocument)(h, 0, 1), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetPreparedDocument)(h, 1, 0), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetPreparedDocument)(h, 1, 1), KRO_E_NOT_SUPPORTED);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_EmbedSignature)(h, 0, 1), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_EmbedSignature)(h, 1, 1), KRO_E_NOT_SUPPORTED);
+  const void* pdf = nullptr;
+  int32_t length = 0;
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetSignedDocument)(h, nullptr, &length), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_GetSignedDocument)(h, &pdf, nullptr), KRO_E_INVALID_ARG);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(h), KRO_OK);
 }
 
 TEST_F(ZarnPdfTest, EmbedThenExtractRoundTrip) {
@@ -395,6 +482,154 @@ TEST_F(ZarnPdfTest, KindOneMadeAfterInitIsInitialised) {
   EXPECT_EQ(Calls({"PdfSecureInit", "PdfRegister"}),
             (std::vector<std::string>{"PdfSecureInitialize", "PdfRegisterSignatureHandler"}));
   EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(h), KRO_OK);
+}
+
+// A late kind 1 whose handler cannot be registered is kept, as one made by
+// Init would be: its Opens run without the handler, and the library is
+// loaded and initialised once, not again at every Open.
+TEST_F(ZarnPdfTest, KindOneMadeAfterInitKeepsAFailedInit) {
+  ServicesHost& host = ServicesHost::Get();
+  host.libraries.erase("libPdfSecureAPI.so");
+  ASSERT_EQ(Init(), KRO_OK);
+  host.libraries["libPdfSecureAPI.so"] = FakePath("libPdfSecureAPI.so");
+  host.loads.clear();
+  host.TakeCalls();
+  setenv("KRO_FAKE_FAIL", "PdfRegisterSignatureHandler", 1);
+  ZarnHandle first = OpenEmbedder(kDocument);
+  unsetenv("KRO_FAKE_FAIL");
+  ASSERT_NE(first, nullptr);
+  ZarnHandle second = OpenEmbedder(kDocument);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(host.loads, std::vector<std::string>{"libPdfSecureAPI.so"});
+  EXPECT_EQ(Calls({"PdfSecureInit", "PdfRegister"}),
+            (std::vector<std::string>{"PdfSecureInitialize", "PdfRegisterSignatureHandler"}));
+  std::vector<std::string> items(48);
+  const ByteStringList list = Items(items);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_PrepareDocument)(second, &list), KRO_E_FAILED);
+  EXPECT_EQ(g_signCalls, 0);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(first), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(second), KRO_OK);
+}
+
+// Each family takes only its own handles: a PDF handle given to another
+// family, or another family's handle given to a PDF family, is refused
+// before any module is reached. The entries that two kinds share serve
+// both: the report and the close of validation and content extraction, and
+// the close of the embedder and the PKCS#7 envelope.
+TEST_F(ZarnPdfTest, HandlesOfOtherFamiliesAreRefused) {
+  ASSERT_EQ(Init(), KRO_OK);
+  const auto size = static_cast<uint32_t>(kDocument.size());
+  ZarnHandle embedder = OpenEmbedder(kDocument);
+  ZarnHandle extractor = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", kDocument.data(), size, &extractor),
+            KRO_E_NO_VALUE);
+  ZarnHandle validator = nullptr;
+  ASSERT_EQ(BIND(ZARN_DocValidatorPDF_Open)(kPdfTools, "PDF", kDocument.data(), size, 2,
+                                            &validator),
+            KRO_OK);
+  ZarnHandle content = nullptr;
+  ASSERT_EQ(BIND(ZARN_PdfExpa_Open)(kPdfTools, "PDF", kDocument.data(), size, 2, &content),
+            KRO_OK);
+  ZarnHandle cipher = nullptr;
+  ASSERT_EQ(BIND(ZARN_Cipher_Open)(kTessaril, "f", 0, 0, nullptr, 0, nullptr, 0, &cipher),
+            KRO_OK);
+  ZarnHandle p7 = nullptr;
+  ASSERT_EQ(BIND(ZARN_EncP7EnvelData_Open)(kTessaril, "f", &p7), KRO_OK);
+  ZarnHandle tiff = nullptr;
+  ASSERT_EQ(BIND(ZARN_TiffTxtParser_Open)(kTessaril, "f", &tiff), KRO_OK);
+  const ZarnHandle all[] = {embedder, extractor, validator, content, cipher, p7, tiff};
+  for (ZarnHandle h : all) ASSERT_NE(h, nullptr);
+  ServicesHost::Get().TakeCalls();
+
+  std::vector<std::string> items(48);
+  const ByteStringList list = Items(items);
+  struct Call {
+    const char* name;
+    std::function<kroStatus(ZarnHandle)> run;
+    std::vector<ZarnHandle> own;
+  };
+  const Call calls[] = {
+      {"SigEmbPDF_PrepareDocument",
+       [&](ZarnHandle h) { return BIND(ZARN_SigEmbPDF_PrepareDocument)(h, &list); }, {embedder}},
+      {"SigEmbPDF_GetSignedDocument",
+       [](ZarnHandle h) {
+         const void* pdf = nullptr;
+         int32_t length = 0;
+         return BIND(ZARN_SigEmbPDF_GetSignedDocument)(h, &pdf, &length);
+       },
+       {embedder}},
+      {"SigExtrPDF_GetSignatures",
+       [](ZarnHandle h) {
+         ByteStringList* lists = nullptr;
+         int32_t count = 0;
+         return BIND(ZARN_SigExtrPDF_GetSignatures)(h, &lists, &count);
+       },
+       {extractor}},
+      {"DocValidatorPDF_GetReportXML",
+       [](ZarnHandle h) {
+         void* xml = nullptr;
+         int32_t length = 0;
+         return BIND(ZARN_DocValidatorPDF_GetReportXML)(h, &xml, &length);
+       },
+       {validator, content}},
+      {"PdfExpa_GetReportXML",
+       [](ZarnHandle h) {
+         void* xml = nullptr;
+         int32_t length = 0;
+         return BIND(ZARN_PdfExpa_GetReportXML)(h, &xml, &length);
+       },
+       {validator, content}},
+      {"Cipher_Encrypt", [](ZarnHandle h) { return BIND(ZARN_Cipher_Encrypt)(h, 1, 2, 3, 4); },
+       {cipher}},
+      {"EncP7EnvelData_Encode",
+       [](ZarnHandle h) { return BIND(ZARN_EncP7EnvelData_Encode)(h, 1, 2); }, {p7}},
+      {"TiffTxtParser_Initialize",
+       [](ZarnHandle h) { return BIND(ZARN_TiffTxtParser_Initialize)(h, 1, 2); }, {tiff}},
+      {"SigEmbPDF_Close", [](ZarnHandle h) { return BIND(ZARN_SigEmbPDF_Close)(h); },
+       {embedder, p7}},
+      {"SigExtrPDF_Close", [](ZarnHandle h) { return BIND(ZARN_SigExtrPDF_Close)(h); },
+       {extractor}},
+      {"PdfExpa_Close", [](ZarnHandle h) { return BIND(ZARN_PdfExpa_Close)(h); },
+       {validator, content}},
+      {"Cipher_Close", [](ZarnHandle h) { return BIND(ZARN_Cipher_Close)(h); }, {cipher}},
+      {"EncP7Utils_Close", [](ZarnHandle h) { return BIND(ZARN_EncP7Utils_Close)(h); }, {p7}},
+      {"TiffTxtParser_Close", [](ZarnHandle h) { return BIND(ZARN_TiffTxtParser_Close)(h); },
+       {tiff}},
+  };
+  for (const Call& call : calls) {
+    for (ZarnHandle h : all) {
+      if (std::find(call.own.begin(), call.own.end(), h) != call.own.end()) continue;
+      EXPECT_EQ(call.run(h), KRO_E_INVALID_ARG) << call.name;
+    }
+  }
+  EXPECT_EQ(ServicesHost::Get().TakeCalls(), std::vector<std::string>{});
+
+  // Each report entry gives the handle's own report.
+  void* xml = nullptr;
+  int32_t length = 0;
+  ASSERT_EQ(BIND(ZARN_DocValidatorPDF_GetReportXML)(content, &xml, &length), KRO_OK);
+  EXPECT_EQ(TakeReport(xml, length).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pdfmetadata>", 0),
+            0u);
+  ASSERT_EQ(BIND(ZARN_PdfExpa_GetReportXML)(validator, &xml, &length), KRO_OK);
+  EXPECT_EQ(
+      TakeReport(xml, length).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DocValidationResult>", 0),
+      0u);
+  ServicesHost::Get().TakeCalls();
+  // Each close entry runs the handle's own closing step.
+  EXPECT_EQ(BIND(ZARN_PdfExpa_Close)(validator), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_DocValidatorPDF_Close)(content), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(p7), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_EncP7EnvelData_Close)(embedder), KRO_OK);
+  std::vector<std::string> steps;
+  for (const std::string& call : Calls({"PdfValidatorDestroy", "ExpaDocDestroy",
+                                         "EncP7EnvelData_Close", "PdfSecureClose"})) {
+    steps.push_back(call.substr(0, call.find(' ')));
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"PdfValidatorDestroyObject", "ExpaDocDestroyObject",
+                                             "EncP7EnvelData_Close", "PdfSecureClose"}));
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Close)(extractor), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_Cipher_Close)(cipher), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_TiffTxtParser_Close)(tiff), KRO_OK);
 }
 
 // The handler cannot be registered: the embedder still opens, but the
