@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <optional>
 
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/obj_nodes.h"
@@ -73,8 +74,8 @@ void WipeKey(KeyBagEntry& key) {
   WipeShared(key.keyBytes);
 }
 
-// The local key identifiers of a bag's attributes: the content of the first
-// value of every localKeyID attribute, in order, until `visit` says stop.
+// The local key identifiers of a certificate bag's attributes: the content of
+// the first value of every localKeyID attribute, in order.
 //   PKCS12Attribute ::= SEQUENCE { attrId OBJECT IDENTIFIER,
 //                                  attrValues SET OF ANY }
 template <typename Visit>
@@ -85,8 +86,24 @@ void ForEachLocalKeyId(const Node& attrs, const Input& input, Visit&& visit) {
     if (OidText(NodeChild(attribute, 0), input) != kOidLocalKeyId) continue;
     const Node value = Path(attribute, {1, 0});
     if (!value.IsSet()) continue;
-    if (visit(NodeContent(value, input))) return;
+    visit(NodeContent(value, input));
   }
+}
+
+// The content of the first value of the first localKeyID attribute of a key
+// bag (an attribute without a value is passed over); none when there is no
+// such attribute or when an attribute before it has no type.
+std::optional<std::string> FirstLocalKeyId(const Node& attrs, const Input& input) {
+  const asn1::AObjList* list = asn1::NodeElements(attrs);
+  if (list == nullptr) return std::nullopt;
+  for (const Node& attribute : *list) {
+    const Node type = NodeChild(attribute, 0);
+    if (!type.IsSet()) return std::nullopt;
+    if (OidText(type, input) != kOidLocalKeyId) continue;
+    const Node value = Path(attribute, {1, 0});
+    if (value.IsSet()) return NodeContent(value, input);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -117,12 +134,14 @@ bool CkroDecRespP12::Decode(RegistryEntry* entry) {
   if (!authSafeContent_.IsSet()) return false;
   // macData MacData ::= SEQUENCE { mac DigestInfo, macSalt OCTET STRING,
   //                                iterations INTEGER DEFAULT 1 }
+  // DigestInfo ::= SEQUENCE { digestAlgorithm, digest OCTET STRING }
   // Kept, not verified; a PFX without it is refused.
   const Node macData = NodeChild(root, 2);
   macDigestInfo_ = NodeChild(macData, 0);
   if (!macDigestInfo_.IsSet()) return false;
   macDigest_ = NodeChild(macDigestInfo_, 1);
   macSalt_ = NodeChild(macData, 1);
+  if (!macDigest_.IsSet() || !macSalt_.IsSet()) return false;
   macIterations_ = NodeChild(macData, 2);
 
   // AuthenticatedSafe ::= SEQUENCE OF ContentInfo
@@ -153,6 +172,10 @@ bool CkroDecRespP12::Decode(RegistryEntry* entry) {
     certSalt_ = Path(alg, {1, 0});
     certIterations_ = Path(alg, {1, 1});
     certEncryptedContent_ = NodeChild(eci, 2);
+    if (!certPbeOid_.IsSet() || !certSalt_.IsSet() || !certIterations_.IsSet() ||
+        !certEncryptedContent_.IsSet()) {
+      return false;
+    }
   }
   return WalkKeyBags();
 }
@@ -167,26 +190,29 @@ bool CkroDecRespP12::WalkKeyBags() {
   const asn1::AObjList* bags = asn1::NodeElements(parsed.Root());
   if (bags == nullptr) return true;
   for (const Node& bag : *bags) {
-    if (OidText(NodeChild(bag, 0), input) != kOidShroudedKeyBag) continue;
+    const Node bagId = NodeChild(bag, 0);
+    if (!bagId.IsSet()) return false;
+    if (OidText(bagId, input) != kOidShroudedKeyBag) continue;
     const Node attrs = NodeChild(bag, 2);
     if (!NodeChild(attrs, 0).IsSet()) continue;  // not collected
+    // The attributes up to the first localKeyID must each name their type.
+    const std::optional<std::string> keyId = FirstLocalKeyId(attrs, input);
+    if (!keyId) return false;
     // EncryptedPrivateKeyInfo ::= SEQUENCE {
     //   encryptionAlgorithm AlgorithmIdentifier {pkcs-12PbeParams ::=
     //     SEQUENCE { salt OCTET STRING, iterations INTEGER }},
     //   encryptedData OCTET STRING }
     const Node epki = Path(bag, {1, 0});
-    bool found = false;
-    ForEachLocalKeyId(attrs, input, [&](const std::string& keyId) {
-      KeyBagEntry key;
-      key.pbeOid = Path(epki, {0, 0});
-      key.pbeSalt = Path(epki, {0, 1, 0});
-      key.pbeIterations = Path(epki, {0, 1, 1});
-      key.encryptedKey = NodeChild(epki, 1);
-      keyEntries_[keyId] = key;
-      found = true;
-      return true;
-    });
-    if (!found) return false;
+    KeyBagEntry key;
+    key.pbeOid = Path(epki, {0, 0});
+    key.pbeSalt = Path(epki, {0, 1, 0});
+    key.pbeIterations = Path(epki, {0, 1, 1});
+    key.encryptedKey = NodeChild(epki, 1);
+    if (!key.pbeOid.IsSet() || !key.pbeSalt.IsSet() || !key.pbeIterations.IsSet() ||
+        !key.encryptedKey.IsSet()) {
+      return false;
+    }
+    keyEntries_[*keyId] = key;  // a later bag with the identifier replaces it
   }
   return true;
 }
@@ -266,7 +292,6 @@ void CkroDecRespP12::PairCertificate(const Node& bag, const Node& cert) {
       it->second.certificates.push_back(cert);
       paired = true;
     }
-    return false;  // every localKeyID attribute is looked up
   });
   if (!paired) unpairedCerts_.push_back(cert);
 }
@@ -287,7 +312,7 @@ kroStatus CkroDecRespP12::P12ExportKeys(ByteStringList** out, int32_t* count) co
     record = ByteStringList{0, nullptr};
     if (!key.privateKey.IsSet() || !key.keyBytes.IsSet()) continue;
     std::vector<std::string> items(5);
-    items[0] = NodeContent(key.keyAlgorithm, key.keyBytes);
+    items[0] = OidText(key.keyAlgorithm, key.keyBytes);  // an OID node only
     items[1] = *key.keyBytes;
     if (key.keyUsage.IsSet()) {
       items[2] = p12::KeyUsageText(NodeContent(key.keyUsage, key.keyBytes));

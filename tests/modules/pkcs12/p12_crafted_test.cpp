@@ -115,11 +115,32 @@ std::string TwoPartFile(const std::vector<AObjRef>& keyBags, const std::vector<A
   return Pfx({DataInfo(KeyContents(keyBags)), EncryptedInfo(SafeContents(certBags), certPbe)});
 }
 
+// A PFX over the two parts with the MacData given.
+std::string PfxWithMac(const std::vector<AObjRef>& infos, const AObjRef& macData) {
+  return Der(Seq({Prim(0x02, "\x03"), Seq({Oid(kOidData), Explicit0({Octets(Der(Seq(infos)))})}),
+                  macData}));
+}
+
+// An encryptedData ContentInfo whose EncryptedContentInfo is `eci`.
+AObjRef EncryptedInfoWith(const AObjRef& eci) {
+  return Seq({Oid(kOidEncryptedData), Explicit0({Seq({Prim(0x02, std::string(1, '\0')), eci})})});
+}
+
+// A pkcs8ShroudedKeyBag whose EncryptedPrivateKeyInfo is `epki`.
+AObjRef ShroudedKeyBagWith(const AObjRef& epki) {
+  return Seq({Oid(kOidShroudedKeyBag), Explicit0({epki}), Set({LocalKeyId("1")})});
+}
+
 TEST(P12Crafted, StructureErrorsFailTheDecode) {
   const AObjRef key = ShroudedKeyBag(PrivateKeyInfo(""), DefaultPbe(), {LocalKeyId("1")});
   const AObjRef cert = CertBag(kCertA, {LocalKeyId("1")});
   const std::string keys = KeyContents({key});
   const std::string certs = SafeContents({cert});
+  const AObjRef dataInfo = DataInfo(keys);
+  const AObjRef encryptedInfo = EncryptedInfo(certs, DefaultPbe());
+  const AObjRef digestAlgorithm = Seq({Oid("1.3.14.3.2.26"), Prim(0x05, "")});
+  const AObjRef pbeWithoutParameters = Seq({Oid(kOid3Des)});
+  const std::string encrypted = Encrypt(certs, DefaultPbe());
   const struct {
     const char* name;
     std::string file;
@@ -138,6 +159,32 @@ TEST(P12Crafted, StructureErrorsFailTheDecode) {
       {"auth_safe_not_der", Der(Seq({Prim(0x02, "\x03"),
                                      Seq({Oid(kOidData), Explicit0({Octets("\x30\x05")})}),
                                      Seq({Seq({})})}))},
+      // Every element on the paths read must be there.
+      {"mac_without_salt",
+       PfxWithMac({dataInfo, encryptedInfo},
+                  Seq({Seq({digestAlgorithm, Octets(std::string(20, 'm'))})}))},
+      {"mac_digest_info_without_digest",
+       PfxWithMac({dataInfo, encryptedInfo}, Seq({Seq({digestAlgorithm}), Octets("macsalt!")}))},
+      {"cert_part_without_pbe_parameters",
+       Pfx({dataInfo, EncryptedInfoWith(Seq({Oid(kOidData), pbeWithoutParameters,
+                                             Prim(0x80, encrypted)}))})},
+      {"cert_part_without_iteration_count",
+       Pfx({dataInfo, EncryptedInfoWith(Seq({Oid(kOidData),
+                                             Seq({Oid(kOid3Des), Seq({Octets("saltsalt")})}),
+                                             Prim(0x80, encrypted)}))})},
+      {"cert_part_without_content",
+       Pfx({dataInfo, EncryptedInfoWith(Seq({Oid(kOidData), PbeAlgorithm(DefaultPbe())}))})},
+      {"key_bag_without_pbe_parameters",
+       Pfx({DataInfo(KeyContents({ShroudedKeyBagWith(
+                Seq({pbeWithoutParameters, Octets(Encrypt(PrivateKeyInfo(""), DefaultPbe()))}))})),
+            encryptedInfo})},
+      {"key_bag_without_encrypted_key",
+       Pfx({DataInfo(KeyContents({ShroudedKeyBagWith(Seq({PbeAlgorithm(DefaultPbe())}))})),
+            encryptedInfo})},
+      {"safe_bag_without_type", Pfx({DataInfo(KeyContents({Seq({}), key})), encryptedInfo})},
+      {"key_bag_attribute_without_type",
+       TwoPartFile({ShroudedKeyBag(PrivateKeyInfo(""), DefaultPbe(), {Seq({}), LocalKeyId("1")})},
+                   {cert})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,6 +228,25 @@ TEST(P12Crafted, ContentInfosAndKeyBags) {
     EXPECT_EQ(o.keyItems[0][1], pkcs8B);
     EXPECT_EQ(o.keyItems[0][3], kCertA);
   }
+  // An empty identifier is an identifier; a localKeyID without a value is
+  // passed over for the next one.
+  {
+    const AObjRef noValue = Seq({Oid("1.2.840.113549.1.9.21"), Set({})});
+    const std::string file = TwoPartFile(
+        {ShroudedKeyBag(pkcs8A, DefaultPbe(), {LocalKeyId("")}),
+         ShroudedKeyBag(pkcs8B, DefaultPbe(), {noValue, LocalKeyId("7")})},
+        {CertBag(kCertA, {LocalKeyId("")}), CertBag(kCertB, {LocalKeyId("7")})});
+    const Outcome o = DecodeFile(file);
+    ASSERT_TRUE(o.certs);
+    ASSERT_EQ(o.keyItems.size(), 2u);
+    EXPECT_EQ(o.keyItems[0][1], pkcs8A);
+    EXPECT_EQ(o.keyItems[0][3], kCertA);
+    EXPECT_EQ(o.keyItems[0][4], "");
+    EXPECT_EQ(o.keyItems[1][1], pkcs8B);
+    EXPECT_EQ(o.keyItems[1][3], kCertB);
+    EXPECT_EQ(o.keyItems[1][4], "7");
+    EXPECT_TRUE(o.unpaired.empty());
+  }
   // Certificates without any shrouded key bag: decodes, then no keys.
   {
     const Outcome o = DecodeFile(TwoPartFile({}, {cert}));
@@ -208,6 +274,21 @@ TEST(P12Crafted, Pairing) {
   EXPECT_EQ(o.keyItems[1][3], "");  // key B without certificate: {0, NULL}
   EXPECT_EQ(o.keyItems[1][2], "");  // and without key usage
   EXPECT_EQ(o.unpaired, (std::vector<std::string>{kCertB, kCertC}));
+}
+
+TEST(P12Crafted, AlgorithmItemIsAnOidOnly) {
+  // A PrivateKeyInfo whose algorithm is a string holding an OID's text: the
+  // key is handed out, its algorithm item is {0, NULL}.
+  const std::string pkcs8 =
+      Der(Seq({Prim(0x02, std::string(1, '\0')), Seq({Prim(0x0C, "1.2.840.10045.2.1")}),
+               Octets(Der(Seq({Prim(0x02, "\x01"), Octets(std::string(32, 'k'))})))}));
+  const Outcome o = DecodeFile(TwoPartFile({ShroudedKeyBag(pkcs8, DefaultPbe(), {LocalKeyId("1")})},
+                                           {CertBag(kCertA, {LocalKeyId("1")})}));
+  ASSERT_TRUE(o.certs);
+  ASSERT_EQ(o.keyItems.size(), 1u);
+  EXPECT_EQ(o.keyItems[0][0], "");
+  EXPECT_EQ(o.keyItems[0][1], pkcs8);
+  EXPECT_EQ(o.keyItems[0][3], kCertA);
 }
 
 TEST(P12Crafted, KeyUsageText) {

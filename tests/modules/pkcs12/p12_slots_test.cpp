@@ -74,6 +74,13 @@ TEST(P12Slots, HandleStates) {
   EXPECT_EQ(released.front(), KRO_E_INVALID_ARG);
 }
 
+TEST(P12Slots, SharedSlotsHoldOneFunction) {
+  const Krnl::FacetTable* table = p12test::Module().Table();
+  EXPECT_EQ(table[p12::kSlotNotSupported7], table[p12::kSlotNotSupported8]);
+  EXPECT_EQ(table[p12::kSlotSummaryPresent10], table[p12::kSlotSummaryPresent11]);
+  for (size_t slot = 0; slot < Krnl::kPkcs12Slots; ++slot) EXPECT_NE(table[slot], nullptr) << slot;
+}
+
 TEST(P12Slots, LoadAndDecodeArguments) {
   int32_t h = 5;
   const char data[] = "x";
