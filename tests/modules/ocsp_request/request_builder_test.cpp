@@ -1,7 +1,11 @@
 // The OCSP request module through the host's own table: the DER it builds,
-// byte for byte, and its refusals.
+// byte for byte, its refusals, and OpenSSL reading every kind of request it
+// makes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -188,6 +192,100 @@ TEST(OcspRequestDer, SignerThatDoesNotParseIsLeftOut) {
             KRO_OK);
   ASSERT_EQ(Module().AddSignature(without.handle(), kSha256Rsa, Hex("01"), ""), KRO_OK);
   EXPECT_EQ(withGarbage.Der(), without.Der());
+}
+
+// What `openssl ocsp -reqin FILE -req_text` prints for the DER, and whether
+// it read it (exit status 0).
+bool OpensslReads(const std::string& der, std::string* text) {
+  char path[] = "/tmp/kro_ocsp_req_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return false;
+  const bool written = write(fd, der.data(), der.size()) == static_cast<ssize_t>(der.size());
+  close(fd);
+  text->clear();
+  int status = -1;
+  if (written) {
+    const std::string command = std::string("openssl ocsp -reqin ") + path + " -req_text 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n = 0;
+      while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) text->append(buffer, n);
+      status = pclose(pipe);
+    }
+  }
+  unlink(path);
+  return status == 0;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(OcspRequestDer, EveryShapeReadByOpenssl) {
+  // Each kind of request the builder makes from well-formed items. (A serial
+  // passed without its INTEGER header is written as passed, so that request
+  // is only as valid as the caller made it.)
+  const std::string requestor = CertDer("requestor.pem");
+  const std::string ca = CertDer("ca.pem");
+  ASSERT_FALSE(requestor.empty());
+  ASSERT_FALSE(ca.empty());
+  struct Signature {
+    const char* oid;
+    std::string value;
+    std::string signer;
+  };
+  const struct {
+    const char* name;
+    std::string requestor;
+    std::vector<const char*> hashes;  // one CertID per hash algorithm
+    std::vector<Signature> signatures;
+    const char* algorithmText;        // as openssl names the signature algorithm
+  } kCases[] = {
+      {"empty request list", "", {}, {}, nullptr},
+      {"one SHA-1 CertID", "", {kSha1}, {}, nullptr},
+      {"SHA-1 and SHA-256 CertIDs", "", {kSha1, "2.16.840.1.101.3.4.2.1"}, {}, nullptr},
+      {"requestor, unsigned", requestor, {kSha1}, {}, nullptr},
+      {"RSA signature without certificates", "", {kSha1},
+       {{kSha256Rsa, std::string(256, '\x5A'), ""}}, "sha256WithRSAEncryption"},
+      {"ECDSA signature, requestor and signer certificate", requestor, {kSha1},
+       {{kEcdsaSha256, Hex("30 06 02 01 01 02 01 01"), requestor}}, "ecdsa-with-SHA256"},
+      {"RSA signature with the CA's certificate", "", {kSha1, kSha1},
+       {{"1.2.840.113549.1.1.5", std::string(256, '\x33'), ca}}, "sha1WithRSAEncryption"},
+      {"Ed25519 signature", "", {kSha1}, {{"1.3.101.112", std::string(64, '\x01'), ""}},
+       "ED25519"},
+  };
+  for (const auto& c : kCases) {
+    Request r(c.requestor);
+    ASSERT_EQ(r.status(), KRO_OK) << c.name;
+    for (const char* hash : c.hashes) {
+      ASSERT_EQ(Module().AddCertRequest(r.handle(), hash, kNameHash, kKeyHash, Hex("02 02 10 01")),
+                KRO_OK)
+          << c.name;
+    }
+    for (const Signature& s : c.signatures) {
+      ASSERT_EQ(Module().AddSignature(r.handle(), s.oid, s.value, s.signer), KRO_OK) << c.name;
+    }
+    std::string der;
+    ASSERT_EQ(Module().Der(r.handle(), &der), KRO_OK) << c.name;
+    std::string text;
+    ASSERT_TRUE(OpensslReads(der, &text)) << c.name << "\n" << text;
+    EXPECT_EQ(Occurrences(text, "Certificate ID:"), c.hashes.size()) << c.name << "\n" << text;
+    EXPECT_EQ(Occurrences(text, "Serial Number: 1001"), c.hashes.size()) << c.name << "\n" << text;
+    EXPECT_EQ(text.find("Requestor Name: DirName:") != std::string::npos, !c.requestor.empty())
+        << c.name << "\n" << text;
+    if (c.algorithmText != nullptr) {
+      EXPECT_NE(text.find(std::string("Signature Algorithm: ") + c.algorithmText),
+                std::string::npos)
+          << c.name << "\n" << text;
+    }
+    const bool withSigner = !c.signatures.empty() && !c.signatures.front().signer.empty();
+    EXPECT_EQ(text.find("Certificate:\n") != std::string::npos, withSigner)
+        << c.name << "\n" << text;
+  }
 }
 
 TEST(OcspRequestRefusals, OneSignatureAndNothingAddedAfterIt) {
