@@ -10,6 +10,7 @@
 #include "host/cert_reader.h"
 #include "host/crl_reader.h"
 #include "kernel/asn1/text_codecs.h"
+#include "platform/text/string_convert.h"
 
 namespace krohost {
 
@@ -28,31 +29,6 @@ int Usage() {
   return 2;
 }
 
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  Krnl::HexEncode(bytes, out);
-  return out;
-}
-
-bool FromHex(const std::string& text, std::string* out) {
-  if (text.empty() || text.size() % 2 != 0) return false;
-  out->clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    int value = 0;
-    for (size_t k = i; k < i + 2; ++k) {
-      const char c = text[k];
-      int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      if (digit < 0) return false;
-      value = value * 16 + digit;
-    }
-    out->push_back(static_cast<char>(value));
-  }
-  return true;
-}
-
 void Line(const char* name, kroStatus status, const std::string& value) {
   if (status == KRO_OK) {
     std::printf("%-18s %s\n", name, value.c_str());
@@ -67,11 +43,11 @@ void PrintFields(const CrlReader& crl, int32_t h) {
   // output of the call.
   auto bytes = [&](const char* name, size_t slot, bool hex) {
     const kroStatus status = crl.Bytes(slot, h, &value);
-    Line(name, status, hex ? Hex(value) : value);
+    Line(name, status, hex ? Krnl::HexText(value) : value);
   };
   auto twin = [&](const char* name, size_t slot) {
     const kroStatus status = crl.Twin(slot, h, &value);
-    Line(name, status, Hex(value));
+    Line(name, status, Krnl::HexText(value));
   };
   bytes("thisUpdate", crl::kSlotGetThisUpdate, false);
   bytes("nextUpdate", crl::kSlotGetNextUpdate, false);
@@ -88,7 +64,7 @@ void PrintFields(const CrlReader& crl, int32_t h) {
   std::string oid, signature;
   bool spareEmpty = false;
   const kroStatus sigStatus = crl.Signature(h, &oid, &signature, &spareEmpty);
-  Line("signature", sigStatus, oid + " " + Hex(signature));
+  Line("signature", sigStatus, oid + " " + Krnl::HexText(signature));
   uint32_t id = 0;
   const kroStatus idStatus = crl.Identity(h, &id);
   char idText[16];
@@ -133,7 +109,7 @@ int CrlCommand(int argc, char** argv) {
   }
   std::string serial;
   if (file.empty() || (fields && !serialHex.empty()) || (hasIssuer && serialHex.empty()) ||
-      (!serialHex.empty() && !FromHex(serialHex, &serial))) {
+      (!serialHex.empty() && HexStringToBytes(serialHex, &serial) != KRO_OK)) {
     return Usage();
   }
 

@@ -1,12 +1,13 @@
 #include "host/oid_command.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "host/cert_reader.h"
 #include "host/oid_registry.h"
+#include "kernel/asn1/text_codecs.h"
+#include "platform/text/string_convert.h"
 
 namespace krohost {
 
@@ -30,34 +31,14 @@ int Usage() {
   return 2;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
-  return out;
-}
-
 // Hex digits, blanks and colons ignored; false for anything else or an odd
 // number of digits.
 bool FromHex(const char* text, std::string* out) {
-  out->clear();
-  int high = -1;
+  std::string digits;
   for (; *text != '\0'; ++text) {
-    const unsigned char c = static_cast<unsigned char>(*text);
-    if (c == ' ' || c == ':') continue;
-    if (!std::isxdigit(c)) return false;
-    const int v = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
-    if (high < 0) {
-      high = v;
-    } else {
-      out->push_back(static_cast<char>(high * 16 + v));
-      high = -1;
-    }
+    if (*text != ' ' && *text != ':') digits += *text;
   }
-  return high < 0;
+  return HexStringToBytes(digits, out) == KRO_OK;
 }
 
 // Prints one answer line; true when it was found.
@@ -82,7 +63,7 @@ bool RunOne(const OidRegistry& registry, const std::string& command, const char*
   if (command == "uri-of") return Answer(argument, registry.OidToUri(argument, &out), out);
   if (command == "encode") {
     const kroStatus status = registry.Encode(argument, &out);
-    return Answer(argument, status, Hex(out));
+    return Answer(argument, status, Krnl::HexText(out));
   }
   std::string bytes;
   if (!FromHex(argument, &bytes)) {

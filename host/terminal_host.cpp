@@ -1,5 +1,6 @@
 #include "host/terminal_host.h"
 
+#include "kernel/asn1/text_codecs.h"
 #include "platform/files/file_handle.h"
 
 namespace krohost {
@@ -53,14 +54,8 @@ kroStatus TerminalHost::StartMonitoring() {
 }
 
 std::string HexText(const void* data, size_t length) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  const auto* bytes = static_cast<const unsigned char*>(data);
   std::string out;
-  out.reserve(length * 2);
-  for (size_t i = 0; i < length; ++i) {
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 0xF];
-  }
+  Krnl::HexEncodeBytes(data, static_cast<int64_t>(length), out);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kernel/asn1/tags.h"
+#include "kernel/asn1/utf8.h"
 
 namespace Krnl {
 namespace {
@@ -25,77 +26,31 @@ constexpr uint16_t kCp1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// UTF-8: each ill-formed byte becomes one U+FFFD and decoding resumes on the
+// next byte.
 void DecodeUtf8(const std::string& in, std::vector<Unit>& units) {
-  const auto* s = reinterpret_cast<const uint8_t*>(in.data());
-  const size_t n = in.size();
   size_t i = 0;
-  while (i < n) {
-    const uint8_t b = s[i];
+  while (i < in.size()) {
     uint32_t cp = 0;
-    size_t extra = 0;
-    uint32_t min = 0;
-    if (b < 0x80) {
-      units.push_back({b});
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      cp = b & 0x1F;
-      extra = 1;
-      min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      cp = b & 0x0F;
-      extra = 2;
-      min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      cp = b & 0x07;
-      extra = 3;
-      min = 0x10000;
-    } else {
+    const size_t length = DecodeUtf8At(in, i, cp);
+    if (length == 0) {
       units.push_back({kReplacement});
       ++i;
-      continue;
-    }
-    size_t k = 1;
-    for (; k <= extra && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k) {
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (k <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      units.push_back({kReplacement});
-      ++i;  // resynchronise on the next byte
       continue;
     }
     units.push_back({cp});
-    i += extra + 1;
+    i += length;
   }
 }
 
-void DecodeUtf16Be(const std::string& in, std::vector<Unit>& units) {
-  const auto* s = reinterpret_cast<const uint8_t*>(in.data());
-  const size_t pairs = in.size() / 2;
-  for (size_t i = 0; i < pairs; ++i) {
-    const uint32_t u = (uint32_t{s[2 * i]} << 8) | s[2 * i + 1];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < pairs) {
-      const uint32_t low = (uint32_t{s[2 * i + 2]} << 8) | s[2 * i + 3];
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        units.push_back({0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)});
-        ++i;
-        continue;
-      }
-    }
-    units.push_back({u >= 0xD800 && u <= 0xDFFF ? kReplacement : u});
+// UTF-16BE (unitSize 2) or UTF-32BE (4); see DecodeWideAt.
+void DecodeWide(const std::string& in, size_t unitSize, std::vector<Unit>& units) {
+  uint32_t cp = 0;
+  size_t i = 0;
+  while (const size_t n = DecodeWideAt(in, i, unitSize, cp)) {
+    units.push_back({cp});
+    i += n;
   }
-  if (in.size() % 2 != 0) units.push_back({kReplacement});
-}
-
-void DecodeUtf32Be(const std::string& in, std::vector<Unit>& units) {
-  const auto* s = reinterpret_cast<const uint8_t*>(in.data());
-  const size_t quads = in.size() / 4;
-  for (size_t i = 0; i < quads; ++i) {
-    const uint32_t u = (uint32_t{s[4 * i]} << 24) | (uint32_t{s[4 * i + 1]} << 16) |
-                       (uint32_t{s[4 * i + 2]} << 8) | s[4 * i + 3];
-    units.push_back({u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u});
-  }
-  if (in.size() % 4 != 0) units.push_back({kReplacement});
 }
 
 // 8-bit string types: Windows-1252, with the entities and the T.61
@@ -144,31 +99,6 @@ void DecodeEightBit(const std::string& in, std::vector<Unit>& units) {
   }
 }
 
-// XML 1.0 Char: #x9 | #xA | #xD | [#x20-#xD7FF] | [#xE000-#xFFFD] | [#x10000-#x10FFFF]
-bool IsXmlChar(uint32_t cp) {
-  if (cp < 0x20) return cp == 0x9 || cp == 0xA || cp == 0xD;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-  return cp != 0xFFFE && cp != 0xFFFF && cp <= 0x10FFFF;
-}
-
-void AppendUtf8(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 void AppendUnit(const Unit& unit, std::string& out) {
   if (unit.literal != nullptr) {
     out += unit.literal;
@@ -181,7 +111,7 @@ void AppendUnit(const Unit& unit, std::string& out) {
     case '>': out += "&gt;"; return;
     default: break;
   }
-  AppendUtf8(IsXmlChar(unit.cp) ? unit.cp : kReplacement, out);
+  AppendUtf8(out, IsXmlChar(unit.cp) ? unit.cp : kReplacement);
 }
 
 }  // namespace
@@ -192,8 +122,8 @@ kroStatus AsnTextToXml(uint16_t tag, const std::string& content, std::string& ou
   units.reserve(content.size());
   switch (tag) {
     case kTagUtf8String: DecodeUtf8(content, units); break;
-    case kTagBmpString: DecodeUtf16Be(content, units); break;
-    case kTagUniversalString: DecodeUtf32Be(content, units); break;
+    case kTagBmpString: DecodeWide(content, 2, units); break;
+    case kTagUniversalString: DecodeWide(content, 4, units); break;
     default: DecodeEightBit(content, units); break;
   }
   out.clear();

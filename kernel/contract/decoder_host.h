@@ -13,9 +13,9 @@
 //   KRO_DECODER_EXPORTS(DecCert_, CertModule)
 //
 // which defines DecCert_GetFormat, DecCert_GetProvider, DecCert_Init and
-// DecCert_InitFacet (list them as the module's EXPORTS). The module's code
-// reaches its state through Krnl::DecoderHost<CertModule>: Context() and
-// HostFacetBlock().
+// DecCert_InitFacet; `kro_add_module(... DECODER_PREFIX DecCert_)` exports
+// exactly these four. The module's code reaches its state through
+// Krnl::DecoderHost<CertModule>: Context() and HostFacetBlock().
 //
 // The four exports take no lock; the host calls Init once before any other
 // use (Init may be called again: it stores the new context and writes the

@@ -42,25 +42,11 @@ bool CopyText(const std::string& text, char** slot) {
 std::string WideToUtf8(const std::string& content, size_t unitSize) {
   std::string out;
   out.reserve(content.size());
-  const auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(content[i])); };
+  uint32_t cp = 0;
   size_t i = 0;
-  while (i < content.size()) {
-    if (content.size() - i < unitSize) {
-      Krnl::AppendUtf8(out, 0xFFFD);
-      break;
-    }
-    uint32_t cp = 0;
-    for (size_t k = 0; k < unitSize; ++k) cp = (cp << 8) | at(i + k);
-    i += unitSize;
-    if (unitSize == 2 && cp >= 0xD800 && cp <= 0xDBFF && content.size() - i >= 2) {
-      const uint32_t low = (at(i) << 8) | at(i + 1);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  while (const size_t n = Krnl::DecodeWideAt(content, i, unitSize, cp)) {
     Krnl::AppendUtf8(out, cp);
+    i += n;
   }
   return out;
 }

@@ -46,15 +46,15 @@ bool DecodeSpkiInfo(SpkiInfo& record, const Krnl::RefPtr<asn1::AObj>& node,
 
 // Key value and its length in bits (0 when unknown); the outputs are reset
 // first. For a key that starts with one complete DER structure (RSA; octets
-// after it are ignored)
-// `key` and `firstElement` are element 0's content (the modulus) and
-// `secondElement` element 1's content (the exponent); the length is rounded
-// by the modulus' first octet (a 2047-bit modulus counts as 2048). For an
-// ecPublicKey only the bit count is set: from the order of the explicit
-// parameters, or of the named curve expanded as the XML writer does. Keys of
-// the RFC 8410 algorithms, and keys whose octets are neither such a structure
-// nor one DER primitive (a truncated structure, an unknown format), are their
-// whole octets at 8 bits each; `rawKey` (optional) then tells the caller so.
+// after it are ignored), `key` and `firstElement` are element 0's content
+// (the modulus) and `secondElement` element 1's content (the exponent); the
+// length is rounded by the modulus' first octet (a 2047-bit modulus counts as
+// 2048). For an ecPublicKey only the bit count is set: from the order of the
+// explicit parameters, or of the named curve expanded as the XML writer does.
+// Keys of the RFC 8410 algorithms, and keys whose octets are neither such a
+// structure nor one DER primitive (a truncated structure, an unknown format),
+// are their whole octets at 8 bits each; `rawKey` (optional) then tells the
+// caller so.
 void DescribePublicKey(const SpkiInfo& record, std::string& key, int32_t& bits,
                        std::string& firstElement, std::string& secondElement,
                        bool* rawKey = nullptr);

@@ -43,6 +43,8 @@ TEST(AsnTextToXml, Table) {
       {"utf8 cut short", 12, "a\xE2\x82", "a" + repl + repl},
       {"utf8 overlong", 12, "\xC0\xAF", repl + repl},
       {"utf8 surrogate", 12, "\xED\xA0\x80", repl + repl + repl},
+      {"utf8 above U+10FFFF", 12, "\xF4\x90\x80\x80", repl + repl + repl + repl},
+      {"utf8 five-byte lead", 12, "\xF8\x88\x80\x80\x80z", repl + repl + repl + repl + repl + "z"},
       {"utf8 U+FFFE", 12, "\xEF\xBF\xBE", repl},
       {"utf8 nul", 12, std::string("a\0", 2), "a" + repl},
       // BMPString and UniversalString.
@@ -50,6 +52,8 @@ TEST(AsnTextToXml, Table) {
       {"bmp escapes", 30, Hex("00 3C 00 26"), "&lt;&amp;"},
       {"bmp surrogate pair", 30, Hex("D8 3D DE 00"), "\xF0\x9F\x98\x80"},
       {"bmp unpaired surrogate", 30, Hex("D8 3D 00 41"), repl + "A"},
+      {"bmp high surrogate at the end", 30, Hex("00 41 D8 3D"), "A" + repl},
+      {"bmp low surrogate first", 30, Hex("DC 00 00 41"), repl + "A"},
       {"bmp odd length", 30, Hex("00 41 00"), "A" + repl},
       {"bmp blanks", 30, Hex("00 20 00 61 00 20 00 20 00 62 00 20"), "a b"},
       {"universal", 28, Hex("00 00 00 41 00 01 F6 00"), "A\xF0\x9F\x98\x80"},

@@ -231,6 +231,54 @@ TEST(NameExportTest, PairsAreDottedTypesAndRawValues) {
   x509::FreeTextTuples(tuples, count);
 }
 
+// A C string ends at a zero octet: "www.bank.com\0.evil.com" must not be
+// handed out as www.bank.com. String types that cannot hold 00 fail the list;
+// BMPString and UniversalString hold 00 octets by design and are handed out
+// as their UTF-8 text, unless that text itself holds U+0000.
+TEST(NameExportTest, ZeroOctetInAValueFailsTheList) {
+  const std::string bank("www.bank.com\0.evil.com", 22);
+  const struct {
+    const char* label;
+    std::string value;
+    kroStatus status;
+    const char* text;  // the handed-out value when KRO_OK
+  } cases[] = {
+      {"UTF8String", Tlv(0x0C, bank), KRO_E_DECODE, nullptr},
+      {"PrintableString", Tlv(0x13, bank), KRO_E_DECODE, nullptr},
+      {"T61String", Tlv(0x14, bank), KRO_E_DECODE, nullptr},
+      {"IA5String", Tlv(0x16, bank), KRO_E_DECODE, nullptr},
+      {"VisibleString", Tlv(0x1A, bank), KRO_E_DECODE, nullptr},
+      {"zero octet at the end", Tlv(0x0C, std::string("bank\0", 5)), KRO_E_DECODE, nullptr},
+      {"BMPString", Bmp(u"www.bank.com"), KRO_OK, "www.bank.com"},
+      {"BMPString holding U+0000", Bmp(std::u16string(u"www\0evil", 8)), KRO_E_DECODE, nullptr},
+      {"UniversalString", Tlv(0x1C, Unhex("000000410000004200000043")), KRO_OK, "ABC"},
+  };
+  for (const auto& c : cases) {
+    // The value after a clean first pair: nothing of the list is handed out.
+    const Tree tree = Parse(Seq({Rdn(kC, Printable("DE")), Rdn(kCN, c.value)}));
+    const x509::NameRecord record = DecodeNameDer(tree);
+    TextTuple* tuples = reinterpret_cast<TextTuple*>(0x1);
+    int count = -1;
+    ASSERT_EQ(x509::ExportNamePairs(record.pairs, tree.input, &tuples, &count), c.status)
+        << c.label;
+    if (c.status != KRO_OK) {
+      EXPECT_EQ(tuples, nullptr) << c.label;
+      EXPECT_EQ(count, 0) << c.label;
+      continue;
+    }
+    ASSERT_EQ(count, 2) << c.label;
+    EXPECT_STREQ(tuples[1].strings[1], c.text) << c.label;
+    x509::FreeTextTuples(tuples, count);
+  }
+
+  // The text lists the same.
+  TextTuple* tuples = reinterpret_cast<TextTuple*>(0x1);
+  int count = -1;
+  EXPECT_EQ(x509::ExportTextList({"1.3.6.1.5.5.7.3.1", bank}, &tuples, &count), KRO_E_DECODE);
+  EXPECT_EQ(tuples, nullptr);
+  EXPECT_EQ(count, 0);
+}
+
 TEST(NameExportTest, MissingTextsAreNullAndEmptyListsAreArrays) {
   // A GeneralName pair has no type node.
   const Tree tree = Parse(Seq({Ctx(2, "dns", false)}));
