@@ -70,6 +70,8 @@ bool CrlBuildSerialIndex(CrlRecord& record) {
   RevokedSerialIndex& index = *record.index;
   if (record.revokedCertificates.IsSet() && record.input.IsSet()) {
     const std::string& input = *record.input;
+    // Serials and times that lie in the input stay there.
+    index.SetSource(record.input);
     asn1::AObjList* entries = record.revokedCertificates->Children();
     if (entries != nullptr && entries->size() == 1 && (*entries)[0].IsSet() &&
         (*entries)[0]->Tag() == asn1::kNoTag) {
@@ -100,24 +102,22 @@ bool CrlBuildSerialIndex(CrlRecord& record) {
   return true;
 }
 
-bool CrlFindSerial(const CrlRecord& record, const std::string& serial,
+bool CrlFindSerial(const CrlRecord& record, std::string_view serial,
                    RevokedSerialIndex::Entry* hit, uint32_t* offset) {
   if (!record.index.IsSet() || record.index->Empty()) return false;
-  SerialKey key;
-  key.Set(serial);
   size_t at = 0;
-  if (!record.index->Find(key, &at, offset)) return false;
+  if (!record.index->Find(serial, &at, offset)) return false;
   if (hit != nullptr) *hit = record.index->At(at);
   return true;
 }
 
-bool CrlLookupSerial(const CrlRecord& record, const std::string& issuerText,
-                     const std::string& serial, std::string& serialHex,
+bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
+                     std::string_view serial, std::string& serialHex,
                      RevokedSerialIndex::Entry* hit, uint32_t* offset) {
   if (issuerText != record.issuerText) return false;
   if (!CrlFindSerial(record, serial, hit, offset)) return false;
   serialHex.clear();
-  Krnl::HexEncode(serial, serialHex);
+  Krnl::HexEncodeBytes(serial.data(), static_cast<int64_t>(serial.size()), serialHex);
   return true;
 }
 

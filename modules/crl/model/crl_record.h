@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/core/ref_ptr.h"
@@ -98,11 +99,11 @@ bool CrlBuildSerialIndex(CrlRecord& record);
 // The range that holds `serial` (content octets) when `issuerText` equals the
 // record's issuer text byte for byte: *hit := the range, *offset := the
 // serial's position in it, `serialHex` := hex of the serial. False otherwise.
-bool CrlLookupSerial(const CrlRecord& record, const std::string& issuerText,
-                     const std::string& serial, std::string& serialHex,
+bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
+                     std::string_view serial, std::string& serialHex,
                      RevokedSerialIndex::Entry* hit, uint32_t* offset);
 // The same without the issuer text (the XML's serial entry).
-bool CrlFindSerial(const CrlRecord& record, const std::string& serial,
+bool CrlFindSerial(const CrlRecord& record, std::string_view serial,
                    RevokedSerialIndex::Entry* hit, uint32_t* offset);
 
 // The extnValue content (the DER of the value) and critical flag of the
