@@ -36,6 +36,10 @@ void RadixSortByNumber(std::vector<Order>& items, std::vector<Order>& scratch) {
   }
 }
 
+// The hash of a range start's Key64 (Fibonacci hashing: the top bits are
+// taken).
+uint64_t StartHash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
+
 }  // namespace
 
 void RevokedSerialIndex::SetSource(Krnl::RefPtr<std::string> source) {
@@ -198,11 +202,55 @@ uint32_t RevokedSerialIndex::Finish() {
   ranges_.swap(pending_);
   std::vector<Stored>().swap(pending_);
   keys_.clear();
-  ReserveLarge(keys_, ranges_.size());
-  for (const Stored& s : ranges_) keys_.push_back(Key64(s.number, Prefix(s)));
   strides_.clear();
-  for (size_t i = 0; i < keys_.size(); i += kStride) strides_.push_back(keys_[i]);
+  if (total != ranges_.size()) {
+    // Some range was folded: serials inside it need the ordered search.
+    ReserveLarge(keys_, ranges_.size());
+    for (const Stored& s : ranges_) keys_.push_back(Key64(s.number, Prefix(s)));
+    for (size_t i = 0; i < keys_.size(); i += kStride) strides_.push_back(keys_[i]);
+  }
+  BuildStarts();
   return total;
+}
+
+void RevokedSerialIndex::BuildStarts() {
+  starts_.clear();
+  startMask_ = 0;
+  startShift_ = 64;
+  // Positions plus one and the owned flag share 32 bits.
+  if (ranges_.empty() || ranges_.size() >= kOwnedBit - 1) return;
+  unsigned bits = 4;
+  while ((size_t{1} << bits) < ranges_.size() * 2) ++bits;
+  std::vector<Start> table;
+  ReserveLarge(table, size_t{1} << bits);
+  table.resize(size_t{1} << bits, Start{0, 0, 0, 0});
+  startMask_ = (uint64_t{1} << bits) - 1;
+  startShift_ = 64 - bits;
+  for (size_t i = 0; i < ranges_.size(); ++i) {
+    const Stored& s = ranges_[i];
+    uint64_t slot = StartHash(Key64(s.number, Prefix(s))) >> startShift_;
+    while (table[slot].position != 0) slot = (slot + 1) & startMask_;
+    const uint32_t owned = (s.owned & kOwnedPrefix) != 0 ? kOwnedBit : 0;
+    table[slot] = Start{s.number, static_cast<uint32_t>(i + 1) | owned, s.prefixAt, s.prefixLength};
+  }
+  starts_.swap(table);
+}
+
+bool RevokedSerialIndex::FindStart(uint64_t key, uint32_t number, std::string_view prefix,
+                                   size_t* at) const {
+  if (starts_.empty()) return false;
+  for (uint64_t slot = StartHash(key) >> startShift_;; slot = (slot + 1) & startMask_) {
+    const Start& start = starts_[slot];
+    if (start.position == 0) return false;
+    if (start.number != number || start.prefixLength != prefix.size()) continue;
+    const size_t i = (start.position & ~kOwnedBit) - 1;
+    // The range is wanted on a match: fetched while the prefix is compared.
+    __builtin_prefetch(&ranges_[i]);
+    if (Bytes(start.prefixAt, start.prefixLength, (start.position & kOwnedBit) != 0) == prefix) {
+      *at = i;
+      return true;
+    }
+  }
 }
 
 RevokedSerialIndex::Entry RevokedSerialIndex::At(size_t i) const {
@@ -240,12 +288,21 @@ size_t RevokedSerialIndex::UpperBound(uint32_t number, std::string_view prefix) 
 bool RevokedSerialIndex::FindParts(uint32_t number, std::string_view prefix, size_t* at,
                                    uint32_t* offset) const {
   if (ranges_.empty()) return false;
+  const uint64_t key = Key64(number, prefix);
+  size_t start = 0;
+  if (FindStart(key, number, prefix, &start)) {
+    if (at != nullptr) *at = start;
+    if (offset != nullptr) *offset = 0;
+    return true;
+  }
+  // Not a range's start: inside a folded range, or not listed.
+  if (keys_.empty()) return false;
   const size_t i = UpperBound(number, prefix);
   if (i == 0) return false;
   // The last range not above the key: it holds the key only under the same
   // prefix, so the same first four prefix octets, which its Key64 shows
   // without touching the range.
-  if (static_cast<uint32_t>(keys_[i - 1]) != static_cast<uint32_t>(Key64(number, prefix))) {
+  if (static_cast<uint32_t>(keys_[i - 1]) != static_cast<uint32_t>(key)) {
     return false;
   }
   const Stored& s = ranges_[i - 1];

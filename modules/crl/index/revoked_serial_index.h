@@ -2,8 +2,9 @@
 // of consecutive serials revoked together folded into one SerialRange.
 //
 // Built once from the list's entries (Add in list order, then Finish) and
-// only read afterwards: a lookup is one binary search over the ranges, the
-// entry window walks them in order. The ranges are kept compact, as the
+// only read afterwards: a lookup is one probe of a hash table of the ranges'
+// starts, and a binary search over the ranges for a serial inside a folded
+// range; the entry window walks them in order. The ranges are kept compact, as the
 // ordered map from key to range without a node per range: a sorted array of
 // fixed-size records whose prefix and time bytes stay where they are in the
 // CRL's DER (or, for bytes from elsewhere, in one byte store), so a
@@ -127,6 +128,10 @@ class RevokedSerialIndex {
   // over equal Key64 values.
   size_t UpperBound(uint32_t number, std::string_view prefix) const;
   bool FindParts(uint32_t number, std::string_view prefix, size_t* at, uint32_t* offset) const;
+  // The range that starts exactly at (number, prefix), from the hash table:
+  // *at := its position. False when no range starts there.
+  bool FindStart(uint64_t key, uint32_t number, std::string_view prefix, size_t* at) const;
+  void BuildStarts();
 
   Krnl::RefPtr<std::string> source_;
   std::string bytes_;
@@ -135,9 +140,24 @@ class RevokedSerialIndex {
   // The ranges' Key64 values alone, and every kStride-th of them: a lookup
   // searches the small array first, then one block of keys, and touches the
   // ranges only when a key can match.
+  // Only built when some range holds more than one serial: otherwise every
+  // serial is a range's start, and the hash table answers alone.
   static constexpr size_t kStride = 32;
   std::vector<uint64_t> keys_;
   std::vector<uint64_t> strides_;
+  // The ranges by their start: open addressing with linear probing, at most
+  // half full. A slot holds what the comparison needs, so a listed serial
+  // costs one slot, then its bytes and its range, fetched side by side.
+  struct Start {
+    uint32_t number;
+    uint32_t position;  // range position plus one (0: empty slot); kOwnedBit
+    uint32_t prefixAt;
+    uint32_t prefixLength;
+  };
+  static constexpr uint32_t kOwnedBit = 0x80000000u;  // the prefix is in the own store
+  std::vector<Start> starts_;
+  uint64_t startMask_ = 0;
+  unsigned startShift_ = 64;
 };
 
 }  // namespace crl

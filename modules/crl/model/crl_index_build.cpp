@@ -112,13 +112,10 @@ bool CrlFindSerial(const CrlRecord& record, std::string_view serial,
 }
 
 bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
-                     std::string_view serial, std::string& serialHex,
-                     RevokedSerialIndex::Entry* hit, uint32_t* offset) {
+                     std::string_view serial, size_t* at, uint32_t* offset) {
   if (issuerText != record.issuerText) return false;
-  if (!CrlFindSerial(record, serial, hit, offset)) return false;
-  serialHex.clear();
-  Krnl::HexEncodeBytes(serial.data(), static_cast<int64_t>(serial.size()), serialHex);
-  return true;
+  if (!record.index.IsSet() || record.index->Empty()) return false;
+  return record.index->Find(serial, at, offset);
 }
 
 }  // namespace crl

@@ -97,11 +97,10 @@ uint8_t CrlEntryReasonCode(const std::string& input, const asn1::AObj& entry);
 bool CrlBuildSerialIndex(CrlRecord& record);
 
 // The range that holds `serial` (content octets) when `issuerText` equals the
-// record's issuer text byte for byte: *hit := the range, *offset := the
-// serial's position in it, `serialHex` := hex of the serial. False otherwise.
+// record's issuer text byte for byte: *at := the range's position in the
+// index, *offset := the serial's position in it. False otherwise.
 bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
-                     std::string_view serial, std::string& serialHex,
-                     RevokedSerialIndex::Entry* hit, uint32_t* offset);
+                     std::string_view serial, size_t* at, uint32_t* offset);
 // The same without the issuer text (the XML's serial entry).
 bool CrlFindSerial(const CrlRecord& record, std::string_view serial,
                    RevokedSerialIndex::Entry* hit, uint32_t* offset);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/asn1/text_codecs.h"
 #include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_frame.h"
 #include "modules/crl/xml/crl_xml.h"
@@ -92,16 +93,18 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
         issuerLength > 0 ? std::string_view(issuerText, static_cast<size_t>(issuerLength))
                          : std::string_view();
     const std::string_view serialBytes(serial, static_cast<size_t>(serialLength));
-    std::string serialHex;
-    crl::RevokedSerialIndex::Entry hit;
+    size_t at = 0;
     uint32_t offset = 0;
-    if (!crl::CrlLookupSerial(r, issuer, serialBytes, serialHex, &hit, &offset)) {
-      return KRO_E_NO_VALUE;
-    }
-    return Krnl::ExportStringListPair({std::string(issuer), serialHex, std::string(), serialHex,
-                                       hit.range.revocationTime,
-                                       x509::CrlReasonName(hit.range.reason)},
-                                      out);
+    if (!crl::CrlLookupSerial(r, issuer, serialBytes, &at, &offset)) return KRO_E_NO_VALUE;
+    // The answer's six items: issuer text, serial hex, an empty item, the
+    // serial hex again, revocation time and reason name.
+    std::vector<std::string> items(6);
+    items[0].assign(issuer);
+    Krnl::HexEncodeBytes(serialBytes.data(), static_cast<int64_t>(serialBytes.size()), items[1]);
+    items[3] = items[1];
+    items[4].assign(r.index->TimeAt(at));
+    items[5] = x509::CrlReasonName(r.index->ReasonAt(at));
+    return Krnl::ExportStringListPair(items, out);
   });
 }
 
