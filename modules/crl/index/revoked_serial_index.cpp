@@ -74,10 +74,50 @@ void RevokedSerialIndex::AddParts(uint32_t number, std::string_view prefix, std:
   bool timeOwned = false;
   const uint32_t prefixAt = Place(prefix, &prefixOwned);
   const uint32_t timeAt = Place(time, &timeOwned);
-  pending_.push_back(Stored{number, 0, prefixAt, static_cast<uint32_t>(prefix.size()), timeAt,
-                            static_cast<uint32_t>(time.size()), reason,
-                            static_cast<uint8_t>((prefixOwned ? kOwnedPrefix : 0) |
-                                                 (timeOwned ? kOwnedTime : 0))});
+  const Stored entry{number, 0, prefixAt, static_cast<uint32_t>(prefix.size()), timeAt,
+                     static_cast<uint32_t>(time.size()), reason,
+                     static_cast<uint8_t>((prefixOwned ? kOwnedPrefix : 0) |
+                                          (timeOwned ? kOwnedTime : 0))};
+  if (ascending_ && !pending_.empty()) {
+    // While the list rises, each entry is folded as Finish would fold it:
+    // a list issued in serial order never holds an entry per serial.
+    Stored& last = pending_.back();
+    if (Above(entry, last)) {
+      if (Folds(last, entry)) {
+        ++last.count;
+        return;
+      }
+    } else {
+      Unfold();
+    }
+  }
+  pending_.push_back(entry);
+}
+
+bool RevokedSerialIndex::Above(const Stored& entry, const Stored& last) const {
+  // The last serial `last` covers: its low word plus its count (no wrap: a
+  // range only grows upwards in key order).
+  const uint32_t lastNumber = last.number + last.count;
+  if (entry.number != lastNumber) return entry.number > lastNumber;
+  return Prefix(entry).compare(Prefix(last)) > 0;
+}
+
+void RevokedSerialIndex::Unfold() {
+  ascending_ = false;
+  size_t n = 0;
+  for (const Stored& s : pending_) n += size_t{s.count} + 1;
+  if (n == pending_.size()) return;
+  std::vector<Stored> expanded;
+  ReserveLarge(expanded, std::max(n, pending_.capacity()));
+  for (const Stored& s : pending_) {
+    for (uint64_t k = 0; k <= s.count; ++k) {
+      Stored one = s;
+      one.number = s.number + static_cast<uint32_t>(k);
+      one.count = 0;
+      expanded.push_back(one);
+    }
+  }
+  pending_.swap(expanded);
 }
 
 void RevokedSerialIndex::SplitSerial(std::string_view serial, uint32_t* number,
@@ -114,6 +154,8 @@ bool RevokedSerialIndex::Folds(const Stored& a, const Stored& b) const {
   if (a.reason != b.reason || Prefix(a) != Prefix(b)) return false;
   const std::string_view time = Time(a);
   if (time.empty() || time != Time(b)) return false;
+  // A range that folded before has shown its time usable.
+  if (a.count > 0) return true;
   // Equal texts: the time must also be usable (a malformed text never
   // merges).
   AsnTimeValue value;
@@ -175,9 +217,7 @@ uint64_t RevokedSerialIndex::Key64(uint32_t number, std::string_view prefix) {
   return (uint64_t{number} << 32) | head;
 }
 
-uint32_t RevokedSerialIndex::Finish() {
-  SortPending();
-
+uint32_t RevokedSerialIndex::FoldSorted() {
   // Duplicates dropped and neighbours folded in place: the write position
   // never passes the read position.
   uint32_t total = 0;
@@ -197,6 +237,19 @@ uint32_t RevokedSerialIndex::Finish() {
     pending_[kept++] = entry;
   }
   pending_.resize(kept);
+  return total;
+}
+
+uint32_t RevokedSerialIndex::Finish() {
+  uint32_t total = 0;
+  if (ascending_) {
+    // Added in rising order: sorted, without duplicates and folded already.
+    for (const Stored& s : pending_) total += s.count + 1;
+  } else {
+    SortPending();
+    total = FoldSorted();
+  }
+  const size_t kept = pending_.size();
   // Copied into a tight array only when folding freed much of it.
   if (kept < pending_.capacity() / 2) pending_.shrink_to_fit();
   ranges_.swap(pending_);
@@ -210,6 +263,7 @@ uint32_t RevokedSerialIndex::Finish() {
     for (size_t i = 0; i < keys_.size(); i += kStride) strides_.push_back(keys_[i]);
   }
   BuildStarts();
+  ascending_ = true;
   return total;
 }
 
@@ -266,6 +320,10 @@ RevokedSerialIndex::Entry RevokedSerialIndex::At(size_t i) const {
 
 size_t RevokedSerialIndex::UpperBound(uint32_t number, std::string_view prefix) const {
   const uint64_t key = Key64(number, prefix);
+  // Above every key or below all of them (serials newer or older than the
+  // list's): no search.
+  if (key > keys_.back()) return keys_.size();
+  if (key < keys_.front()) return 0;
   // The block from the strides, then the keys inside it.
   const size_t block =
       static_cast<size_t>(std::upper_bound(strides_.begin(), strides_.end(), key) -

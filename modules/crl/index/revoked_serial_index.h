@@ -118,8 +118,16 @@ class RevokedSerialIndex {
   }
   // The second continues the first (the folding rule).
   bool Folds(const Stored& a, const Stored& b) const;
+  // `entry`'s key is above every serial `last` covers.
+  bool Above(const Stored& entry, const Stored& last) const;
+  // Expands the ranges folded while adding back into single entries, as if
+  // none had been folded; adding continues unordered.
+  void Unfold();
   // Sorts pending_ by (low word, prefix, list position).
   void SortPending();
+  // Drops later duplicates from the sorted pending_ and folds neighbours;
+  // returns the number of distinct serials.
+  uint32_t FoldSorted();
   // The lookup key of a range: low word, then the prefix's first four
   // octets (zero-padded). Ordered as the full keys, equal where only later
   // prefix octets differ.
@@ -136,6 +144,9 @@ class RevokedSerialIndex {
   Krnl::RefPtr<std::string> source_;
   std::string bytes_;
   std::vector<Stored> pending_;
+  // Every entry added so far was above the ones before it: pending_ is in
+  // key order and folded.
+  bool ascending_ = true;
   std::vector<Stored> ranges_;
   // The ranges' Key64 values alone, and every kStride-th of them: a lookup
   // searches the small array first, then one block of keys, and touches the

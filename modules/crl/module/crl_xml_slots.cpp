@@ -29,6 +29,17 @@ std::string SerialText(const CrlRecord& r, const std::string& serial) {
   return std::move(text).str();
 }
 
+// Upper-case hex of `bytes` into `out`, reusing its buffer.
+void HexInto(std::string_view bytes, std::string& out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out.resize(bytes.size() * 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    out[2 * i] = kDigits[b >> 4];
+    out[2 * i + 1] = kDigits[b & 0x0F];
+  }
+}
+
 kroStatus AssignTwin(std::string* out, std::string text) {
   *out = std::move(text);
   return out->empty() ? KRO_E_NO_VALUE : KRO_OK;
@@ -98,9 +109,12 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
     if (!crl::CrlLookupSerial(r, issuer, serialBytes, &at, &offset)) return KRO_E_NO_VALUE;
     // The answer's six items: issuer text, serial hex, an empty item, the
     // serial hex again, revocation time and reason name.
-    std::vector<std::string> items(6);
+    // Built in buffers each thread keeps: a check allocates only what it
+    // hands out.
+    thread_local std::vector<std::string> items(6);
     items[0].assign(issuer);
-    Krnl::HexEncodeBytes(serialBytes.data(), static_cast<int64_t>(serialBytes.size()), items[1]);
+    HexInto(serialBytes, items[1]);
+    items[2].clear();
     items[3] = items[1];
     items[4].assign(r.index->TimeAt(at));
     items[5] = x509::CrlReasonName(r.index->ReasonAt(at));
