@@ -70,8 +70,6 @@ bool CrlBuildSerialIndex(CrlRecord& record) {
   RevokedSerialIndex& index = *record.index;
   if (record.revokedCertificates.IsSet() && record.input.IsSet()) {
     const std::string& input = *record.input;
-    // Serials and times that lie in the input stay there.
-    index.SetSource(record.input);
     asn1::AObjList* entries = record.revokedCertificates->Children();
     if (entries != nullptr && entries->size() == 1 && (*entries)[0].IsSet() &&
         (*entries)[0]->Tag() == asn1::kNoTag) {

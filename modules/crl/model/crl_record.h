@@ -50,7 +50,8 @@ struct CrlRecord {
   CrlRecord(const CrlRecord&) = delete;
   CrlRecord& operator=(const CrlRecord&) = delete;
 
-  Krnl::RefPtr<RevokedSerialIndex> index;  // created empty with the record
+  // Created empty with the record; refers to `input`'s bytes once decoded.
+  Krnl::RefPtr<RevokedSerialIndex> index;
   Krnl::RefPtr<std::string> input;         // the loaded DER, shared with the entry
   NodeRef tbsCertList;
   NodeRef version;                // unset when absent

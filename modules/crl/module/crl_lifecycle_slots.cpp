@@ -96,6 +96,8 @@ kroStatus CrlCreate(const void* data, int32_t length, int32_t* handle) {
     if (Krnl::LoadDerInput(data, length, *input) != KRO_OK || input->empty()) {
       return KRO_E_INVALID_ARG;
     }
+    // Trailing bytes or PEM text made the reservation too large.
+    if (input->capacity() / 2 > input->size()) input->shrink_to_fit();
     const HandleRegistry::Handle added = HandleRegistry::Instance().Add(input);
     if (added == HandleRegistry::kNoHandle) return KRO_E_INVALID_ARG;
     *handle = static_cast<int32_t>(added);
