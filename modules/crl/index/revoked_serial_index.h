@@ -4,8 +4,8 @@
 // Built once from the list's entries (Add in list order, then Finish) and
 // only read afterwards: a lookup is one probe of a hash table of the ranges'
 // starts, and a binary search over the ranges for a serial inside a folded
-// range; the entry window walks them in order. The ranges are kept compact, as the
-// ordered map from key to range without a node per range: a sorted array of
+// range; the entry window walks them in order. The ranges are kept compact,
+// as the ordered map from key to range without a node per range: a sorted array of
 // fixed-size records whose prefix and time bytes stay where they are in the
 // CRL's DER (or, for bytes from elsewhere, in one byte store), so a
 // million-entry list costs some 40 MB and no allocation per entry.
@@ -148,11 +148,11 @@ class RevokedSerialIndex {
   // key order and folded.
   bool ascending_ = true;
   std::vector<Stored> ranges_;
-  // The ranges' Key64 values alone, and every kStride-th of them: a lookup
-  // searches the small array first, then one block of keys, and touches the
-  // ranges only when a key can match.
-  // Only built when some range holds more than one serial: otherwise every
-  // serial is a range's start, and the hash table answers alone.
+  // The ranges' Key64 values alone, and every kStride-th of them, for a
+  // serial inside a folded range: a lookup searches the small array first,
+  // then one block of keys, and touches the ranges only when a key can
+  // match. Built only when some range holds more than one serial; otherwise
+  // every serial starts a range and the hash table answers alone.
   static constexpr size_t kStride = 32;
   std::vector<uint64_t> keys_;
   std::vector<uint64_t> strides_;

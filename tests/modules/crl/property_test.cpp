@@ -106,6 +106,9 @@ TEST(CrlPropertyTest, OddEntriesReadFromBytesAsFromNodes) {
       {"primitive extension", entry(Tlv(0x04, "x"))},
       {"two-byte tag in an entry", Tlv(0x30, serial + date + std::string("\x5F\x20\x01\x41", 4))},
       {"high tag number in an entry", Tlv(0x30, serial + date + std::string("\x1F\x01\x00", 3))},
+      {"long-form lengths with leading zeros",
+       std::string("\x30\x83\x00\x00", 4) + std::string(1, static_cast<char>(19)) +
+           std::string("\x02\x81\x01\x05", 4) + date},
       {"entry longer than the list", std::string("\x30\x10", 2) + serial},
       {"length above INT32_MAX", std::string("\x30\x84\x80\x00\x00\x00", 6) + serial},
       {"eight length octets", std::string("\x30\x88\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 10)},

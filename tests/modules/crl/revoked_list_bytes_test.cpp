@@ -68,6 +68,10 @@ TEST(RevokedListBytesTest, EntriesTakenRefusedOrLeftToTheTree) {
        "230101100000Z", crl::kNoReason},
       {"OID inside the extnValue", Entry(Extension("2.5.29.21", Oid("1.2"))), true, 2,
        "230101100000Z", crl::kNoReason},
+      {"long-form lengths with leading zeros",
+       std::string("\x30\x83\x00\x00", 4) + std::string(1, static_cast<char>(19)) +
+           std::string("\x02\x81\x01\x05", 4) + kDate,
+       true, 2, "230101100000Z", crl::kNoReason},
       {"GeneralizedTime date", Tlv(0x30, kSerial + Tlv(0x18, "20230101100000Z")), true, 2,
        "20230101100000Z", crl::kNoReason},
       {"date with a wrong tag", Tlv(0x30, kSerial + Tlv(0x04, "230101100000Z")), true, 2, "",
