@@ -3,7 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/asn1/text_codecs.h"
 #include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_frame.h"
 #include "modules/crl/xml/crl_xml.h"
@@ -27,17 +26,6 @@ std::string SerialText(const CrlRecord& r, const std::string& serial) {
   std::ostringstream text;
   if (!crl::CrlXmlSerialEntry(r, text, serial)) return {};
   return std::move(text).str();
-}
-
-// Upper-case hex of `bytes` into `out`, reusing its buffer.
-void HexInto(std::string_view bytes, std::string& out) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  out.resize(bytes.size() * 2);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    out[2 * i] = kDigits[b >> 4];
-    out[2 * i + 1] = kDigits[b & 0x0F];
-  }
 }
 
 kroStatus AssignTwin(std::string* out, std::string text) {
@@ -104,16 +92,16 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
         issuerLength > 0 ? std::string_view(issuerText, static_cast<size_t>(issuerLength))
                          : std::string_view();
     const std::string_view serialBytes(serial, static_cast<size_t>(serialLength));
+    // The answer's six items (issuer text, serial hex, an empty item, the
+    // serial hex again, revocation time and reason name), built in buffers
+    // each thread keeps: a check allocates only what it hands out.
+    thread_local std::vector<std::string> items(6);
     size_t at = 0;
     uint32_t offset = 0;
-    if (!crl::CrlLookupSerial(r, issuer, serialBytes, &at, &offset)) return KRO_E_NO_VALUE;
-    // The answer's six items: issuer text, serial hex, an empty item, the
-    // serial hex again, revocation time and reason name.
-    // Built in buffers each thread keeps: a check allocates only what it
-    // hands out.
-    thread_local std::vector<std::string> items(6);
+    if (!crl::CrlLookupSerial(r, issuer, serialBytes, items[1], &at, &offset)) {
+      return KRO_E_NO_VALUE;
+    }
     items[0].assign(issuer);
-    HexInto(serialBytes, items[1]);
     items[2].clear();
     items[3] = items[1];
     items[4].assign(r.index->TimeAt(at));
