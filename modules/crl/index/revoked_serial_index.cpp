@@ -56,10 +56,11 @@ uint32_t RevokedSerialIndex::Place(std::string_view bytes, bool* owned) {
     const std::string& source = *source_;
     const auto begin = reinterpret_cast<uintptr_t>(source.data());
     const auto at = reinterpret_cast<uintptr_t>(bytes.data());
-    if (at >= begin && at - begin <= source.size() && bytes.size() <= source.size() - (at - begin) &&
-        at - begin <= UINT32_MAX) {
+    const uintptr_t offset = at - begin;
+    if (at >= begin && offset <= source.size() && bytes.size() <= source.size() - offset &&
+        offset <= UINT32_MAX) {
       *owned = false;
-      return static_cast<uint32_t>(at - begin);
+      return static_cast<uint32_t>(offset);
     }
   }
   *owned = true;
@@ -182,11 +183,12 @@ void RevokedSerialIndex::SortPending() {
     size_t j = i + 1;
     while (j < n && order[j].number == order[i].number) ++j;
     if (j - i > 1) {
-      std::sort(order.begin() + static_cast<ptrdiff_t>(i), order.begin() + static_cast<ptrdiff_t>(j),
-                [this](const Order& a, const Order& b) {
-                  const int c = Prefix(pending_[a.position]).compare(Prefix(pending_[b.position]));
-                  return c != 0 ? c < 0 : a.position < b.position;
-                });
+      const auto from = order.begin() + static_cast<ptrdiff_t>(i);
+      const auto to = order.begin() + static_cast<ptrdiff_t>(j);
+      std::sort(from, to, [this](const Order& a, const Order& b) {
+        const int c = Prefix(pending_[a.position]).compare(Prefix(pending_[b.position]));
+        return c != 0 ? c < 0 : a.position < b.position;
+      });
     }
     i = j;
   }

@@ -216,7 +216,8 @@ bool AddRevokedListBytes(const std::string& der, uint64_t offset, RevokedSerialI
       if (!Read(entry.content, inner, part)) return false;
       inner += part.total;
       if (part.constructed) {
-        if (kEntryDepth + 1 > asn1::kMaxNestingDepth || !Acceptable(part.content, kEntryDepth + 1)) {
+        if (kEntryDepth + 1 > asn1::kMaxNestingDepth ||
+            !Acceptable(part.content, kEntryDepth + 1)) {
           return false;
         }
       } else if (!PrimitiveAcceptable(part)) {

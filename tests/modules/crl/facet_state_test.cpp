@@ -152,7 +152,9 @@ TEST(CrlDecodeSequenceTest, RootWithTwoElementsIsRefused) {
       if ((length & 0x80) != 0) {
         const size_t n = length & 0x7F;
         length = 0;
-        for (size_t i = 0; i < n; ++i) length = (length << 8) | static_cast<uint8_t>(crl[at + 2 + i]);
+        for (size_t i = 0; i < n; ++i) {
+          length = (length << 8) | static_cast<uint8_t>(crl[at + 2 + i]);
+        }
         header += n;
       }
       kept += crl.substr(at, header + length);

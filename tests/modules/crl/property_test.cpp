@@ -92,9 +92,11 @@ TEST(CrlPropertyTest, OddEntriesReadFromBytesAsFromNodes) {
       {"reason after another extension",
        entry(Extension("2.5.29.24", Tlv(0x18, "20230101000000Z")) +
              reasonValue(Tlv(0x0A, "\x03")))},
-      {"reason OID as a UTF8String", entry(rawExtension(Tlv(0x0C, "2.5.29.21"), Tlv(0x0A, "\x01")))},
+      {"reason OID as a UTF8String",
+       entry(rawExtension(Tlv(0x0C, "2.5.29.21"), Tlv(0x0A, "\x01")))},
       {"reason value as INTEGER", entry(reasonValue(Tlv(0x02, "\x01")))},
-      {"reason value with trailing octets", entry(reasonValue(Tlv(0x0A, "\x01") + std::string(1, '\0')))},
+      {"reason value with trailing octets",
+       entry(reasonValue(Tlv(0x0A, "\x01") + std::string(1, '\0')))},
       {"reason value truncated", entry(reasonValue(std::string("\x0A\x02\x01", 3)))},
       {"empty reason value", entry(reasonValue(""))},
       {"empty ENUMERATED", entry(reasonValue(Tlv(0x0A, "")))},
