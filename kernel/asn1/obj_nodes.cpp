@@ -69,20 +69,41 @@ void LeafObj::CollectAfterOid(const std::string&, AObjList&) const {}
 
 // ---- ObjVerbatim ----
 
+std::string_view ObjVerbatim::Bytes(const std::string& input) const {
+  if (!bound_) return raw_;
+  if (uint64_t{offset_} + length_ > input.size()) return {};
+  return std::string_view(input).substr(offset_, length_);
+}
+
 // Verbatim bytes are not copied: the trees that hold them are not cloned.
 AObjRef ObjVerbatim::Clone(const std::string&) const { return AObjRef(); }
-const char* ObjVerbatim::ContentData(const std::string&) const { return raw_.data(); }
-void ObjVerbatim::ToHex(const std::string&, std::string& out) const { Krnl::HexEncode(raw_, out); }
-void ObjVerbatim::ToBase64(const std::string&, std::string& out) const {
-  Krnl::Base64Encode(raw_, out);
+const char* ObjVerbatim::ContentData(const std::string& input) const {
+  if (!bound_) return raw_.data();
+  return uint64_t{offset_} + length_ <= input.size() ? input.data() + offset_ : nullptr;
 }
-Krnl::ByteView ObjVerbatim::ContentView(const std::string&, uint32_t) const {
+void ObjVerbatim::ToHex(const std::string& input, std::string& out) const {
+  const std::string_view bytes = Bytes(input);
+  Krnl::HexEncodeBytes(bytes.data(), bytes.size(), out);
+}
+void ObjVerbatim::ToBase64(const std::string& input, std::string& out) const {
+  const std::string_view bytes = Bytes(input);
+  Krnl::Base64EncodeBytes(bytes.data(), bytes.size(), out);
+}
+Krnl::ByteView ObjVerbatim::ContentView(const std::string& input, uint32_t) const {
+  if (bound_) return Krnl::ByteView{&input, offset_, length_};
   return Krnl::ByteView{&raw_, 0, static_cast<uint32_t>(raw_.size())};
 }
-std::string ObjVerbatim::ContentString(const std::string&, uint32_t) const { return raw_; }
+std::string ObjVerbatim::ContentString(const std::string& input, uint32_t) const {
+  return std::string(Bytes(input));
+}
 std::string ObjVerbatim::DisplayText(const std::string&) const { return {}; }
-void ObjVerbatim::WriteDer(std::ostream& out, const std::string&) const {
-  WriteBytes(out, raw_.data(), raw_.size());
+void ObjVerbatim::WriteDer(std::ostream& out, const std::string& input) const {
+  if (bound_ && uint64_t{offset_} + length_ > input.size()) {
+    out.setstate(std::ios::failbit);
+    return;
+  }
+  const std::string_view bytes = Bytes(input);
+  WriteBytes(out, bytes.data(), bytes.size());
 }
 
 // ---- ObjFull ----
@@ -311,6 +332,9 @@ AObjRef MakeOidObj(uint16_t tag, std::string dotted) {
 AObjRef MakeObjEmpty(uint16_t tag) { return AObjRef::Adopt(new ObjEmpty(tag)); }
 AObjRef MakeObjVerbatim(std::string bytes) {
   return AObjRef::Adopt(new ObjVerbatim(std::move(bytes)));
+}
+AObjRef MakeObjVerbatimBound(uint32_t offset, uint32_t length) {
+  return AObjRef::Adopt(new ObjVerbatim(offset, length));
 }
 AObjRef MakeCObj(uint16_t tag, uint32_t firstByte, uint32_t totalSize) {
   return AObjRef::Adopt(new CObj(tag, firstByte, totalSize));

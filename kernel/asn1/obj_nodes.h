@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "kernel/asn1/aobj.h"
@@ -38,9 +39,13 @@ class LeafObj : public AObj {
   void CollectAfterOid(const std::string& dotted, AObjList& out) const override;
 };
 
+// Either owns its bytes, or (for large content the parser left undecoded)
+// refers to them in the input at offset/length, as ObjBound does: a list of
+// tens of megabytes is not copied only to be dropped again.
 class ObjVerbatim final : public LeafObj {
  public:
   explicit ObjVerbatim(std::string raw) : raw_(std::move(raw)) {}
+  ObjVerbatim(uint32_t offset, uint32_t length) : bound_(true), offset_(offset), length_(length) {}
   AObjRef Clone(const std::string& input) const override;
   uint16_t Tag() const override { return kNoTag; }
   const char* ContentData(const std::string& input) const override;
@@ -52,12 +57,21 @@ class ObjVerbatim final : public LeafObj {
   int64_t Offset() const override { return -1; }
   int64_t Length() const override { return -1; }
   void WriteDer(std::ostream& out, const std::string& input) const override;
-  uint64_t EncodedSize() const override { return raw_.size(); }
+  uint64_t EncodedSize() const override { return bound_ ? length_ : raw_.size(); }
 
+  // The owned bytes; empty for a node that refers to the input.
   const std::string& Raw() const { return raw_; }
+  bool IsBound() const { return bound_; }
 
  private:
+  // The bytes: the owned ones, or the input's range (empty when it does not
+  // lie inside `input`).
+  std::string_view Bytes(const std::string& input) const;
+
   std::string raw_;
+  bool bound_ = false;
+  uint32_t offset_ = 0;
+  uint32_t length_ = 0;
 };
 
 class ObjFull final : public LeafObj {
@@ -219,6 +233,8 @@ AObjRef MakeObjBound(uint16_t tag, uint32_t offset, uint32_t length);
 AObjRef MakeOidObj(uint16_t tag, std::string dotted);
 AObjRef MakeObjEmpty(uint16_t tag);
 AObjRef MakeObjVerbatim(std::string bytes);
+// A verbatim node over input[offset, offset + length).
+AObjRef MakeObjVerbatimBound(uint32_t offset, uint32_t length);
 AObjRef MakeCObj(uint16_t tag, uint32_t firstByte, uint32_t totalSize);
 
 }  // namespace asn1

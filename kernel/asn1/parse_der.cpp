@@ -13,6 +13,8 @@ namespace {
 // Primitive contents of up to this many bytes are copied into the node;
 // longer ones are referred to by offset into the input.
 constexpr uint64_t kMaxCopiedContent = 8;
+// Skipped content up to this size is copied into its verbatim node.
+constexpr uint64_t kMaxCopiedVerbatim = 64 * 1024;
 
 // One open constructed element.
 struct ParseFrame {
@@ -154,7 +156,12 @@ class DerTreeBuilder {
 
     if (definite && lengthLimit_ != 0 && total > lengthLimit_ &&
         stack_.size() > depthLimit_) {
-      node->AddChild(MakeObjVerbatim(input_.substr(pos_, header.length)));
+      // Large skipped content stays in the input (the node refers to it);
+      // small content is copied as before.
+      node->AddChild(header.length <= kMaxCopiedVerbatim
+                         ? MakeObjVerbatim(input_.substr(pos_, header.length))
+                         : MakeObjVerbatimBound(static_cast<uint32_t>(pos_),
+                                                static_cast<uint32_t>(header.length)));
       pos_ = end;
       result_.complete = false;
     }

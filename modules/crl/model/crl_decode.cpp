@@ -39,6 +39,10 @@ bool CrlDecodeDriver(CrlRecord& record, const NodeRef& tree, const Krnl::Registr
   }
   record.input = entry->input;
   record.entryTotal = 0;
+  // Serials and times that lie in the input stay there. Set here, under the
+  // registry lock the decode runs in: the input's count is shared with the
+  // entry.
+  if (record.index.IsSet()) record.index->SetSource(record.input);
 
   // tbsCertList TBSCertList: the first constructed element.
   const NodeRef tbs = NodeConstructedChild(tree, 0);

@@ -100,24 +100,29 @@ bool CrlBuildSerialIndex(CrlRecord& record) {
   return true;
 }
 
-bool CrlFindSerial(const CrlRecord& record, const std::string& serial,
+bool CrlFindSerial(const CrlRecord& record, std::string_view serial,
                    RevokedSerialIndex::Entry* hit, uint32_t* offset) {
   if (!record.index.IsSet() || record.index->Empty()) return false;
-  SerialKey key;
-  key.Set(serial);
   size_t at = 0;
-  if (!record.index->Find(key, &at, offset)) return false;
+  if (!record.index->Find(serial, &at, offset)) return false;
   if (hit != nullptr) *hit = record.index->At(at);
   return true;
 }
 
-bool CrlLookupSerial(const CrlRecord& record, const std::string& issuerText,
-                     const std::string& serial, std::string& serialHex,
-                     RevokedSerialIndex::Entry* hit, uint32_t* offset) {
+bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
+                     std::string_view serial, std::string& serialHex, size_t* at,
+                     uint32_t* offset) {
   if (issuerText != record.issuerText) return false;
-  if (!CrlFindSerial(record, serial, hit, offset)) return false;
-  serialHex.clear();
-  Krnl::HexEncode(serial, serialHex);
+  if (!record.index.IsSet() || record.index->Empty()) return false;
+  if (!record.index->Find(serial, at, offset)) return false;
+  // Upper-case hex, written into the caller's buffer without a temporary.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  serialHex.resize(serial.size() * 2);
+  for (size_t i = 0; i < serial.size(); ++i) {
+    const auto b = static_cast<uint8_t>(serial[i]);
+    serialHex[2 * i] = kDigits[b >> 4];
+    serialHex[2 * i + 1] = kDigits[b & 0x0F];
+  }
   return true;
 }
 

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/core/ref_ptr.h"
@@ -49,7 +50,8 @@ struct CrlRecord {
   CrlRecord(const CrlRecord&) = delete;
   CrlRecord& operator=(const CrlRecord&) = delete;
 
-  Krnl::RefPtr<RevokedSerialIndex> index;  // created empty with the record
+  // Created empty with the record; refers to `input`'s bytes once decoded.
+  Krnl::RefPtr<RevokedSerialIndex> index;
   Krnl::RefPtr<std::string> input;         // the loaded DER, shared with the entry
   NodeRef tbsCertList;
   NodeRef version;                // unset when absent
@@ -96,13 +98,14 @@ uint8_t CrlEntryReasonCode(const std::string& input, const asn1::AObj& entry);
 bool CrlBuildSerialIndex(CrlRecord& record);
 
 // The range that holds `serial` (content octets) when `issuerText` equals the
-// record's issuer text byte for byte: *hit := the range, *offset := the
-// serial's position in it, `serialHex` := hex of the serial. False otherwise.
-bool CrlLookupSerial(const CrlRecord& record, const std::string& issuerText,
-                     const std::string& serial, std::string& serialHex,
-                     RevokedSerialIndex::Entry* hit, uint32_t* offset);
+// record's issuer text byte for byte: *at := the range's position in the
+// index, *offset := the serial's position in it, `serialHex` := hex of the
+// serial (its buffer reused). False otherwise.
+bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
+                     std::string_view serial, std::string& serialHex, size_t* at,
+                     uint32_t* offset);
 // The same without the issuer text (the XML's serial entry).
-bool CrlFindSerial(const CrlRecord& record, const std::string& serial,
+bool CrlFindSerial(const CrlRecord& record, std::string_view serial,
                    RevokedSerialIndex::Entry* hit, uint32_t* offset);
 
 // The extnValue content (the DER of the value) and critical flag of the

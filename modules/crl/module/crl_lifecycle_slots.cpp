@@ -3,6 +3,7 @@
 #include "kernel/registry/registry_entry.h"
 #include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_facet_slots.h"
+#include "modules/crl/index/huge_pages.h"
 #include "modules/crl/model/revoked_list_bytes.h"
 #include "modules/crl/module/crl_frame.h"
 
@@ -86,9 +87,17 @@ kroStatus CrlCreate(const void* data, int32_t length, int32_t* handle) {
   if (data == nullptr || length <= 0) return KRO_E_INVALID_ARG;
   return Krnl::GuardSlot([&]() -> kroStatus {
     Krnl::RefPtr<std::string> input = Krnl::MakeRef<std::string>();
+    // A large list is copied in once: its buffer is reserved up front and
+    // backed by huge pages where the system offers them.
+    if (static_cast<size_t>(length) >= crl::kHugePageHintBytes) {
+      input->reserve(static_cast<size_t>(length));
+      crl::AdviseHugePages(input->data(), input->capacity());
+    }
     if (Krnl::LoadDerInput(data, length, *input) != KRO_OK || input->empty()) {
       return KRO_E_INVALID_ARG;
     }
+    // Trailing bytes or PEM text made the reservation too large.
+    if (input->capacity() / 2 > input->size()) input->shrink_to_fit();
     const HandleRegistry::Handle added = HandleRegistry::Instance().Add(input);
     if (added == HandleRegistry::kNoHandle) return KRO_E_INVALID_ARG;
     *handle = static_cast<int32_t>(added);

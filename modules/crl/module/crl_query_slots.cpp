@@ -103,9 +103,11 @@ kroStatus CrlGetNumberInfo(int32_t handle, ByteStringList* out) {
 
 kroStatus CrlGetSignature(int32_t handle, void** algOid, int32_t* algOidLength, void** value,
                           int32_t* valueLength, void** spare, int32_t* spareLength) {
-  const bool ok = ResetPair(algOid, algOidLength) & ResetPair(value, valueLength) &
-                  ResetPair(spare, spareLength);
-  if (!ok) return KRO_E_INVALID_ARG;
+  // All three pairs are reset, whichever of them is refused.
+  const bool algOidOk = ResetPair(algOid, algOidLength);
+  const bool valueOk = ResetPair(value, valueLength);
+  const bool spareOk = ResetPair(spare, spareLength);
+  if (!algOidOk || !valueOk || !spareOk) return KRO_E_INVALID_ARG;
   return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
     // The algorithm text and the (never set) spare may be empty; the result
     // is that of the signature value, and on its failure nothing is handed

@@ -1,5 +1,6 @@
 // Slots 12 to 16: the XML views and the revocation check.
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "modules/crl/module/crl_facet.h"
@@ -86,18 +87,26 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
     // Without a complete index no answer is possible: "not revoked" would
     // be a guess.
     if (!r.indexComplete) return KRO_E_NOT_INITIALISED;
-    const std::string issuer = issuerLength > 0 ? std::string(issuerText, issuerLength) : "";
-    const std::string serialBytes(serial, serialLength);
-    std::string serialHex;
-    crl::RevokedSerialIndex::Entry hit;
+    // Views on the caller's bytes: a miss copies nothing.
+    const std::string_view issuer =
+        issuerLength > 0 ? std::string_view(issuerText, static_cast<size_t>(issuerLength))
+                         : std::string_view();
+    const std::string_view serialBytes(serial, static_cast<size_t>(serialLength));
+    // The answer's six items (issuer text, serial hex, an empty item, the
+    // serial hex again, revocation time and reason name), built in buffers
+    // each thread keeps: a check allocates only what it hands out.
+    thread_local std::vector<std::string> items(6);
+    size_t at = 0;
     uint32_t offset = 0;
-    if (!crl::CrlLookupSerial(r, issuer, serialBytes, serialHex, &hit, &offset)) {
+    if (!crl::CrlLookupSerial(r, issuer, serialBytes, items[1], &at, &offset)) {
       return KRO_E_NO_VALUE;
     }
-    return Krnl::ExportStringListPair({issuer, serialHex, std::string(), serialHex,
-                                       hit.range.revocationTime,
-                                       x509::CrlReasonName(hit.range.reason)},
-                                      out);
+    items[0].assign(issuer);
+    items[2].clear();
+    items[3] = items[1];
+    items[4].assign(r.index->TimeAt(at));
+    items[5] = x509::CrlReasonName(r.index->ReasonAt(at));
+    return Krnl::ExportStringListPair(items, out);
   });
 }
 

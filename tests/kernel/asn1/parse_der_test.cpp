@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/oid_text.h"
 #include "kernel/asn1/parse_der.h"
+#include "kernel/asn1/text_codecs.h"
 #include "tests/kernel/asn1/test_bytes.h"
 
 namespace {
@@ -82,6 +84,46 @@ TEST(ParseDer, ValidInputs) {
     EXPECT_EQ(p.result.complete, c.complete) << c.name;
     EXPECT_EQ(TreeText(p.result.tree), c.tree) << c.name;
   }
+}
+
+// Cut content above 64 KiB is not copied into its verbatim node: the node
+// reads it from the input it was parsed from and gives what a copy gave.
+TEST(ParseDer, LargeCutContentIsReadFromTheInput) {
+  std::string content(100000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + 1);
+  const std::string element = std::string("\x04\x83\x01\x86\xA0", 5) + content;  // 100000 octets
+  const std::string input = std::string("\x30\x83\x01\x86\xA5", 5) + element;
+  const Parsed p = Parse(input, 0, 10);
+  ASSERT_TRUE(p.ok);
+  EXPECT_FALSE(p.result.complete);
+  ASSERT_TRUE(p.result.tree.IsSet());
+  const AObjRef* cut = p.result.tree->Child(0);
+  ASSERT_NE(cut, nullptr);
+  const asn1::AObj& node = **cut;
+  EXPECT_EQ(node.Tag(), asn1::kNoTag);
+  EXPECT_EQ(node.Offset(), -1);
+  EXPECT_EQ(node.EncodedSize(), element.size());
+  EXPECT_EQ(node.ContentString(input, 0), element);
+  EXPECT_EQ(node.ContentView(input, 0).View(), element);
+  EXPECT_EQ(std::string(node.ContentData(input), element.size()), element);
+  std::string hex;
+  node.ToHex(input, hex);
+  std::string expectedHex;
+  Krnl::HexEncode(element, expectedHex);
+  EXPECT_EQ(hex, expectedHex);
+  std::ostringstream der;
+  node.WriteDer(der, input);
+  EXPECT_EQ(der.str(), element);
+  EXPECT_FALSE(node.Clone(input).IsSet());
+
+  // Read against bytes it does not lie in: nothing, and a failed write.
+  const std::string shorter = input.substr(0, 1000);
+  EXPECT_EQ(node.ContentString(shorter, 0), "");
+  EXPECT_EQ(node.ContentData(shorter), nullptr);
+  EXPECT_FALSE(node.ContentView(shorter, 0).IsValid());
+  std::ostringstream failed;
+  node.WriteDer(failed, shorter);
+  EXPECT_TRUE(failed.fail());
 }
 
 TEST(ParseDer, DecodeErrors) {

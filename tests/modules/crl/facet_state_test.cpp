@@ -137,6 +137,40 @@ TEST(CrlDecodeSequenceTest, CompleteListWithoutEntriesAnswersNotRevoked) {
   EXPECT_EQ(Total(h.Window(0, 0xFFFFFFFE)), "0");
 }
 
+// The CertificateList without its signatureValue: two elements, refused
+// before anything is read, whether the list is read from bytes or nodes.
+TEST(CrlDecodeSequenceTest, RootWithTwoElementsIsRefused) {
+  // The outer content: header of one or more length octets skipped.
+  auto withoutLast = [](const std::string& crl) {
+    size_t at = 1;
+    const auto lead = static_cast<uint8_t>(crl[at]);
+    at += (lead & 0x80) != 0 ? 1 + (lead & 0x7F) : 1;
+    std::string kept;
+    for (int element = 0; element < 2; ++element) {
+      size_t length = static_cast<uint8_t>(crl[at + 1]);
+      size_t header = 2;
+      if ((length & 0x80) != 0) {
+        const size_t n = length & 0x7F;
+        length = 0;
+        for (size_t i = 0; i < n; ++i) {
+          length = (length << 8) | static_cast<uint8_t>(crl[at + 2 + i]);
+        }
+        header += n;
+      }
+      kept += crl.substr(at, header + length);
+      at += header + length;
+    }
+    return Tlv(0x30, kept);
+  };
+  for (const std::string& crl : {SmallCrl(), LargeCrl()}) {
+    const Handle h(withoutLast(crl));
+    ASSERT_EQ(h.open(), KRO_OK);
+    EXPECT_EQ(h.Decode(), KRO_E_DECODE);
+    EXPECT_EQ(h.Decode(), KRO_E_DECODE);  // the failure again, not KRO_OK
+    EXPECT_EQ(Check(h.get(), "\x05"), KRO_E_NOT_INITIALISED);
+  }
+}
+
 // Lists the byte reader leaves to the parse tree, or that the parser
 // refuses: each decodes exactly as the whole tree does.
 TEST(CrlDecodeSequenceTest, UnusualLargeListsDecodeAsTheTreeDoes) {

@@ -28,59 +28,97 @@ RevokedSerialIndex BuildIndex(const std::vector<Revoked>& list, uint32_t* total)
   return index;
 }
 
+// Every member of `list` hits with its first entry's time and reason, its
+// neighbours that are not members miss, and the ranges expand to the set in
+// key order.
+void ExpectAgreesWithBruteForce(const std::vector<Revoked>& list, const std::string& label) {
+  std::map<std::string, const Revoked*> first;  // serial -> first entry
+  for (const Revoked& r : list) first.emplace(r.serial, &r);
+
+  uint32_t total = 0;
+  const RevokedSerialIndex index = BuildIndex(list, &total);
+  ASSERT_EQ(total, first.size()) << label;
+
+  // Every member hits with its own time and reason.
+  for (const auto& [serial, entry] : first) {
+    size_t at = 0;
+    uint32_t offset = 0;
+    ASSERT_TRUE(index.Find(KeyOf(serial), &at, &offset))
+        << label << " serial " << Hex(serial);
+    const RevokedSerialIndex::Entry hit = index.At(at);
+    EXPECT_EQ(hit.range.revocationTime, entry->time) << label;
+    EXPECT_EQ(hit.range.reason, entry->reason) << label;
+    EXPECT_EQ(SerialKeyToHex(hit.key, offset), Hex(serial)) << label;
+  }
+
+  // Neighbours and random values that are not members miss.
+  for (const auto& [serial, entry] : first) {
+    for (int delta : {-1, 1}) {
+      std::string other = serial;
+      if (serial.size() <= 15) {
+        Int v = static_cast<int8_t>(serial[0]);
+        for (size_t k = 1; k < serial.size(); ++k) v = v * 256 + static_cast<uint8_t>(serial[k]);
+        other = Encode(v + delta);
+      } else {
+        other.back() = static_cast<char>(static_cast<uint8_t>(other.back()) + delta);
+      }
+      if (first.count(other) != 0) continue;
+      EXPECT_FALSE(index.Find(KeyOf(other), nullptr, nullptr))
+          << label << " serial " << Hex(other);
+    }
+  }
+
+  // The ranges expand to the set in key order.
+  std::vector<std::pair<std::pair<uint32_t, std::string>, std::string>> expected;
+  for (const auto& [serial, entry] : first) expected.push_back({OrderOf(serial), Hex(serial)});
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> listed;
+  for (size_t r = 0; r < index.Size(); ++r) {
+    const RevokedSerialIndex::Entry e = index.At(r);
+    for (uint32_t i = 0; i <= e.range.count; ++i) listed.push_back(SerialKeyToHex(e.key, i));
+  }
+  ASSERT_EQ(listed.size(), expected.size()) << label;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i], expected[i].second) << label << " position " << i;
+  }
+}
+
 TEST(RevokedSerialIndexTest, AgreesWithBruteForceOnRandomSets) {
   for (uint64_t seed = 1; seed <= 300; ++seed) {
     std::mt19937_64 rng(seed);
-    const std::vector<Revoked> list = RandomList(rng);
-    std::map<std::string, const Revoked*> first;  // serial -> first entry
-    for (const Revoked& r : list) first.emplace(r.serial, &r);
+    ExpectAgreesWithBruteForce(RandomList(rng), "seed " + std::to_string(seed));
+  }
+}
 
-    uint32_t total = 0;
-    const RevokedSerialIndex index = BuildIndex(list, &total);
-    ASSERT_EQ(total, first.size()) << "seed " << seed;
+// Lists in rising key order are folded while they are added; an entry out
+// of order (a later duplicate, a lower serial) turns that back, and the
+// answers stay those of the unordered build.
+TEST(RevokedSerialIndexTest, AgreesWithBruteForceOnRisingLists) {
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<Revoked> list = RandomList(rng);
+    std::stable_sort(list.begin(), list.end(), [](const Revoked& a, const Revoked& b) {
+      return OrderOf(a.serial) < OrderOf(b.serial);
+    });
+    const std::string label = "seed " + std::to_string(seed);
+    ExpectAgreesWithBruteForce(list, label + " in key order");
 
-    // Every member hits with its own time and reason.
-    for (const auto& [serial, entry] : first) {
-      size_t at = 0;
-      uint32_t offset = 0;
-      ASSERT_TRUE(index.Find(KeyOf(serial), &at, &offset))
-          << "seed " << seed << " serial " << Hex(serial);
-      const RevokedSerialIndex::Entry hit = index.At(at);
-      EXPECT_EQ(hit.range.revocationTime, entry->time) << "seed " << seed;
-      EXPECT_EQ(hit.range.reason, entry->reason) << "seed " << seed;
-      EXPECT_EQ(SerialKeyToHex(hit.key, offset), Hex(serial)) << "seed " << seed;
+    std::vector<Revoked> rising;
+    for (const Revoked& r : list) {
+      if (rising.empty() || OrderOf(rising.back().serial) < OrderOf(r.serial)) rising.push_back(r);
     }
+    ExpectAgreesWithBruteForce(rising, label + " strictly rising");
+    if (rising.empty()) continue;
 
-    // Neighbours and random values that are not members miss.
-    for (const auto& [serial, entry] : first) {
-      for (int delta : {-1, 1}) {
-        std::string other = serial;
-        if (serial.size() <= 15) {
-          Int v = static_cast<int8_t>(serial[0]);
-          for (size_t k = 1; k < serial.size(); ++k) v = v * 256 + static_cast<uint8_t>(serial[k]);
-          other = Encode(v + delta);
-        } else {
-          other.back() = static_cast<char>(static_cast<uint8_t>(other.back()) + delta);
-        }
-        if (first.count(other) != 0) continue;
-        EXPECT_FALSE(index.Find(KeyOf(other), nullptr, nullptr))
-            << "seed " << seed << " serial " << Hex(other);
-      }
-    }
+    std::vector<Revoked> duplicate = rising;
+    const Revoked& again = rising[rng() % rising.size()];
+    duplicate.push_back({again.serial, "991231235959Z", static_cast<uint8_t>(again.reason ^ 1)});
+    ExpectAgreesWithBruteForce(duplicate, label + " then a duplicate");
 
-    // The ranges expand to the set in key order.
-    std::vector<std::pair<std::pair<uint32_t, std::string>, std::string>> expected;
-    for (const auto& [serial, entry] : first) expected.push_back({OrderOf(serial), Hex(serial)});
-    std::sort(expected.begin(), expected.end());
-    std::vector<std::string> listed;
-    for (size_t r = 0; r < index.Size(); ++r) {
-      const RevokedSerialIndex::Entry e = index.At(r);
-      for (uint32_t i = 0; i <= e.range.count; ++i) listed.push_back(SerialKeyToHex(e.key, i));
-    }
-    ASSERT_EQ(listed.size(), expected.size()) << "seed " << seed;
-    for (size_t i = 0; i < listed.size(); ++i) {
-      EXPECT_EQ(listed[i], expected[i].second) << "seed " << seed << " position " << i;
-    }
+    std::vector<Revoked> lower(rising.begin() + 1, rising.end());
+    lower.push_back(rising.front());
+    lower.insert(lower.end(), rising.begin() + 1, rising.end());
+    ExpectAgreesWithBruteForce(lower, label + " then a lower serial and the list again");
   }
 }
 
