@@ -110,20 +110,21 @@ bool CrlFindSerial(const CrlRecord& record, std::string_view serial,
 }
 
 bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
-                     std::string_view serial, std::string& serialHex, size_t* at,
-                     uint32_t* offset) {
+                     std::string_view serial, size_t* at, uint32_t* offset) {
   if (issuerText != record.issuerText) return false;
   if (!record.index.IsSet() || record.index->Empty()) return false;
-  if (!record.index->Find(serial, at, offset)) return false;
-  // Upper-case hex, written into the caller's buffer without a temporary.
+  return record.index->Find(serial, at, offset);
+}
+
+void CrlSerialHex(std::string_view serial, std::string& out) {
+  // Written into the caller's buffer without a temporary.
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  serialHex.resize(serial.size() * 2);
+  out.resize(serial.size() * 2);
   for (size_t i = 0; i < serial.size(); ++i) {
     const auto b = static_cast<uint8_t>(serial[i]);
-    serialHex[2 * i] = kDigits[b >> 4];
-    serialHex[2 * i + 1] = kDigits[b & 0x0F];
+    out[2 * i] = kDigits[b >> 4];
+    out[2 * i + 1] = kDigits[b & 0x0F];
   }
-  return true;
 }
 
 }  // namespace crl

@@ -99,11 +99,12 @@ bool CrlBuildSerialIndex(CrlRecord& record);
 
 // The range that holds `serial` (content octets) when `issuerText` equals the
 // record's issuer text byte for byte: *at := the range's position in the
-// index, *offset := the serial's position in it, `serialHex` := hex of the
-// serial (its buffer reused). False otherwise.
+// index, *offset := the serial's position in it. False otherwise; a miss
+// writes nothing but those two.
 bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
-                     std::string_view serial, std::string& serialHex, size_t* at,
-                     uint32_t* offset);
+                     std::string_view serial, size_t* at, uint32_t* offset);
+// Upper-case hex of the serial's octets into `out` (its buffer reused).
+void CrlSerialHex(std::string_view serial, std::string& out);
 // The same without the issuer text (the XML's serial entry).
 bool CrlFindSerial(const CrlRecord& record, std::string_view serial,
                    RevokedSerialIndex::Entry* hit, uint32_t* offset);

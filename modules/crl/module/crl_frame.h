@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "kernel/contract/slot_frame.h"
 #include "kernel/registry/handle_registry.h"
+#include "kernel/runtime/event_mutex.h"
 #include "modules/crl/module/ckro_dec_resp_crl.h"
 
 namespace crl {
@@ -34,12 +37,28 @@ inline const CrlFrame& EncodedTwinFrame() {
   return frame;
 }
 
-// Runs body(record, schema) on a decoded handle's record.
+// The CRL schema registered under `handle`, or NULL; the caller holds the
+// registry lock. The class is final, so an equal dynamic type is exactly what
+// the frame's dynamic_cast accepts, at the price of one comparison instead of
+// a walk of the class hierarchy (the revocation check is called millions of
+// times).
+inline Krnl::CkroDecRespCRL* LookupCrlSchema(int32_t handle) {
+  static_assert(std::is_final_v<Krnl::CkroDecRespCRL>);
+  Krnl::CkroAbstrSchema* schema = Krnl::LookupHandleSchema(handle);
+  if (schema == nullptr || typeid(*schema) != typeid(Krnl::CkroDecRespCRL)) return nullptr;
+  return static_cast<Krnl::CkroDecRespCRL*>(schema);
+}
+
+// Runs body(record, schema) on a decoded handle's record: Frame().With's
+// lock, guard and statuses, with the lookup above.
 template <typename Body>
 kroStatus WithRecord(int32_t handle, Body&& body) {
-  return Frame().With(handle, [&](Krnl::CkroDecRespCRL& schema) -> kroStatus {
-    if (!schema.record.IsSet()) return KRO_E_INVALID_ARG;
-    return body(*schema.record, schema);
+  EventMutexGuard guard(Krnl::HandleRegistry::Mutex());
+  return Krnl::GuardSlot([&]() -> kroStatus {
+    Krnl::CkroDecRespCRL* schema = LookupCrlSchema(handle);
+    if (schema == nullptr) return Frame().statuses().unknownHandle;
+    if (!schema->record.IsSet()) return KRO_E_INVALID_ARG;
+    return body(*schema->record, *schema);
   });
 }
 

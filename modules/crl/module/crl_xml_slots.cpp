@@ -92,15 +92,15 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
         issuerLength > 0 ? std::string_view(issuerText, static_cast<size_t>(issuerLength))
                          : std::string_view();
     const std::string_view serialBytes(serial, static_cast<size_t>(serialLength));
+    size_t at = 0;
+    uint32_t offset = 0;
+    // A miss touches nothing else (not even the thread's buffers below).
+    if (!crl::CrlLookupSerial(r, issuer, serialBytes, &at, &offset)) return KRO_E_NO_VALUE;
     // The answer's six items (issuer text, serial hex, an empty item, the
     // serial hex again, revocation time and reason name), built in buffers
     // each thread keeps: a check allocates only what it hands out.
     thread_local std::vector<std::string> items(6);
-    size_t at = 0;
-    uint32_t offset = 0;
-    if (!crl::CrlLookupSerial(r, issuer, serialBytes, items[1], &at, &offset)) {
-      return KRO_E_NO_VALUE;
-    }
+    crl::CrlSerialHex(serialBytes, items[1]);
     items[0].assign(issuer);
     items[2].clear();
     items[3] = items[1];
