@@ -6,6 +6,7 @@
 #include "configstore/natives/java_values.h"
 #include "configstore/natives/user_cipher.h"
 #include "configstore/store/persistent_manager.h"
+#include "launcher/javahost/jni_exception.h"
 
 namespace {
 
@@ -159,11 +160,11 @@ kroStatus RegisterNativeTable(JNIEnv* env, jclass cls, const JNINativeMethod* me
   if (env == nullptr) return KRO_E_JNI_ENV;
   if (cls == nullptr) return KRO_E_JNI_CLASS;
   if (env->GetMethodID(cls, "<init>", "()V") == nullptr) {
-    ClearJavaException(env);
+    kroJNI::ClearPendingException(env);
     return KRO_E_JNI_METHOD;
   }
   const jint rc = env->RegisterNatives(cls, methods, count);
-  if (ClearJavaException(env) || rc != 0) return KRO_E_UNAVAILABLE;
+  if (kroJNI::ClearPendingException(env) || rc != 0) return KRO_E_UNAVAILABLE;
   return KRO_OK;
 }
 

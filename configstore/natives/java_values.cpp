@@ -2,15 +2,10 @@
 
 #include <new>
 
+#include "launcher/javahost/jni_exception.h"
 #include "platform/text/utf16.h"
 
 namespace krodb {
-
-bool ClearJavaException(JNIEnv* env) {
-  if (!env->ExceptionCheck()) return false;
-  env->ExceptionClear();
-  return true;
-}
 
 kroStatus WriteVariantBytes(JNIEnv* env, const std::string& bytes, jobject variant) {
   if (env == nullptr || bytes.empty() || variant == nullptr) return KRO_E_INVALID_ARG;
@@ -21,13 +16,13 @@ kroStatus WriteVariantBytes(JNIEnv* env, const std::string& bytes, jobject varia
   jfieldID dataField = typeField != nullptr ? env->GetFieldID(cls, "byteData", "[B") : nullptr;
   env->DeleteLocalRef(cls);
   if (typeField == nullptr || dataField == nullptr) {
-    ClearJavaException(env);
+    kroJNI::ClearPendingException(env);
     return KRO_E_JNI_FIELD;
   }
   const jsize length = static_cast<jsize>(bytes.size());
   jbyteArray array = env->NewByteArray(length);
   if (array == nullptr) {
-    ClearJavaException(env);
+    kroJNI::ClearPendingException(env);
     return KRO_E_NO_MEMORY;
   }
   env->SetByteArrayRegion(array, 0, length, reinterpret_cast<const jbyte*>(bytes.data()));
@@ -46,7 +41,7 @@ kroStatus ReadJavaByteArray(JNIEnv* env, jobject object, jbyteArray array,
   if (length <= 0) return KRO_E_BAD_LENGTH;
   jbyte* elements = env->GetByteArrayElements(array, nullptr);
   if (elements == nullptr) {
-    ClearJavaException(env);
+    kroJNI::ClearPendingException(env);
     return KRO_E_NOT_INITIALISED;
   }
   kroStatus status = KRO_OK;
@@ -65,7 +60,7 @@ kroStatus ReadJavaString(JNIEnv* env, jstring text, std::string* out) {
   const jsize length = env->GetStringLength(text);
   std::vector<char16_t> units(static_cast<size_t>(length) + 1, u'\0');
   env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(units.data()));
-  if (ClearJavaException(env)) return KRO_E_NOT_INITIALISED;
+  if (kroJNI::ClearPendingException(env)) return KRO_E_NOT_INITIALISED;
   for (jsize i = 0; i < length; ++i) {
     if (units[i] == u'\0') return KRO_E_INVALID_ARG;
   }

@@ -22,7 +22,4 @@ kroStatus ReadJavaByteArray(JNIEnv* env, jobject object, jbyteArray array,
 // the texts of the store end at the first zero.
 kroStatus ReadJavaString(JNIEnv* env, jstring text, std::string* out);
 
-// Clears a pending Java exception (after a failed lookup); true when one was.
-bool ClearJavaException(JNIEnv* env);
-
 }  // namespace krodb

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/core/utf8_append.h"
+
 namespace Krnl {
 
 // Decodes one well-formed UTF-8 sequence at `pos` (no overlong forms, no
@@ -22,9 +24,6 @@ size_t DecodeWideAt(std::string_view s, size_t pos, size_t unitSize, uint32_t& c
 
 // True when `s` is a sequence of well-formed UTF-8 sequences.
 bool IsValidUtf8(std::string_view s);
-
-// Appends the UTF-8 encoding of `cp` (at most U+10FFFF).
-void AppendUtf8(std::string& out, uint32_t cp);
 
 // A character XML 1.0 can carry: TAB, LF, CR, U+0020..U+D7FF,
 // U+E000..U+FFFD, U+10000..U+10FFFF.

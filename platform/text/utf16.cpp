@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/core/utf8_append.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -14,24 +16,6 @@ void AppendUtf16(char32_t c, std::vector<char16_t>* out) {
     c -= 0x10000;
     out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
     out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  }
-}
-
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
 
@@ -106,7 +90,7 @@ bool WideToUtf8(const char16_t* text, std::string* out) {
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       c = kReplacement;
     }
-    AppendUtf8(c, out);
+    Krnl::AppendUtf8(*out, c);
   }
   return true;
 }

@@ -2,28 +2,9 @@
 
 #include <new>
 
+#include "kernel/core/utf8_append.h"
+
 namespace kroServices {
-namespace {
-
-void AppendCodePoint(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-}  // namespace
 
 kroStatus Utf16ToUtf8String(const uint16_t* text, std::string& out) {
   if (text == nullptr) return KRO_E_INVALID_ARG;
@@ -34,12 +15,12 @@ kroStatus Utf16ToUtf8String(const uint16_t* text, std::string& out) {
       if (unit >= 0xD800 && unit <= 0xDBFF) {
         const uint32_t next = text[i + 1];
         if (next < 0xDC00 || next > 0xDFFF) throw Utf16Error();
-        AppendCodePoint(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00), result);
+        Krnl::AppendUtf8(result, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
         ++i;
       } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
         throw Utf16Error();
       } else {
-        AppendCodePoint(unit, result);
+        Krnl::AppendUtf8(result, unit);
       }
     }
   } catch (const std::bad_alloc&) {
