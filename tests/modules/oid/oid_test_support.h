@@ -1,44 +1,19 @@
-// Helpers of the OID registry tests: hex literals and a temporary working
-// directory holding an "oid.cfg".
+// Helpers of the OID registry tests: hex literals (the ASN.1 tests') and a
+// temporary working directory holding an "oid.cfg".
 #pragma once
 
 #include <unistd.h>
 
-#include <cctype>
 #include <string>
 
+#include "tests/kernel/asn1/test_bytes.h"
 #include "tests/platform/files/temp_dir.h"
 
 namespace oidtest {
 
-// "2A 86 48" -> bytes; blanks ignored.
-inline std::string Hex(const std::string& text) {
-  std::string out;
-  int high = -1;
-  for (const char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) continue;
-    const int v = std::isdigit(static_cast<unsigned char>(c))
-                      ? c - '0'
-                      : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<char>(high * 16 + v));
-      high = -1;
-    }
-  }
-  return out;
-}
-
-inline std::string ToHex(const std::string& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out;
-}
+// Hex literals ("2A 86 48" -> bytes, blanks ignored) and bytes as hex text.
+using asn1test::Hex;
+inline std::string ToHex(const std::string& bytes) { return asn1test::ToHexText(bytes); }
 
 // An installation's "oid.cfg": two sections share a Name, one lacks its
 // Provider, one has an empty Name.
