@@ -14,6 +14,7 @@
 #include "configstore/natives/user_cipher.h"
 #include "configstore/store/persistent_manager.h"
 #include "store_fixture.h"
+#include "tests/launcher/javahost/in_process_vm.h"
 
 using namespace krodb;
 
@@ -24,15 +25,9 @@ JavaVM* g_vm = nullptr;
 class JvmEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    std::string classPath = std::string("-Djava.class.path=") + KRO_TEST_CLASSES;
-    JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                              {const_cast<char*>("-Xrs"), nullptr}};
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = 2;
-    args.options = options;
     JNIEnv* env = nullptr;
-    ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
+    g_vm = kro_test::CreateInProcessVm(KRO_TEST_CLASSES, &env);
+    ASSERT_NE(g_vm, nullptr);
     int count = 0;
     const JNINativeMethod* methods = ConfigNativeMethods(&count);
     ASSERT_EQ(RegisterNativeTable(env, env->FindClass(kConfigNativesClass), methods, count), KRO_OK);
@@ -41,11 +36,7 @@ class JvmEnvironment : public ::testing::Environment {
   }
 };
 
-JNIEnv* Env() {
-  JNIEnv* env = nullptr;
-  g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
-  return env;
-}
+JNIEnv* Env() { return kro_test::AttachedEnv(g_vm); }
 
 jclass Probe() { return Env()->FindClass("com/brenhold/probe/ConfigProbe"); }
 

@@ -12,6 +12,7 @@
 #include "launcher/javahost/class_loader_manager.h"
 #include "services/api/zarn_api.h"
 #include "services_host.h"
+#include "tests/launcher/javahost/in_process_vm.h"
 
 using kro_test::ServicesHost;
 
@@ -24,24 +25,14 @@ JavaVM* g_vm = nullptr;
 class JvmEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    std::string classPath = std::string("-Djava.class.path=") + KRO_TEST_LOADER_CLASSES;
-    JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                              {const_cast<char*>("-Xrs"), nullptr}};
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = 2;
-    args.options = options;
     JNIEnv* env = nullptr;
-    ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
+    g_vm = kro_test::CreateInProcessVm(KRO_TEST_LOADER_CLASSES, &env);
+    ASSERT_NE(g_vm, nullptr);
   }
 };
 const auto* const g_jvm = ::testing::AddGlobalTestEnvironment(new JvmEnvironment);
 
-JNIEnv* Env() {
-  JNIEnv* env = nullptr;
-  g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
-  return env;
-}
+JNIEnv* Env() { return kro_test::AttachedEnv(g_vm); }
 
 Krnl::RefPtr<kroJNI::CkroJavaVirtualMachine> VmHolder() {
   auto holder = Krnl::MakeRef<kroJNI::CkroJavaVirtualMachine>();
