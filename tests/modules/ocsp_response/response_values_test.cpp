@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/ocsp_response/response_facet.h"
 #include "tests/modules/ocsp_response/response_support.h"
 
 namespace {
@@ -342,6 +343,27 @@ TEST(OcspResponseStates, RefusedInput) {
     if (h > 0 && h != 77) Module().Release(h);
   }
   EXPECT_EQ(Module().Fn<kSlotCreate>()(nullptr, nullptr, "\x30\x00", 2), KRO_E_INVALID_ARG);
+}
+
+// Input up to kMaxResponseInput is taken (a real response padded with zero
+// octets); one octet more is refused before it is loaded.
+TEST(OcspResponseStates, CreateRefusesInputAboveTheCap) {
+  std::string atCap = Fixture("openssl_good_by_name.der");
+  atCap.resize(static_cast<size_t>(kMaxResponseInput), '\0');
+  Opened taken(atCap);
+  EXPECT_EQ(taken.status(), KRO_OK);
+  EXPECT_GT(taken.handle(), 0);
+  int32_t count = 0;
+  EXPECT_EQ(Module().Count(taken.handle(), &count), KRO_OK);
+  EXPECT_EQ(count, 1);
+
+  std::string above = atCap;
+  above.push_back('\0');
+  int32_t h = 77;
+  EXPECT_EQ(Module().Fn<kSlotCreate>()(nullptr, &h, above.data(),
+                                        static_cast<int32_t>(above.size())),
+            KRO_E_INVALID_ARG);
+  EXPECT_EQ(h, -1);
 }
 
 TEST(OcspResponseStates, UnknownHandleInEveryQuerySlot) {
