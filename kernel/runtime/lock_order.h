@@ -12,7 +12,8 @@
 //
 // The OCSP response module's OcspCreateLock and the OCSP request module's
 // OcspRequestLock rank as facet locks (every slot of theirs holds them); the
-// request module's OcspBuilderLock ranks as the KernelLock.
+// request module's OcspBuilderLock ranks as the KernelLock. The CRL module's
+// CrlDecodeLock, held by its two decode slots only, ranks as a facet lock.
 //
 // A lock already held by the thread may be taken again (the locks are
 // re-entrant) whatever is held above it. That is how HandleRegistry::Build,

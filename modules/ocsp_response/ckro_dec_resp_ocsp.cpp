@@ -1,6 +1,9 @@
 #include "modules/ocsp_response/ckro_dec_resp_ocsp.h"
 
+#include <cstdint>
+
 #include "kernel/asn1/node_reader.h"
+#include "kernel/asn1/tags.h"
 #include "kernel/registry/registry_entry.h"
 #include "modules/pkix/extensions/temp_parse.h"
 
@@ -8,6 +11,24 @@ namespace Krnl {
 
 using asn1::NodeChild;
 using asn1::NodeTag;
+
+namespace {
+
+// A bare BasicOCSPResponse is told from other SEQUENCEs (a certificate, a
+// CRL) by its tbsResponseData: a SEQUENCE holding, after an optional [0]
+// version, the responderID [1] or [2], producedAt (GeneralizedTime) and
+// responses (SEQUENCE).
+bool LooksLikeBasicResponse(const asn1::AObjRef& root) {
+  const asn1::AObjRef tbs = NodeChild(root, 0);
+  if (NodeTag(tbs) != asn1::kTagSequence) return false;
+  const uint32_t s = NodeTag(NodeChild(tbs, 0)) == asn1::ContextConstructed(0) ? 1 : 0;
+  const unsigned responder = NodeTag(NodeChild(tbs, s));
+  return (responder == asn1::ContextConstructed(1) || responder == asn1::ContextConstructed(2)) &&
+         NodeTag(NodeChild(tbs, s + 1)) == asn1::kTagGeneralizedTime &&
+         NodeTag(NodeChild(tbs, s + 2)) == asn1::kTagSequence;
+}
+
+}  // namespace
 
 CkroDecRespOCSP::CkroDecRespOCSP() = default;
 CkroDecRespOCSP::~CkroDecRespOCSP() = default;
@@ -31,6 +52,7 @@ bool CkroDecRespOCSP::Decode(RegistryEntry* entry) {
   const asn1::AObjRef status = NodeChild(root, 0);
   if (!status.IsSet()) return false;
   if (NodeTag(status) != asn1::kTagEnumerated) {
+    if (!LooksLikeBasicResponse(root)) return false;
     return ocspresp::OcspFillView(view_, root, entry->input);
   }
   // responseBytes [0] EXPLICIT ResponseBytes OPTIONAL: a status alone is a

@@ -129,6 +129,10 @@ kroStatus OcspRespNoop() { return KRO_OK; }
 
 kroStatus OcspRespCreate(void* /*unused*/, int32_t* handle, const void* data, int32_t length) {
   if (handle == nullptr || data == nullptr || length <= 0) return KRO_E_INVALID_ARG;
+  if (length > ocspresp::kMaxResponseInput) {
+    *handle = -1;
+    return KRO_E_INVALID_ARG;
+  }
   EventMutexGuard lock(&Krnl::OcspCreateLock);
   *handle = -1;
   return Krnl::GuardSlot([&]() -> kroStatus {

@@ -217,13 +217,23 @@ bool CkroDecRespP12::WalkKeyBags() {
   return true;
 }
 
+p12::PbeItem CkroDecRespP12::KeyItem(const KeyBagEntry& key) const {
+  return {key.pbeOid, key.pbeSalt, key.pbeIterations, key.encryptedKey, safeContentsBytes_};
+}
+
+p12::PbeItem CkroDecRespP12::CertItem() const {
+  return {certPbeOid_, certSalt_, certIterations_, certEncryptedContent_, authSafeBytes_};
+}
+
 bool CkroDecRespP12::DecryptKeyBags(const std::string& password) {
+  // The whole decode's derivation work, bounded before any of it is done.
+  uint64_t work = p12::PbeDerivationIterations(CertItem());
+  for (const auto& [id, key] : keyEntries_) work += p12::PbeDerivationIterations(KeyItem(key));
+  if (work > p12::kMaxDerivationIterations) return false;
   const CipherSuiteCalls cipher = FindCipherSuite(facetBlock_);
   for (auto& [id, key] : keyEntries_) {
     auto plain = MakeRef<std::string>();
-    const p12::PbeItem item{key.pbeOid, key.pbeSalt, key.pbeIterations, key.encryptedKey,
-                            safeContentsBytes_};
-    if (!p12::PbeDecrypt(cipher, item, password, *plain)) return false;
+    if (!p12::PbeDecrypt(cipher, KeyItem(key), password, *plain)) return false;
     WipeKey(key);
     key.keyBytes = plain;
     if (!ReadKey(key)) return false;
@@ -260,9 +270,7 @@ bool CkroDecRespP12::ReadKey(KeyBagEntry& key) {
 bool CkroDecRespP12::DecryptCertBags(const std::string& password) {
   if (keyEntries_.empty()) return false;
   auto plain = MakeRef<std::string>();
-  const p12::PbeItem item{certPbeOid_, certSalt_, certIterations_, certEncryptedContent_,
-                          authSafeBytes_};
-  if (!p12::PbeDecrypt(FindCipherSuite(facetBlock_), item, password, *plain)) return false;
+  if (!p12::PbeDecrypt(FindCipherSuite(facetBlock_), CertItem(), password, *plain)) return false;
   WipeShared(certSafeContentsBytes_);
   certSafeContentsBytes_ = plain;
   const TempParse parsed(registry_, certSafeContentsBytes_);

@@ -35,6 +35,7 @@
 #include "kernel/registry/abstr_schema.h"
 #include "kernel/registry/handle_registry.h"
 #include "kernel/runtime/kro_status.h"
+#include "modules/pkcs12/pbe_decrypt.h"
 
 namespace Krnl {
 
@@ -66,6 +67,10 @@ class CkroDecRespP12 final : public CkroAbstrSchema {
 
   // Decrypts every collected key bag, in key-identifier order; false at the
   // first failure (the entries before keep their keys). True for no keys.
+  // False before anything is derived when the key bags and the certificate
+  // SafeContents together would derive with more than
+  // p12::kMaxDerivationIterations (10,000,000) iterations: the work of one
+  // decode is bounded, not only that of one bag.
   bool DecryptKeyBags(const std::string& password);
   // Decrypts the certificate SafeContents and pairs its certificates with
   // the keys; false without keys or on a failure.
@@ -86,6 +91,9 @@ class CkroDecRespP12 final : public CkroAbstrSchema {
 
  private:
   bool WalkKeyBags();
+  // The encrypted items as PbeDecrypt takes them.
+  p12::PbeItem KeyItem(const KeyBagEntry& key) const;
+  p12::PbeItem CertItem() const;
   bool ReadKey(KeyBagEntry& key);
   void PairCertificate(const asn1::AObjRef& bag, const asn1::AObjRef& cert);
 

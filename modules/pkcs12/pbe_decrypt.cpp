@@ -59,6 +59,14 @@ bool ReadIterationCount(const asn1::Node& node, const asn1::Input& input, uint32
   return true;
 }
 
+uint64_t PbeDerivationIterations(const PbeItem& item) {
+  uint32_t iterations = 0;
+  if (!item.input.IsSet() || !ReadIterationCount(item.iterations, item.input, &iterations)) {
+    return 0;
+  }
+  return 2 * uint64_t{iterations};
+}
+
 void DerivePkcs12Key(uint8_t* out, size_t length, uint8_t purpose, const std::string& password,
                      const std::string& salt, uint32_t iterations) {
   // Crypto++ wants a password pointer even for the empty password.

@@ -41,6 +41,18 @@ struct PbeItem {
   asn1::Input input;
 };
 
+// Most iterations one decode derives with, summed over every key and IV
+// derivation (two per encrypted item: each key bag and the certificate
+// SafeContents). Real files need a few thousand; without this bound a file of
+// many key bags, each within kMaxPbeIterations, keeps one decode busy for
+// minutes. 10,000,000 iterations take about 2 s.
+inline constexpr uint64_t kMaxDerivationIterations = 10000000;
+
+// The iterations PbeDecrypt derives with for `item`: twice its count (key and
+// IV); 0 when the count is not one PbeDecrypt takes (it fails without
+// deriving then).
+uint64_t PbeDerivationIterations(const PbeItem& item);
+
 // Derives key and IV, opens the host's cipher, decrypts the content and
 // closes the cipher again (exactly one Close after every Open that gave a
 // context). `plain` := the plaintext; false on any failure (an unknown

@@ -1,5 +1,7 @@
 // Slots 3, 4, 5 and 31: open, the two decodes and release.
 #include "kernel/input/der_loader.h"
+#include "kernel/runtime/event_mutex.h"
+#include "kernel/runtime/lock_order.h"
 #include "kernel/registry/registry_entry.h"
 #include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_facet_slots.h"
@@ -10,6 +12,13 @@
 namespace {
 
 using Krnl::HandleRegistry;
+
+// Held by the two decode slots for their whole run: one decode at a time.
+// A decode reads the entry's schema, status and parsed flag outside the
+// registry lock and may swap the schema; a second decode of the same handle
+// would meet those writes and could release a schema the first still uses.
+// Queries do not take it. Ranked as a facet lock (see lock_order.h).
+EventMutex CrlDecodeLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockFacet);
 
 Krnl::CkroDecRespCRL* CrlSchemaOf(const Krnl::RegistryEntry& entry) {
   return dynamic_cast<Krnl::CkroDecRespCRL*>(entry.schema.Get());
@@ -42,6 +51,7 @@ bool DecodeLargeListFast(HandleRegistry& registry, uint32_t key, Krnl::RegistryE
 // schema when the parse changed; after a complete parse the record gets its
 // index. A complete decode stays as it is whatever is asked afterwards.
 kroStatus CrlDecodeHandle(int32_t handle, unsigned depthLimit, unsigned lengthLimit) {
+  EventMutexGuard decode(&CrlDecodeLock);
   return Krnl::GuardSlot([&]() -> kroStatus {
     HandleRegistry& registry = HandleRegistry::Instance();
     const auto key = static_cast<uint32_t>(handle);

@@ -51,16 +51,25 @@ std::string WideToUtf8(const std::string& content, size_t unitSize) {
   return out;
 }
 
+// Values read as text: the character-string types and the IA5 GeneralName
+// forms rfc822Name [1], dNSName [2] and uniformResourceIdentifier [6]. A zero
+// octet in one of them would cut the text short in a C string.
+bool IsTextTag(unsigned tag) {
+  return tag == asn1::kTagUtf8String || (tag >= 0x12 && tag <= 0x16) ||
+         (tag >= 0x19 && tag <= 0x1E) || tag == 0x81 || tag == 0x82 || tag == 0x86;
+}
+
 // The text a list entry hands out: BMPString and UniversalString values as
 // UTF-8 (they hold 00 octets by design), every other value as its content
-// octets as encoded. False when the text would hold a zero octet: a C string
-// would silently end there.
+// octets as encoded. False when a text value would hold a zero octet; other
+// values (BIT STRING, OCTET STRING, INTEGER, iPAddress, constructed, ...) are
+// raw octets and go out as they are.
 bool EntryText(const Node& node, const Input& input, std::string& text) {
   text = NodeContent(node, input);
   const unsigned tag = NodeTag(node);
   if (tag == asn1::kTagBmpString) text = WideToUtf8(text, 2);
   if (tag == asn1::kTagUniversalString) text = WideToUtf8(text, 4);
-  return text.find('\0') == std::string::npos;
+  return !IsTextTag(tag) || text.find('\0') == std::string::npos;
 }
 
 }  // namespace

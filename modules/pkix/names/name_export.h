@@ -14,8 +14,11 @@ namespace x509 {
 
 // One TextTuple of two strings per pair: the type's dotted OID text and the
 // value's content octets as encoded (not escaped); BMPString and
-// UniversalString values as UTF-8 text. A text that would hold a zero octet
-// (a C string would end there) fails the list with KRO_E_DECODE. An absent or empty text
+// UniversalString values as UTF-8 text. A character-string value or an IA5
+// GeneralName ([1], [2], [6]) holding a zero octet (a C string would end
+// there) fails the list with KRO_E_DECODE; other values (BIT STRING, OCTET
+// STRING, iPAddress, ...) are raw octets and are handed out as they are. An
+// absent or empty text
 // leaves its pointer NULL. An empty list gives KRO_OK, count 0 and a
 // zero-entry array. Null outputs: KRO_E_INVALID_ARG. A failed allocation:
 // KRO_E_NO_MEMORY, with everything allocated so far released and the

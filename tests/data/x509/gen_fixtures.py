@@ -369,6 +369,22 @@ def null_prefix_dns():
     ]))
 
 
+def bitstring_dn():
+    """An x500UniqueIdentifier (2.5.4.45, a BIT STRING whose content starts
+    with the unused-bits octet 00) in subject and issuer: raw octets, not text."""
+    unique = bits(b"\x01\x02\x03")
+    issuer = name([("2.5.4.6", printable("DE"))], [("2.5.4.45", unique)], cn("Korvalis Test CA"))
+    subject = name([("2.5.4.45", unique)], cn("Bit String Leaf"))
+    return certificate(tbs(issuer=issuer, subject=subject))
+
+
+def san_ip_first():
+    """The first subjectAltName an iPAddress (192.168.0.1, holding a 00)."""
+    return certificate(tbs(extensions=[
+        ext("2.5.29.17", seq(tlv(0x87, bytes([192, 168, 0, 1])), tlv(0x82, b"ok.example"))),
+    ]))
+
+
 def bmp_names():
     """BMPString and UniversalString values (their 00 octets are by design)."""
     subject = name(cn("Gr\u00fcne \U0001F600", enc=bmp_surrogates),
@@ -434,6 +450,8 @@ FIXTURES = {
     "strings_as_oids": strings_as_oids,
     "null_prefix_cn": null_prefix_cn,
     "null_prefix_dns": null_prefix_dns,
+    "bitstring_dn": bitstring_dn,
+    "san_ip_first": san_ip_first,
     "bmp_names": bmp_names,
     "qc_long_integers": qc_long_integers,
     "rsa_key_trailing": rsa_key_trailing,

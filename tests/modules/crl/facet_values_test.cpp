@@ -154,6 +154,35 @@ TEST(CrlIssuerTextTest, LastCnOuAndOJoined) {
   }
 }
 
+// An issuer holding an x500UniqueIdentifier (a BIT STRING, content 00 01 02)
+// lists every pair; a UTF8String holding a zero octet fails the list.
+TEST(CrlIssuerListTest, ZeroOctetFailsOnlyTextValues) {
+  auto rdn = [](const char* oid, const std::string& value) {
+    return Tlv(0x31, Tlv(0x30, Oid(oid) + value));
+  };
+  const struct {
+    const char* name;
+    std::string value;
+    kroStatus status;
+    size_t pairs;
+  } cases[] = {
+      {"BIT STRING", Tlv(0x03, std::string("\0\x01\x02", 3)), KRO_OK, 2},
+      {"UTF8String", Tlv(0x0C, std::string("a\0b", 3)), KRO_E_DECODE, 0},
+  };
+  for (const auto& c : cases) {
+    CrlSpec spec;
+    spec.issuer = Tlv(0x30, rdn("2.5.4.45", c.value) + rdn("2.5.4.3", Tlv(0x0C, "Test CA")));
+    const Handle h(BuildCrl(spec));
+    ASSERT_EQ(h.Decode(), KRO_OK) << c.name;
+    std::vector<std::pair<std::string, std::string>> names;
+    EXPECT_EQ(Module().IssuerList(h.get(), &names), c.status) << c.name;
+    ASSERT_EQ(names.size(), c.pairs) << c.name;
+    if (c.pairs == 0) continue;
+    EXPECT_EQ(names[0].first, "2.5.4.45");
+    EXPECT_EQ(names[1], std::make_pair(std::string("2.5.4.3"), std::string("Test CA")));
+  }
+}
+
 TEST(CrlCheckSerialTest, AnswersWithTimeAndReason) {
   const Handle h(Fixture("full.der"));
   ASSERT_EQ(h.Decode(), KRO_OK);

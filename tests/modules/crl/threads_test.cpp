@@ -2,6 +2,7 @@
 // once: every answer must equal the one a single thread gets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,49 @@ TEST(CrlThreads, DifferentHandlesOnDifferentThreadsGiveTheSingleThreadAnswers) {
   for (int t = 0; t < kThreads; ++t) {
     for (size_t i = 0; i < same[t].size(); ++i) {
       EXPECT_TRUE(same[t][i]) << "thread " << t << " run " << i;
+    }
+  }
+}
+
+// Several threads decoding one handle at once, plain and limited decodes
+// mixed, large lists (their own decode path) among them: every decode
+// answers as a single one does and the handle reads as after one decode.
+TEST(CrlThreads, OneHandleDecodedOnManyThreadsAtOnce) {
+  CrlSpec large;
+  for (int i = 0; i < 3000; ++i) {
+    large.revoked.push_back({std::string(1, '\x02') + std::string(1, static_cast<char>(i >> 8)) +
+                             std::string(1, static_cast<char>(i))});
+  }
+  const std::vector<std::string> inputs = {Fixture("full.der"), Fixture("large.der"),
+                                           BuildCrl(large)};
+  const auto& m = Module();
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 3;
+  for (const std::string& bytes : inputs) {
+    std::string expected;
+    {
+      const Handle once(bytes);
+      ASSERT_EQ(once.Decode(), KRO_OK);
+      ASSERT_EQ(m.XmlWindowStr(once.get(), 0, 0xFFFFFFFFu, &expected), KRO_OK);
+    }
+    for (int round = 0; round < kRounds; ++round) {
+      const Handle h(bytes);
+      std::atomic<int> waiting{kThreads};
+      std::vector<kroStatus> results(kThreads, -1);
+      std::vector<std::thread> threads;
+      for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+          waiting.fetch_sub(1);
+          while (waiting.load() > 0) std::this_thread::yield();
+          results[t] = (t % 2 == 0) ? h.Decode() : h.DecodeLarge();
+          if (results[t] == KRO_OK) results[t] = h.Decode();
+        });
+      }
+      for (std::thread& thread : threads) thread.join();
+      for (int t = 0; t < kThreads; ++t) EXPECT_EQ(results[t], KRO_OK) << "thread " << t;
+      std::string xml;
+      EXPECT_EQ(m.XmlWindowStr(h.get(), 0, 0xFFFFFFFFu, &xml), KRO_OK);
+      EXPECT_EQ(xml, expected);
     }
   }
 }

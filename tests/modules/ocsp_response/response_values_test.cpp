@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/ocsp_response/response_facet.h"
 #include "tests/modules/ocsp_response/response_support.h"
 
 namespace {
@@ -208,6 +209,64 @@ TEST(OcspResponseValues, BareBasicResponse) {
   EXPECT_NE(der.find(certs[1]), std::string::npos);
 }
 
+// The BasicOCSPResponse of a real response, taken bare, reads as the full
+// response does.
+TEST(OcspResponseValues, BasicResponsesOfOpensslTakenBare) {
+  for (const char* fixture : {"openssl_good_by_name.der", "openssl_good_by_key.der",
+                              "openssl_revoked_reason.der", "openssl_multi_no_certs.der"}) {
+    Opened full(Fixture(fixture));
+    ASSERT_EQ(full.status(), KRO_OK) << fixture;
+    kroStatus s = 0;
+    const std::string basic = Bytes(kSlotGetBasicBytes, full.handle(), &s);
+    ASSERT_EQ(s, KRO_OK) << fixture;
+    Opened bare(basic);
+    ASSERT_EQ(bare.status(), KRO_OK) << fixture;
+    int32_t status = 99;
+    EXPECT_EQ(Module().Status(bare.handle(), &status), KRO_OK) << fixture;
+    EXPECT_EQ(status, 0) << fixture;
+    int32_t fullCount = -1;
+    int32_t bareCount = -2;
+    EXPECT_EQ(Module().Count(full.handle(), &fullCount), KRO_OK);
+    EXPECT_EQ(Module().Count(bare.handle(), &bareCount), KRO_OK);
+    EXPECT_EQ(bareCount, fullCount) << fixture;
+    for (const size_t slot : {kSlotGetProducedAt, kSlotGetResponderIdDer, kSlotGetTbsDer}) {
+      EXPECT_EQ(Bytes(slot, bare.handle(), &s), Bytes(slot, full.handle(), &s)) << fixture;
+    }
+  }
+}
+
+// A certificate or a CRL is a SEQUENCE of three elements too, but its first
+// element is no ResponseData: the decode fails and the handle is kept.
+TEST(OcspResponseStates, CertificateAndCrlAreNoResponses) {
+  std::string noProducedAt;
+  {
+    // A ResponseData whose producedAt is a UTCTime.
+    const std::string tbs = Seq(Tlv(0xA2, Octets(std::string(20, '\x01'))) +
+                                Tlv(0x17, "260115100000Z") + Seq(""));
+    noProducedAt = Seq(tbs + Seq(Oid("1.2.840.113549.1.1.11")) + Tlv(0x03, std::string(1, '\0')));
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"certificate", Fixture("../x509/full_v3.der")},
+      {"certificate v1", Fixture("../x509/version1.der")},
+      {"CRL", Fixture("../crl/full.der")},
+      {"producedAt not a GeneralizedTime", noProducedAt},
+  };
+  for (const auto& c : kCases) {
+    int32_t h = -1;
+    EXPECT_EQ(Module().Create(c.bytes, &h), KRO_E_DECODE) << c.name;
+    ASSERT_GT(h, 0) << c.name;
+    int32_t status = 99;
+    EXPECT_EQ(Module().Status(h, &status), KRO_E_DECODE) << c.name;
+    EXPECT_EQ(status, -1) << c.name;
+    std::string xml;
+    EXPECT_NE(Module().Xml(h, &xml), KRO_OK) << c.name;
+    EXPECT_EQ(Module().Release(h), KRO_OK);
+  }
+}
+
 TEST(OcspResponseValues, HostileElementsReadAsAbsent) {
   // Strings where an OID, a time, a hash and a serial belong; an unknown
   // certStatus tag; a SingleResponse that is an INTEGER.
@@ -284,6 +343,27 @@ TEST(OcspResponseStates, RefusedInput) {
     if (h > 0 && h != 77) Module().Release(h);
   }
   EXPECT_EQ(Module().Fn<kSlotCreate>()(nullptr, nullptr, "\x30\x00", 2), KRO_E_INVALID_ARG);
+}
+
+// Input up to kMaxResponseInput is taken (a real response padded with zero
+// octets); one octet more is refused before it is loaded.
+TEST(OcspResponseStates, CreateRefusesInputAboveTheCap) {
+  std::string atCap = Fixture("openssl_good_by_name.der");
+  atCap.resize(static_cast<size_t>(kMaxResponseInput), '\0');
+  Opened taken(atCap);
+  EXPECT_EQ(taken.status(), KRO_OK);
+  EXPECT_GT(taken.handle(), 0);
+  int32_t count = 0;
+  EXPECT_EQ(Module().Count(taken.handle(), &count), KRO_OK);
+  EXPECT_EQ(count, 1);
+
+  std::string above = atCap;
+  above.push_back('\0');
+  int32_t h = 77;
+  EXPECT_EQ(Module().Fn<kSlotCreate>()(nullptr, &h, above.data(),
+                                        static_cast<int32_t>(above.size())),
+            KRO_E_INVALID_ARG);
+  EXPECT_EQ(h, -1);
 }
 
 TEST(OcspResponseStates, UnknownHandleInEveryQuerySlot) {

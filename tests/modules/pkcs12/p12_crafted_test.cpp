@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "kernel/export/export_alloc.h"
 #include "kernel/registry/handle_registry.h"
@@ -356,6 +357,62 @@ TEST(P12Crafted, IterationCounts) {
     EXPECT_EQ(o.keys, c.decrypts);
     // A refused count never reaches the cipher suite.
     if (!c.decrypts) {
+      EXPECT_EQ(CountingCipherSuite::Instance().Counts().openCalls, 0);
+    }
+  }
+}
+
+// The node at `path` below `node` (child indices).
+AObjRef Path(AObjRef node, std::initializer_list<uint32_t> path) {
+  for (const uint32_t i : path) node = *node->Child(i);
+  return node;
+}
+
+// The iterations of one decode are bounded over all its items, each item
+// deriving key and IV: a file of many bags, each within the per-bag cap,
+// fails as a refused count does, before anything is derived or decrypted.
+TEST(P12Crafted, DerivationWorkOfOneDecodeIsBounded) {
+  const std::string million("\x0F\x42\x40", 3);  // kMaxPbeIterations
+  const struct {
+    const char* name;
+    int bags;
+    std::string keyCount;   // INTEGER content octets written into every key bag
+    std::string certCount;  // and into the certificate SafeContents
+    bool decrypts;
+  } cases[] = {
+      // 6 x 2 x 1,000,000 iterations.
+      {"six bags at the cap", 6, million, std::string("\x08\x00", 2), false},
+      // Exactly 10,000,000 from the key bags; the certificates' 2 x 1 tip it.
+      {"certificates count too", 5, million, std::string("\x01", 1), false},
+      // 300 x 2 x 20,000 iterations.
+      {"many small bags", 300, std::string("\x4E\x20", 2), std::string("\x08\x00", 2), false},
+      // 100 x 2 x 2,048: well within.
+      {"many bags of 2048", 100, std::string("\x08\x00", 2), std::string("\x08\x00", 2), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Every bag encrypted with 2048 iterations; only the count written
+    // changes, so a refused file costs nothing to build.
+    std::vector<AObjRef> bags;
+    for (int i = 0; i < c.bags; ++i) {
+      AObjRef bag =
+          ShroudedKeyBag(PrivateKeyInfo("", 'k'), DefaultPbe(), {LocalKeyId(std::to_string(i))});
+      // bagValue [0] / EncryptedPrivateKeyInfo / AlgorithmIdentifier / params
+      Path(bag, {1, 0, 0, 1})->Children()->at(1) = Prim(0x02, c.keyCount);
+      bags.push_back(bag);
+    }
+    Pbe certPbe = DefaultPbe();
+    if (c.decrypts) certPbe.iterations = c.certCount;
+    AObjRef certInfo = EncryptedInfo(SafeContents({CertBag(kCertA, {LocalKeyId("0")})}), certPbe);
+    // content [0] / EncryptedData / EncryptedContentInfo / algorithm / params
+    Path(certInfo, {1, 0, 1, 1, 1})->Children()->at(1) = Prim(0x02, c.certCount);
+    const Outcome o = DecodeFile(Pfx({DataInfo(KeyContents(bags)), certInfo}));
+    ASSERT_TRUE(o.decoded);
+    EXPECT_EQ(o.keys, c.decrypts);
+    EXPECT_EQ(o.certs, c.decrypts);
+    if (c.decrypts) {
+      EXPECT_EQ(o.keyItems.size(), static_cast<size_t>(c.bags));
+    } else {
       EXPECT_EQ(CountingCipherSuite::Instance().Counts().openCalls, 0);
     }
   }

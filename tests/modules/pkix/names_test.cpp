@@ -279,6 +279,51 @@ TEST(NameExportTest, ZeroOctetInAValueFailsTheList) {
   EXPECT_EQ(count, 0);
 }
 
+// The zero-octet rule is for text only. Each value sits after a clean pair;
+// a raw value is handed out as its content octets (the C copy holds them all,
+// a C reader stops at the first 00).
+TEST(NameExportTest, ZeroOctetRuleByValueTag) {
+  const std::string zero("a\0b", 3);
+  const struct {
+    const char* label;
+    std::string value;
+    kroStatus status;
+  } cases[] = {
+      {"BIT STRING (x500UniqueIdentifier)", Tlv(0x03, Unhex("00010203")), KRO_OK},
+      {"OCTET STRING", Tlv(0x04, zero), KRO_OK},
+      {"INTEGER", Tlv(0x02, Unhex("0080")), KRO_OK},
+      {"iPAddress [7]", Tlv(0x87, Unhex("C0A80001")), KRO_OK},
+      {"registeredID [8]", Tlv(0x88, Unhex("2A0003")), KRO_OK},
+      {"constructed", Seq({Tlv(0x04, zero)}), KRO_OK},
+      {"NumericString", Tlv(0x12, zero), KRO_E_DECODE},
+      {"VideotexString", Tlv(0x15, zero), KRO_E_DECODE},
+      {"GraphicString", Tlv(0x19, zero), KRO_E_DECODE},
+      {"GeneralString", Tlv(0x1B, zero), KRO_E_DECODE},
+      {"rfc822Name [1]", Tlv(0x81, zero), KRO_E_DECODE},
+      {"dNSName [2]", Tlv(0x82, zero), KRO_E_DECODE},
+      {"uniformResourceIdentifier [6]", Tlv(0x86, zero), KRO_E_DECODE},
+  };
+  for (const auto& c : cases) {
+    const Tree tree = Parse(Seq({Rdn(kC, Printable("DE")), Rdn("2.5.4.45", c.value)}));
+    const x509::NameRecord record = DecodeNameDer(tree);
+    TextTuple* tuples = nullptr;
+    int count = -1;
+    ASSERT_EQ(x509::ExportNamePairs(record.pairs, tree.input, &tuples, &count), c.status)
+        << c.label;
+    if (c.status != KRO_OK) {
+      EXPECT_EQ(tuples, nullptr) << c.label;
+      continue;
+    }
+    ASSERT_EQ(count, 2) << c.label;
+    EXPECT_STREQ(tuples[1].strings[0], "2.5.4.45") << c.label;
+    ASSERT_NE(tuples[1].strings[1], nullptr) << c.label;
+    // A constructed value goes out whole, a primitive one as its content.
+    const std::string raw = record.pairs[1].value->Tag() == 0x30 ? c.value : c.value.substr(2);
+    EXPECT_EQ(std::string(tuples[1].strings[1], raw.size()), raw) << c.label;
+    x509::FreeTextTuples(tuples, count);
+  }
+}
+
 TEST(NameExportTest, MissingTextsAreNullAndEmptyListsAreArrays) {
   // A GeneralName pair has no type node.
   const Tree tree = Parse(Seq({Ctx(2, "dns", false)}));

@@ -79,6 +79,33 @@ TEST(Hardening, ZeroOctetInsideANameFailsTheList) {
   }
 }
 
+// Only text values fail on a zero octet: a BIT STRING attribute (content
+// 00 01 02 03) and an iPAddress holding 00 are raw octets and are listed; the
+// C copy reads up to its first zero octet.
+TEST(Hardening, RawValuesWithZeroOctetsAreListed) {
+  const Decoded bits("bitstring_dn.der");
+  std::vector<CertReader::Pair> pairs;
+  ASSERT_EQ(Name(Module().NameList(x509::kSlotGetSubjectAttrs, bits.h(), &pairs)), "KRO_OK");
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].type, "2.5.4.45");
+  EXPECT_TRUE(pairs[0].hasValue);
+  EXPECT_EQ(pairs[0].value, "");
+  EXPECT_EQ(pairs[1].type, "2.5.4.3");
+  EXPECT_EQ(pairs[1].value, "Bit String Leaf");
+  ASSERT_EQ(Name(Module().NameList(x509::kSlotGetIssuerAttrs, bits.h(), &pairs)), "KRO_OK");
+  ASSERT_EQ(pairs.size(), 3u);
+  EXPECT_EQ(pairs[1].type, "2.5.4.45");
+  EXPECT_EQ(pairs[2].value, "Korvalis Test CA");
+
+  const Decoded ip("san_ip_first.der");
+  ASSERT_EQ(Name(Module().NameList(x509::kSlotGetSubjectAltName, ip.h(), &pairs)), "KRO_OK");
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_FALSE(pairs[0].hasType);
+  EXPECT_TRUE(pairs[0].hasValue);
+  EXPECT_EQ(pairs[0].value, "\xC0\xA8");  // 192.168 then the 00 octet
+  EXPECT_TRUE(Contains(ip.Xml(), "<Name val=\"C0A80001\"/>"));
+}
+
 TEST(Hardening, WideStringsAreHandedOutAsUtf8) {
   const Decoded cert("bmp_names.der");
   std::vector<CertReader::Pair> subject;
