@@ -454,6 +454,36 @@ TEST_F(ZarnPdfTest, OpenTellsMemoryFromPathAndReleasesWhatItReplaces) {
   for (ZarnHandle h : {a, b, c, d, e}) EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(h), KRO_OK);
 }
 
+// The paths the signing library was asked to open, in order.
+std::vector<std::string> OpenedPaths() {
+  std::vector<std::string> paths;
+  for (const std::string& call : Calls({"PdfSecureOpenW "})) {
+    const size_t from = call.find(' ', std::strlen("PdfSecureOpenW ")) + 1;
+    paths.push_back(call.substr(from, call.rfind(' ') - from));
+  }
+  return paths;
+}
+
+// What the signing library cannot read fails its open, as the vendor's does:
+// a folder named as the path, a signature line that is not hex.
+TEST_F(ZarnPdfTest, UnreadableInputFailsInTheSigningLibrary) {
+  ASSERT_EQ(Init(), KRO_OK);
+  const std::string folder = folder_.string();
+  const auto length = static_cast<uint32_t>(folder.size() + 1);
+  ZarnHandle embedder = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Open)(kPdfTools, "PDF", folder.c_str(), length, &embedder,
+                                      &HostSign, 1),
+            KRO_E_FAILED);
+  ZarnHandle extractor = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", folder.c_str(), length, &extractor),
+            KRO_E_FAILED);
+  EXPECT_EQ(OpenedPaths(), (std::vector<std::string>{folder, folder}));
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(embedder), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Close)(extractor), KRO_OK);
+
+  EXPECT_EQ(Extract(kDocument + "\n%KROSIG zz - - 00\n%%EOF\n", KRO_E_NO_VALUE).size(), 0u);
+}
+
 TEST_F(ZarnPdfTest, ExtractionWithoutRecords) {
   ASSERT_EQ(Init(), KRO_OK);
   EXPECT_EQ(Extract(kDocument, KRO_E_NO_VALUE).size(), 0u);
