@@ -43,7 +43,7 @@ kroStatus CkroAppFacet_SigExtrPDFTools::Open(const void* pdfOrPath, uint32_t len
   ReleaseDocument(*binding_, document_);
   document_ = nullptr;
   try {
-    if (!IsPdfInMemory(pdfOrPath, length) && length > 1024) return KRO_E_FAILED;
+    if (!IsPdfInMemory(pdfOrPath, length) && length > kMaxPathBytes) return KRO_E_FAILED;
     document_ = binding_->Get<CreateFn>("PdfSecureCreateObject")();
     if (document_ == nullptr) return KRO_E_FAILED;
     const kroStatus opened = OpenDocument(*binding_, document_, pdfOrPath, length, nullptr);

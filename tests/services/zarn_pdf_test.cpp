@@ -464,6 +464,50 @@ std::vector<std::string> OpenedPaths() {
   return paths;
 }
 
+// The given length tells a PDF in memory from a path and bounds a path's
+// length; the path itself runs to its NUL.
+TEST_F(ZarnPdfTest, PathsRunToTheirNul) {
+  ASSERT_EQ(Init(), KRO_OK);
+  const std::string path = (folder_ / "doc.pdf").string();
+  std::ofstream(path) << kDocument;
+  const std::string longest = "/" + std::string(1023, 'a');
+  const std::string unterminated(1025, 'a');  // its NUL is the 1026th byte
+  using Paths = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    const std::string& source;
+    uint32_t length;
+    kroStatus embedder;
+    kroStatus extractor;
+    Paths embedderOpens;
+    Paths extractorOpens;
+  };
+  const Case cases[] = {
+      {"length short of the path", path, 4, KRO_OK, KRO_E_NO_VALUE, {path}, {path}},
+      {"length 1", path, 1, KRO_OK, KRO_E_NO_VALUE, {path}, {path}},
+      {"length 0", path, 0, KRO_E_INVALID_ARG, KRO_E_NO_VALUE, {}, {path}},
+      {"1024 bytes before the NUL", longest, 8, KRO_E_FAILED, KRO_E_FAILED, {longest}, {longest}},
+      {"no NUL in 1025 bytes", unterminated, 8, KRO_E_FAILED, KRO_E_FAILED, {}, {}},
+  };
+  for (const Case& c : cases) {
+    ServicesHost::Get().TakeCalls();
+    ZarnHandle embedder = nullptr;
+    EXPECT_EQ(BIND(ZARN_SigEmbPDF_Open)(kPdfTools, "PDF", c.source.c_str(), c.length, &embedder,
+                                        &HostSign, 1),
+              c.embedder)
+        << c.name;
+    EXPECT_EQ(OpenedPaths(), c.embedderOpens) << c.name;
+    EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(embedder), KRO_OK) << c.name;
+
+    ZarnHandle extractor = nullptr;
+    EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", c.source.c_str(), c.length, &extractor),
+              c.extractor)
+        << c.name;
+    EXPECT_EQ(OpenedPaths(), c.extractorOpens) << c.name;
+    EXPECT_EQ(BIND(ZARN_SigExtrPDF_Close)(extractor), KRO_OK) << c.name;
+  }
+}
+
 // What the signing library cannot read fails its open, as the vendor's does:
 // a folder named as the path, a signature line that is not hex.
 TEST_F(ZarnPdfTest, UnreadableInputFailsInTheSigningLibrary) {
