@@ -28,6 +28,10 @@ void FreeLists(ByteStringList* lists, int32_t count) {
 CkroAppFacet_SigExtrPDFTools::CkroAppFacet_SigExtrPDFTools(void* library)
     : binding_(Krnl::MakeRef<VendorBinding>(library, kPdfSecureExtractNames, 90)) {}
 
+CkroAppFacet_SigExtrPDFTools::~CkroAppFacet_SigExtrPDFTools() {
+  if (binding_->Complete()) ReleaseDocument(*binding_, document_);
+}
+
 kroStatus CkroAppFacet_SigExtrPDFTools::GetProvider(char** text, int32_t* length) {
   return ExportFixedText(kPdfToolsProvider, text, length);
 }

@@ -528,6 +528,23 @@ TEST_F(ZarnPdfTest, UnreadableInputFailsInTheSigningLibrary) {
   EXPECT_EQ(Extract(kDocument + "\n%KROSIG zz - - 00\n%%EOF\n", KRO_E_NO_VALUE).size(), 0u);
 }
 
+// An extractor handle still open when the applications are released: its
+// document is closed and destroyed in the vendor library before the library
+// is unloaded.
+TEST_F(ZarnPdfTest, ReleaseClosesAnOpenExtractorDocument) {
+  ASSERT_EQ(Init(), KRO_OK);
+  ZarnHandle extractor = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", kDocument.data(),
+                                       static_cast<uint32_t>(kDocument.size()), &extractor),
+            KRO_E_NO_VALUE);
+  ServicesHost::Get().TakeCalls();
+  EXPECT_EQ(BIND(ZARN_ReleaseApplications)(), KRO_OK);
+  const auto calls = Calls({"PdfSecureClose", "PdfSecureDestroyObject", "unloaded"});
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+            (std::vector<std::string>{"PdfSecureClose doc1", "PdfSecureDestroyObject doc1"}));
+}
+
 TEST_F(ZarnPdfTest, ExtractionWithoutRecords) {
   ASSERT_EQ(Init(), KRO_OK);
   EXPECT_EQ(Extract(kDocument, KRO_E_NO_VALUE).size(), 0u);
