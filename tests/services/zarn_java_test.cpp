@@ -187,39 +187,29 @@ TEST_F(JavaLibrariesTest, WithoutTheApplicationClassOrTheVm) {
   EXPECT_FALSE(Env()->ExceptionCheck());
 }
 
-// A current directory far longer than the old 259-character limit.
-TEST_F(JavaLibrariesTest, ALongCurrentDirectoryIsThePrefix) {
-  MakeLoader({KRO_TEST_VENDOR_CLASSES});
-  ASSERT_EQ(Init(), KRO_OK);
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::path deep = folder_;
-  for (int i = 0; i < 8; ++i) deep /= std::string(60, static_cast<char>('a' + i));
-  std::filesystem::create_directories(deep);
-  std::filesystem::current_path(deep);
-  const kroStatus status = BIND(ZARN_InitJavaLibraries)();
-  std::filesystem::current_path(before);
-  EXPECT_EQ(status, KRO_OK);
-  EXPECT_EQ(JavaCalls(), "map PdfViewerAPI\nload " + deep.string() + "/libPdfViewerAPI.so\n"
-                         "map PdfSecureAPI\nload " + deep.string() + "/libPdfSecureAPI.so\n");
-}
-
-// A current directory holding a character outside the BMP (U+1F600) reaches
-// load as the same text, with the file name whole.
-TEST_F(JavaLibrariesTest, ACurrentDirectoryOutsideTheBmp) {
+// The current directory is the prefix as it is: one far longer than the old
+// 259-character limit, and one holding a character outside the BMP (U+1F600),
+// which reaches load as the same text with the file name whole.
+TEST_F(JavaLibrariesTest, TheCurrentDirectoryIsThePrefix) {
   MakeLoader({KRO_TEST_VENDOR_CLASSES});
   ASSERT_EQ(Init(), KRO_OK);
   JavaCalls();
-  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::path deep = folder_;
+  for (int i = 0; i < 8; ++i) deep /= std::string(60, static_cast<char>('a' + i));
   const std::filesystem::path smile = folder_ / "kro-\xF0\x9F\x98\x80-dir";
-  std::filesystem::create_directories(smile);
-  std::filesystem::current_path(smile);
-  const kroStatus status = BIND(ZARN_InitJavaLibraries)();
-  std::filesystem::current_path(before);
-  EXPECT_EQ(status, KRO_OK);
-  EXPECT_EQ(JavaCalls(), "map PdfViewerAPI\nload " + smile.string() + "/libPdfViewerAPI.so\n"
-                         "map PdfSecureAPI\nload " + smile.string() + "/libPdfSecureAPI.so\n");
-  EXPECT_EQ(ReadFiles(), (std::vector<std::string>{"readFile libPdfViewerAPI.so",
-                                                   "readFile libPdfSecureAPI.so"}));
+  const std::filesystem::path before = std::filesystem::current_path();
+  for (const std::filesystem::path& directory : {deep, smile}) {
+    std::filesystem::create_directories(directory);
+    std::filesystem::current_path(directory);
+    const kroStatus status = BIND(ZARN_InitJavaLibraries)();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, KRO_OK) << directory;
+    EXPECT_EQ(JavaCalls(),
+              "map PdfViewerAPI\nload " + directory.string() + "/libPdfViewerAPI.so\n"
+              "map PdfSecureAPI\nload " + directory.string() + "/libPdfSecureAPI.so\n");
+    EXPECT_EQ(ReadFiles(), (std::vector<std::string>{"readFile libPdfViewerAPI.so",
+                                                     "readFile libPdfSecureAPI.so"}));
+  }
 }
 
 // A current directory that no longer exists gives no directory text: the
