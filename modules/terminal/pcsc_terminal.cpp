@@ -136,7 +136,15 @@ kroStatus CkroPCSCTerminal::Transmit(SCARDHANDLE card, const std::string& comman
   } else {
     bytes = command;
   }
-  return TransmitWithProtocol(card, ProtocolName(), bytes, response, sw1, sw2, splitStatus);
+  // pcscd answers a transmit to a card pulled out meanwhile with success and
+  // no bytes; a card present answers at least its status word, so an answer
+  // of no bytes at all is a failure.
+  const kroStatus status =
+      TransmitWithProtocol(card, ProtocolName(), bytes, response, nullptr, nullptr, false);
+  if (status != KRO_OK) return status;
+  if (response.empty()) return KRO_E_FAILED;
+  SplitStatusWord(&response, sw1, sw2, splitStatus);
+  return KRO_OK;
 }
 
 kroStatus CkroPCSCTerminal::TransmitWithProtocol(SCARDHANDLE card,

@@ -21,9 +21,12 @@ kroStatus OpenDocument(const VendorBinding& binding, PdfObject doc, const void* 
     const auto open = binding.Get<OpenMemFn>("PdfSecureOpenMemA");
     return open(doc, source, static_cast<int32_t>(length), "") < 1 ? KRO_E_FAILED : KRO_OK;
   }
-  if (length > 1024) return KRO_E_FAILED;
+  if (length > kMaxPathBytes) return KRO_E_FAILED;
+  // The length only tells memory from path; the path runs to its NUL.
   const char* text = static_cast<const char*>(source);
-  const std::string utf8(text, strnlen(text, length));
+  const size_t used = strnlen(text, kMaxPathBytes + 1);
+  if (used > kMaxPathBytes) return KRO_E_FAILED;
+  const std::string utf8(text, used);
   if (path != nullptr) *path = utf8;
   std::vector<char16_t> wide;
   if (!Utf8ToWide(utf8.c_str(), &wide) || wide.empty() || wide[0] == 0) {

@@ -36,10 +36,15 @@ using GetRevisionFn = int32_t (*)(PdfObject doc, int32_t revision, unsigned char
 // True when "%PDF" lies wholly within the first min(length, 15) bytes.
 bool IsPdfInMemory(const void* source, uint32_t length);
 
+// The longest path text, and the largest length given with a path.
+inline constexpr uint32_t kMaxPathBytes = 1024;
+
 // Opens `doc` from a PDF in memory or from the NUL-terminated UTF-8 path
-// in `source` (read no further than `length`), which is kept in `path`.
-// KRO_E_FAILED for a vendor failure, a path above 1024 bytes or a buffer of
-// 2 GiB or more; KRO_E_NOT_INITIALISED for a path that gives no UTF-16 text.
+// in `source`, which is kept in `path`. `length` decides which of the two it
+// is; a path is read to its NUL, whatever `length` says. KRO_E_FAILED for a
+// vendor failure, a length above 1024 with a path, a path without a NUL in
+// its first 1025 bytes or a buffer of 2 GiB or more; KRO_E_NOT_INITIALISED
+// for a path that gives no UTF-16 text.
 kroStatus OpenDocument(const VendorBinding& binding, PdfObject doc, const void* source,
                        uint32_t length, std::string* path);
 

@@ -28,6 +28,10 @@ void FreeLists(ByteStringList* lists, int32_t count) {
 CkroAppFacet_SigExtrPDFTools::CkroAppFacet_SigExtrPDFTools(void* library)
     : binding_(Krnl::MakeRef<VendorBinding>(library, kPdfSecureExtractNames, 90)) {}
 
+CkroAppFacet_SigExtrPDFTools::~CkroAppFacet_SigExtrPDFTools() {
+  if (binding_->Complete()) ReleaseDocument(*binding_, document_);
+}
+
 kroStatus CkroAppFacet_SigExtrPDFTools::GetProvider(char** text, int32_t* length) {
   return ExportFixedText(kPdfToolsProvider, text, length);
 }
@@ -43,7 +47,7 @@ kroStatus CkroAppFacet_SigExtrPDFTools::Open(const void* pdfOrPath, uint32_t len
   ReleaseDocument(*binding_, document_);
   document_ = nullptr;
   try {
-    if (!IsPdfInMemory(pdfOrPath, length) && length > 1024) return KRO_E_FAILED;
+    if (!IsPdfInMemory(pdfOrPath, length) && length > kMaxPathBytes) return KRO_E_FAILED;
     document_ = binding_->Get<CreateFn>("PdfSecureCreateObject")();
     if (document_ == nullptr) return KRO_E_FAILED;
     const kroStatus opened = OpenDocument(*binding_, document_, pdfOrPath, length, nullptr);

@@ -13,9 +13,9 @@ namespace App {
 class CkroAppFacet_SigExtrPDFTools final : public CkroAbstFacet_SigExtractor {
  public:
   explicit CkroAppFacet_SigExtrPDFTools(void* library);
-  // The vendor library is left as it is: kind 1 initialised it and kind 1
-  // uninitialises it.
-  ~CkroAppFacet_SigExtrPDFTools() override = default;
+  // Closes and destroys a document still open. The vendor library itself is
+  // left as it is: kind 1 initialised it and kind 1 uninitialises it.
+  ~CkroAppFacet_SigExtrPDFTools() override;
 
   kroStatus GetProvider(char** text, int32_t* length) override;
   kroStatus GetFormat(char** text, int32_t* length) override;

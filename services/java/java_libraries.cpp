@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "kernel/core/ref_ptr.h"
 #include "launcher/javahost/bootstrap_natives.h"
 #include "launcher/javahost/class_loader_manager.h"
 #include "launcher/javahost/jni_exception.h"
+#include "platform/text/utf16.h"
 #include "services/registry/module_registry.h"
 
 namespace kroServices {
@@ -48,6 +50,21 @@ kroStatus FindInitialize(ClassLoaderManager& loader, kroJNI::CkroJavaEnvironment
   if (loaded != KRO_OK) return loaded;
   jmethodID initialize = nullptr;
   return environment.GetStaticMethod(cls, "initialize", kInitializeSignature, &initialize);
+}
+
+// The directory, "/" and the mapped name as one Java string. Built from
+// UTF-16: NewStringUTF takes Java's modified UTF-8, in which characters
+// outside the BMP are written differently from standard UTF-8.
+jstring FullPathString(JNIEnv* env, const std::string& directory, jstring mappedName) {
+  std::vector<char16_t> prefix;
+  if (!Utf8ToWide((directory + "/").c_str(), &prefix)) return nullptr;
+  prefix.pop_back();  // the terminating NUL
+  const jsize nameLength = env->GetStringLength(mappedName);
+  std::vector<jchar> text(prefix.begin(), prefix.end());
+  text.resize(prefix.size() + static_cast<size_t>(nameLength));
+  env->GetStringRegion(mappedName, 0, nameLength, text.data() + prefix.size());
+  if (env->ExceptionCheck() || text.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  return env->NewString(text.data(), static_cast<jsize>(text.size()));
 }
 
 }  // namespace
@@ -90,8 +107,7 @@ kroStatus LoadVendorJavaLibrary(jclass nativeLibrary, kroJNI::CkroJavaEnvironmen
   }
   const std::string fileName(chars);
   env->ReleaseStringUTFChars(mapped, chars);
-  const std::string fullPath = directory + "/" + fileName;
-  jstring path = env->NewStringUTF(fullPath.c_str());
+  jstring path = FullPathString(env, directory, mapped);
   if (path == nullptr) {
     kroJNI::ClearPendingException(env);
     return KRO_E_JNI_CALL;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "launcher/javahost/class_loader_manager.h"
+#include "platform/text/utf16.h"
 #include "services/api/zarn_api.h"
 #include "services_host.h"
 #include "tests/launcher/javahost/in_process_vm.h"
@@ -94,9 +95,11 @@ class JavaLibrariesTest : public ::testing::Test {
     jclass cls = NativeLibrary();
     auto text = static_cast<jstring>(env->CallStaticObjectMethod(
         cls, env->GetStaticMethodID(cls, "takeCalls", "()Ljava/lang/String;")));
-    const char* chars = env->GetStringUTFChars(text, nullptr);
-    std::string out(chars);
-    env->ReleaseStringUTFChars(text, chars);
+    // Through UTF-16: GetStringUTFChars would give Java's modified UTF-8.
+    std::vector<char16_t> wide(static_cast<size_t>(env->GetStringLength(text)) + 1, 0);
+    env->GetStringRegion(text, 0, env->GetStringLength(text), reinterpret_cast<jchar*>(wide.data()));
+    std::string out;
+    EXPECT_TRUE(WideToUtf8(wide.data(), &out));
     return out;
   }
   std::vector<std::string> ReadFiles() {
@@ -184,20 +187,29 @@ TEST_F(JavaLibrariesTest, WithoutTheApplicationClassOrTheVm) {
   EXPECT_FALSE(Env()->ExceptionCheck());
 }
 
-// A current directory far longer than the old 259-character limit.
-TEST_F(JavaLibrariesTest, ALongCurrentDirectoryIsThePrefix) {
+// The current directory is the prefix as it is: one far longer than the old
+// 259-character limit, and one holding a character outside the BMP (U+1F600),
+// which reaches load as the same text with the file name whole.
+TEST_F(JavaLibrariesTest, TheCurrentDirectoryIsThePrefix) {
   MakeLoader({KRO_TEST_VENDOR_CLASSES});
   ASSERT_EQ(Init(), KRO_OK);
-  const std::filesystem::path before = std::filesystem::current_path();
+  JavaCalls();
   std::filesystem::path deep = folder_;
   for (int i = 0; i < 8; ++i) deep /= std::string(60, static_cast<char>('a' + i));
-  std::filesystem::create_directories(deep);
-  std::filesystem::current_path(deep);
-  const kroStatus status = BIND(ZARN_InitJavaLibraries)();
-  std::filesystem::current_path(before);
-  EXPECT_EQ(status, KRO_OK);
-  EXPECT_EQ(JavaCalls(), "map PdfViewerAPI\nload " + deep.string() + "/libPdfViewerAPI.so\n"
-                         "map PdfSecureAPI\nload " + deep.string() + "/libPdfSecureAPI.so\n");
+  const std::filesystem::path smile = folder_ / "kro-\xF0\x9F\x98\x80-dir";
+  const std::filesystem::path before = std::filesystem::current_path();
+  for (const std::filesystem::path& directory : {deep, smile}) {
+    std::filesystem::create_directories(directory);
+    std::filesystem::current_path(directory);
+    const kroStatus status = BIND(ZARN_InitJavaLibraries)();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, KRO_OK) << directory;
+    EXPECT_EQ(JavaCalls(),
+              "map PdfViewerAPI\nload " + directory.string() + "/libPdfViewerAPI.so\n"
+              "map PdfSecureAPI\nload " + directory.string() + "/libPdfSecureAPI.so\n");
+    EXPECT_EQ(ReadFiles(), (std::vector<std::string>{"readFile libPdfViewerAPI.so",
+                                                     "readFile libPdfSecureAPI.so"}));
+  }
 }
 
 // A current directory that no longer exists gives no directory text: the

@@ -454,6 +454,97 @@ TEST_F(ZarnPdfTest, OpenTellsMemoryFromPathAndReleasesWhatItReplaces) {
   for (ZarnHandle h : {a, b, c, d, e}) EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(h), KRO_OK);
 }
 
+// The paths the signing library was asked to open, in order.
+std::vector<std::string> OpenedPaths() {
+  std::vector<std::string> paths;
+  for (const std::string& call : Calls({"PdfSecureOpenW "})) {
+    const size_t from = call.find(' ', std::strlen("PdfSecureOpenW ")) + 1;
+    paths.push_back(call.substr(from, call.rfind(' ') - from));
+  }
+  return paths;
+}
+
+// The given length tells a PDF in memory from a path and bounds a path's
+// length; the path itself runs to its NUL.
+TEST_F(ZarnPdfTest, PathsRunToTheirNul) {
+  ASSERT_EQ(Init(), KRO_OK);
+  const std::string path = (folder_ / "doc.pdf").string();
+  std::ofstream(path) << kDocument;
+  const std::string longest = "/" + std::string(1023, 'a');
+  const std::string unterminated(1025, 'a');  // its NUL is the 1026th byte
+  using Paths = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    const std::string& source;
+    uint32_t length;
+    kroStatus embedder;
+    kroStatus extractor;
+    Paths embedderOpens;
+    Paths extractorOpens;
+  };
+  const Case cases[] = {
+      {"length short of the path", path, 4, KRO_OK, KRO_E_NO_VALUE, {path}, {path}},
+      {"length 1", path, 1, KRO_OK, KRO_E_NO_VALUE, {path}, {path}},
+      {"length 0", path, 0, KRO_E_INVALID_ARG, KRO_E_NO_VALUE, {}, {path}},
+      {"1024 bytes before the NUL", longest, 8, KRO_E_FAILED, KRO_E_FAILED, {longest}, {longest}},
+      {"no NUL in 1025 bytes", unterminated, 8, KRO_E_FAILED, KRO_E_FAILED, {}, {}},
+  };
+  for (const Case& c : cases) {
+    ServicesHost::Get().TakeCalls();
+    ZarnHandle embedder = nullptr;
+    EXPECT_EQ(BIND(ZARN_SigEmbPDF_Open)(kPdfTools, "PDF", c.source.c_str(), c.length, &embedder,
+                                        &HostSign, 1),
+              c.embedder)
+        << c.name;
+    EXPECT_EQ(OpenedPaths(), c.embedderOpens) << c.name;
+    EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(embedder), KRO_OK) << c.name;
+
+    ZarnHandle extractor = nullptr;
+    EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", c.source.c_str(), c.length, &extractor),
+              c.extractor)
+        << c.name;
+    EXPECT_EQ(OpenedPaths(), c.extractorOpens) << c.name;
+    EXPECT_EQ(BIND(ZARN_SigExtrPDF_Close)(extractor), KRO_OK) << c.name;
+  }
+}
+
+// What the signing library cannot read fails its open, as the vendor's does:
+// a folder named as the path, a signature line that is not hex.
+TEST_F(ZarnPdfTest, UnreadableInputFailsInTheSigningLibrary) {
+  ASSERT_EQ(Init(), KRO_OK);
+  const std::string folder = folder_.string();
+  const auto length = static_cast<uint32_t>(folder.size() + 1);
+  ZarnHandle embedder = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Open)(kPdfTools, "PDF", folder.c_str(), length, &embedder,
+                                      &HostSign, 1),
+            KRO_E_FAILED);
+  ZarnHandle extractor = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", folder.c_str(), length, &extractor),
+            KRO_E_FAILED);
+  EXPECT_EQ(OpenedPaths(), (std::vector<std::string>{folder, folder}));
+  EXPECT_EQ(BIND(ZARN_SigEmbPDF_Close)(embedder), KRO_OK);
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Close)(extractor), KRO_OK);
+
+  EXPECT_EQ(Extract(kDocument + "\n%KROSIG zz - - 00\n%%EOF\n", KRO_E_NO_VALUE).size(), 0u);
+}
+
+// An extractor handle still open when the applications are released: its
+// document is closed and destroyed in the vendor library before the library
+// is unloaded.
+TEST_F(ZarnPdfTest, ReleaseClosesAnOpenExtractorDocument) {
+  ASSERT_EQ(Init(), KRO_OK);
+  ZarnHandle extractor = nullptr;
+  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", kDocument.data(),
+                                       static_cast<uint32_t>(kDocument.size()), &extractor),
+            KRO_E_NO_VALUE);
+  ServicesHost::Get().TakeCalls();
+  EXPECT_EQ(BIND(ZARN_ReleaseApplications)(), KRO_OK);
+  const auto calls = Calls({"PdfSecureClose", "PdfSecureDestroyObject", "unloaded"});
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+            (std::vector<std::string>{"PdfSecureClose doc1", "PdfSecureDestroyObject doc1"}));
+}
+
 TEST_F(ZarnPdfTest, ExtractionWithoutRecords) {
   ASSERT_EQ(Init(), KRO_OK);
   EXPECT_EQ(Extract(kDocument, KRO_E_NO_VALUE).size(), 0u);

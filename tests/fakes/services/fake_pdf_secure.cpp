@@ -6,6 +6,7 @@
 // back as the vendor does; every call is recorded.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -89,13 +90,25 @@ std::string Hex(const std::string& s) {
   return out;
 }
 
-std::string Unhex(const std::string& s) {
-  std::string out;
-  if (s == "-") return out;
-  for (size_t i = 0; i + 1 < s.size(); i += 2) {
-    out += static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16));
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// False for a field that is not hex: the line is then no signature.
+bool Unhex(const std::string& s, std::string* out) {
+  out->clear();
+  if (s == "-") return true;
+  if (s.size() % 2 != 0) return false;
+  for (size_t i = 0; i < s.size(); i += 2) {
+    const int high = HexDigit(s[i]);
+    const int low = HexDigit(s[i + 1]);
+    if (high < 0 || low < 0) return false;
+    *out += static_cast<char>(high * 16 + low);
   }
-  return out;
+  return true;
 }
 
 const std::string kMarker = "\n%KROSIG ";
@@ -115,10 +128,10 @@ void ParseSignatures(Document& doc) {
       p = end + 1;
     }
     auto sig = std::make_unique<Signature>();
-    sig->name = Unhex(fields[0]);
-    sig->reason = Unhex(fields[1]);
-    sig->location = Unhex(fields[2]);
-    sig->value = Unhex(fields[3]);
+    if (!Unhex(fields[0], &sig->name) || !Unhex(fields[1], &sig->reason) ||
+        !Unhex(fields[2], &sig->location) || !Unhex(fields[3], &sig->value)) {
+      continue;
+    }
     sig->signedEnd = at;
     sig->revisionEnd = lineEnd + kEof.size();
     sig->revision = static_cast<int32_t>(doc.signatures.size()) + 1;
@@ -200,9 +213,17 @@ FAKE_EXPORT int32_t PdfSecureOpenW(void* d, const char16_t* path, const char16_t
   const std::string p = fake::Utf16ToAscii(path);
   Record("PdfSecureOpenW " + Name(d) + " " + p + (password == nullptr ? " null" : " pw"));
   if (d == nullptr || fake::Fails("PdfSecureOpenW")) return 0;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return 0;
-  Doc(d)->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A folder or another file that cannot be read fails the open; nothing
+  // may throw out of the library.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(p, error)) return 0;
+  try {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return 0;
+    Doc(d)->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return 0;
+  }
   Doc(d)->open = true;
   ParseSignatures(*Doc(d));
   return 1;

@@ -165,10 +165,34 @@ TEST_F(TerminalOpsTest, Transmit) {
   };
   for (const Failure& f : {Failure{SCARD_W_RESET_CARD, KRO_E_CARD_RESET},
                            Failure{SCARD_W_REMOVED_CARD, KRO_E_FAILED},
-                           Failure{SCARD_E_COMM_DATA_LOST, KRO_E_FAILED}}) {
+                           Failure{SCARD_E_COMM_DATA_LOST, KRO_E_FAILED},
+                           // pcscd's answer for a card pulled out during the exchange
+                           Failure{SCARD_S_SUCCESS, KRO_E_FAILED}}) {
     FakePcsc_SetApduAnswer(Bytes({0x03}).data(), 1, f.result, nullptr, 0, 0);
     EXPECT_EQ(terminal->Transmit(card, "03", response, nullptr, nullptr, true, false), f.status);
+    sw1 = sw2 = 0x55;
+    EXPECT_EQ(terminal->Transmit(card, "03", response, &sw1, &sw2, true, true), f.status);
+    EXPECT_EQ(sw1, 0x55);
+    EXPECT_EQ(sw2, 0x55);
   }
+  PcscDisconnect(card, SCARD_LEAVE_CARD);
+}
+
+// Reader information keeps its own rule for short answers: an empty answer
+// is stored as it is and the sequence goes on.
+TEST_F(TerminalOpsTest, ReaderInformationStoresAnEmptyAnswer) {
+  const SCARDHANDLE card = ConnectT1();
+  FakePcsc_SetApduAnswer(Bytes({0xFF, 0x9A, 0x01, 0x01, 0x00}).data(), 5, SCARD_S_SUCCESS,
+                         nullptr, 0, 0);
+  const auto product = Bytes({'P', 0x90, 0x00});
+  FakePcsc_SetApduAnswer(Bytes({0xFF, 0x9A, 0x01, 0x03, 0x00}).data(), 5, SCARD_S_SUCCESS,
+                         product.data(), 3, 0);
+  ReaderFeatureInfo info{};
+  info.vendorName = "old";
+  EXPECT_EQ(terminal->ReadReaderInformation(card, "T1", &info), KRO_OK);
+  EXPECT_EQ(info.vendorName, "");
+  EXPECT_EQ(info.productName, "P");
+  EXPECT_EQ(info.firmwareVersion, std::string("\x90\x00", 2));
   PcscDisconnect(card, SCARD_LEAVE_CARD);
 }
 
