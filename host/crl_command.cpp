@@ -83,7 +83,9 @@ class ListingProgress {
   void operator()(uint64_t written, uint64_t total) {
     if (!enabled_) return;
     const auto now = Clock::now();
-    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) {
+    // The last page is always shown once progress is on screen.
+    if (now - start_ < std::chrono::seconds(1) ||
+        (now - last_ < std::chrono::milliseconds(200) && written < total)) {
       return;
     }
     last_ = now;
