@@ -299,6 +299,8 @@ class KroHostTest(unittest.TestCase):
         code, out, _ = run(["load", "kroRevListReader.so", "DecCrl_Init"])
         self.assertIn(b"thread registry", out)
 
+    @unittest.skipIf(os.environ.get("KRO_SANITIZED"),
+                     "a sanitizer's quarantine and shadow memory decide the peak")
     def test_crl_listing_memory_stays_near_the_decode(self):
         # 200,000 entries of distinct serials: about 6 MB of DER and 28 MB
         # of XML. Writing the XML may add at most 16 MiB to the peak of the
