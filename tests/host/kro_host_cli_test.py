@@ -34,6 +34,11 @@ class Pki:
         self.ca1 = self.make_ca("ca1", '/C=DE/O=Bäcker & Söhne "GmbH"/OU=R&D <Prüfung>'
                                 "/CN=Test CA \"1\" & Co <Ü>")
         self.ca2 = self.make_ca("ca2", "/O=Other Org/CN=Other CA")
+        # ca1's name with another key: the key identifiers tell them apart.
+        self.twin1 = self.make_ca("twin1", '/C=DE/O=Bäcker & Söhne "GmbH"/OU=R&D <Prüfung>'
+                                  "/CN=Test CA \"1\" & Co <Ü>")
+        with open(self.path("leaf.ext"), "w") as ext:
+            ext.write("authorityKeyIdentifier = keyid\nsubjectKeyIdentifier = hash\n")
         self.leaf1 = self.make_leaf("leaf1", "ca1", "0x1234", "/CN=Leaf One")
         self.plain1 = self.make_leaf("plain1", "ca1", "0x5678", "/CN=Leaf Two")
         self.good1 = self.make_leaf("good1", "ca1", "0x9ABC", "/CN=Leaf Three")
@@ -65,7 +70,7 @@ class Pki:
                 "-out", self.path(name + ".csr"))
         openssl("x509", "-req", "-in", self.path(name + ".csr"), "-CA", self.path(ca + ".pem"),
                 "-CAkey", self.path(ca + ".key"), "-set_serial", serial, "-days", "30",
-                "-out", self.path(name + ".pem"))
+                "-extfile", self.path("leaf.ext"), "-out", self.path(name + ".pem"))
         return self.path(name + ".pem")
 
     def make_crl(self, ca, revoked):
@@ -253,6 +258,8 @@ class KroHostTest(unittest.TestCase):
              1, "is not the private key of the signer certificate"),
             ("issuer that did not issue", [pki.leaf1, pki.ca2], 1, "was not issued by"),
             ("leaf as its own issuer", [pki.leaf1, pki.leaf1], 1, "was not issued by"),
+            ("issuer's name, another key", [pki.leaf1, pki.twin1], 1,
+             "its authority key identifier is not the subject key identifier of"),
         ]
         for name, args, status, message in cases:
             with self.subTest(case=name):
