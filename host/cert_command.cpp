@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "host/command_file.h"
+#include "host/command_usage.h"
 #include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kro-host cert [--module PATH] [--fields] FILE\n"
-               "  FILE     a certificate: DER, PEM or Base64 text\n"
-               "  --fields print the answers of the field queries instead of the XML\n"
-               "  --module the certificate module (default: %s)\n",
-               CertReader::DefaultModulePath().c_str());
-  return 2;
+std::string UsageText() {
+  return "usage: kro-host cert [--module PATH] [--fields] FILE\n"
+         "  FILE     a certificate: DER, PEM or Base64 text (\"-\": standard input)\n"
+         "  --fields print the answers of the field queries instead of the XML\n"
+         "  --module the certificate module (default: " +
+         CertReader::DefaultModulePath() + ")\n";
 }
 
 std::string Hex(const std::string& bytes) { return Krnl::HexText(bytes); }
@@ -124,6 +124,8 @@ void PrintFields(const CertReader& cert, int32_t h) {
 }  // namespace
 
 int CertCommand(int argc, char** argv) {
+  const std::string usage = UsageText();
+  if (AsksForHelp(argc, argv)) return ShowHelp(usage);
   std::string modulePath = CertReader::DefaultModulePath();
   std::string file;
   bool fields = false;
@@ -132,13 +134,15 @@ int CertCommand(int argc, char** argv) {
       fields = true;
     } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
       modulePath = argv[++i];
-    } else if (argv[i][0] == '-' || !file.empty()) {
-      return Usage();
+    } else if (IsOption(argv[i])) {
+      return UnknownOption(usage, argv[i]);
+    } else if (!file.empty()) {
+      return UsageError(usage, "one FILE only");
     } else {
       file = argv[i];
     }
   }
-  if (file.empty()) return Usage();
+  if (file.empty()) return UsageError(usage, "no FILE");
 
   std::string bytes;
   if (!ReadInputFile(file, &bytes)) return 1;

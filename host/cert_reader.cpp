@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "kernel/export/byte_string.h"
 
@@ -14,23 +12,6 @@ std::unique_ptr<CertReader> CertReader::Load(const std::string& modulePath, std:
   reader->module_ = DecoderModule::LoadInitialised(modulePath, Krnl::kX509Contract,
                                                   reader->records_, &reader->table_, error);
   return reader->module_ ? std::move(reader) : nullptr;
-}
-
-bool ReadFileBytes(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool ReadInputFile(const std::string& path, std::string* out) {
-  std::string bytes;
-  if (!ReadFileBytes(path, &bytes)) {
-    std::fprintf(stderr, "kro-host: cannot read %s\n", path.c_str());
-    return false;
-  }
-  *out = CertificateInput(bytes);
-  return true;
 }
 
 std::string CertReader::DefaultModulePath() {
@@ -254,12 +235,31 @@ std::string DecodeBase64(const std::string& text) {
   return out;
 }
 
+// Where the first line starting with "-----BEGIN" begins, when only text
+// lines come before it; npos otherwise.
+size_t PemHeaderAfterText(const std::string& bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    if (bytes.compare(at, 10, "-----BEGIN") == 0) return at;
+    const size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) return std::string::npos;
+    for (size_t i = at; i < end; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c < 0x20 && c != '\t' && c != '\r') return std::string::npos;
+    }
+    at = end + 1;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 std::string CertificateInput(const std::string& fileBytes) {
   const size_t firstLineEnd = fileBytes.find('\n');
   const std::string firstLine = fileBytes.substr(0, firstLineEnd);
   if (firstLine.find("-----BEGIN") != std::string::npos) return fileBytes;  // PEM
+  if (const size_t header = PemHeaderAfterText(fileBytes); header != std::string::npos) {
+    return fileBytes.substr(header);
+  }
   if (!fileBytes.empty() && (static_cast<unsigned char>(fileBytes[0]) & 0x20) != 0 &&
       !LooksLikeBase64(fileBytes)) {
     return fileBytes;  // DER

@@ -88,14 +88,10 @@ class CertReader {
 
 // Certificate file contents as the module takes them: DER and PEM pass as
 // they are; text that is neither (Base64 without PEM lines) is decoded here.
+// Text lines before a PEM header ("Bag Attributes", mail headers) are cut
+// off, since the module's loader sees PEM only when its first line holds
+// the header.
 std::string CertificateInput(const std::string& fileBytes);
-
-// The whole file; false when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string* out);
-
-// A decoder's input file as the modules take it (CertificateInput of its
-// bytes); false, with the reason on standard error, when it cannot be read.
-bool ReadInputFile(const std::string& path, std::string* out);
 
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);

@@ -1,14 +1,20 @@
 #include "host/crl_command.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "host/command_file.h"
+#include "host/command_usage.h"
 #include "host/crl_reader.h"
+#include "host/crl_xml_pages.h"
 #include "kernel/asn1/text_codecs.h"
 #include "platform/text/string_convert.h"
 
@@ -16,18 +22,86 @@ namespace krohost {
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT]] "
-               "FILE\n"
-               "  FILE     a CRL: DER, PEM or Base64 text\n"
-               "  --fields print the answers of the field queries instead of the XML\n"
-               "  --serial say whether the serial (hex of its INTEGER content) is revoked\n"
-               "  --issuer the issuer match text to check against (default: the CRL's own)\n"
-               "  --module the CRL module (default: %s)\n",
-               CrlReader::DefaultModulePath().c_str());
-  return 2;
+// Exit codes of the serial check.
+constexpr int kNotRevoked = 0;
+constexpr int kRevoked = 3;
+
+std::string UsageText() {
+  return "usage: kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT] |\n"
+         "                    --cert CERT] FILE\n"
+         "  FILE     a CRL: DER, PEM or Base64 text (\"-\": standard input)\n"
+         "  --fields print the answers of the field queries instead of the XML\n"
+         "  --serial say whether the serial (hex of its INTEGER content) is revoked\n"
+         "  --issuer the issuer match text to check against (default: the CRL's own):\n"
+         "           the display texts of the issuer's last CN, OU and O, XML-escaped\n"
+         "           (& as &amp;, < as &lt;, \" as &quot;) and joined without separator,\n"
+         "           as the issuerText line of --fields shows it\n"
+         "  --cert   say whether the certificate CERT is revoked by this list: its serial\n"
+         "           and the match text of its issuer name\n"
+         "  --module the CRL module (default: " +
+         CrlReader::DefaultModulePath() +
+         ")\n"
+         "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"
+         "2 a usage error.\n";
 }
+
+// The serial (content octets) and the issuer match text of a certificate,
+// read through the certificate module. False with the reason on stderr.
+bool CertificateQuestion(const std::string& path, std::string* serial, std::string* issuer) {
+  std::string bytes;
+  if (!ReadInputFile(path, &bytes)) return false;
+  std::string error;
+  auto cert = CertReader::Load(CertReader::DefaultModulePath(), &error);
+  if (!cert) {
+    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    return false;
+  }
+  int32_t h = -1;
+  std::string issuerDer;
+  kroStatus status = cert->Open(bytes, &h);
+  if (status == KRO_OK) status = cert->Decode(h);
+  if (status == KRO_OK) status = cert->Bytes(x509::kSlotGetSerial, h, serial);
+  if (status == KRO_OK) status = cert->Bytes(x509::kSlotGetIssuerDer, h, &issuerDer);
+  if (h > 0) cert->Close(h);
+  if (status != KRO_OK || serial->empty()) {
+    std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", path.c_str(),
+                 StatusName(status).c_str());
+    return false;
+  }
+  *issuer = IssuerMatchText(issuerDer);
+  return true;
+}
+
+// Progress of a long listing on standard error, when that is a terminal and
+// the listing has run for more than a second.
+class ListingProgress {
+ public:
+  ListingProgress() : enabled_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+  ~ListingProgress() {
+    if (shown_) std::fputc('\n', stderr);
+  }
+  void operator()(uint64_t written, uint64_t total) {
+    if (!enabled_) return;
+    const auto now = Clock::now();
+    // The last page is always shown once progress is on screen.
+    if (now - start_ < std::chrono::seconds(1) ||
+        (now - last_ < std::chrono::milliseconds(200) && written < total)) {
+      return;
+    }
+    last_ = now;
+    shown_ = true;
+    std::fprintf(stderr, "\rkro-host: %llu of %llu entries written",
+                 static_cast<unsigned long long>(written), static_cast<unsigned long long>(total));
+    std::fflush(stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool enabled_;
+  bool shown_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_{};
+};
 
 void Line(const char* name, kroStatus status, const std::string& value) {
   if (status == KRO_OK) {
@@ -83,43 +157,64 @@ void PrintFields(const CrlReader& crl, int32_t h) {
 }  // namespace
 
 int CrlCommand(int argc, char** argv) {
+  const std::string usage = UsageText();
+  if (AsksForHelp(argc, argv)) return ShowHelp(usage);
   std::string modulePath = CrlReader::DefaultModulePath();
   std::string file;
   std::string serialHex;
   std::string issuer;
+  std::string certFile;
+  bool hasSerial = false;
   bool hasIssuer = false;
   bool fields = false;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--module" || arg == "--serial" || arg == "--issuer") && i + 1 < argc) {
+    if (arg == "--module" || arg == "--serial" || arg == "--issuer" || arg == "--cert") {
+      if (i + 1 >= argc) return UsageError(usage, arg + " needs a value");
       const std::string value = argv[++i];
       if (arg == "--module") modulePath = value;
-      if (arg == "--serial") serialHex = value;
+      if (arg == "--cert") certFile = value;
+      if (arg == "--serial") {
+        serialHex = value;
+        hasSerial = true;
+      }
       if (arg == "--issuer") {
         issuer = value;
         hasIssuer = true;
       }
     } else if (arg == "--fields") {
       fields = true;
-    } else if (file.empty() && arg.rfind("--", 0) != 0) {
+    } else if (IsOption(arg)) {
+      return UnknownOption(usage, arg);
+    } else if (file.empty()) {
       file = arg;
     } else {
-      return Usage();
+      return UsageError(usage, "one FILE only");
     }
   }
   std::string serial;
-  if (file.empty() || (fields && !serialHex.empty()) || (hasIssuer && serialHex.empty()) ||
-      (!serialHex.empty() && HexStringToBytes(serialHex, &serial) != KRO_OK)) {
-    return Usage();
+  if (file.empty()) return UsageError(usage, "no FILE");
+  if (fields && (hasSerial || !certFile.empty())) {
+    return UsageError(usage, "--fields does not go with --serial or --cert");
+  }
+  if (!certFile.empty() && (hasSerial || hasIssuer)) {
+    return UsageError(usage, "--cert takes serial and issuer from the certificate");
+  }
+  if (hasIssuer && !hasSerial) return UsageError(usage, "--issuer needs --serial");
+  if (hasSerial && (serialHex.empty() || HexStringToBytes(serialHex, &serial) != KRO_OK)) {
+    return UsageError(usage, "--serial needs the hex digits of the serial's INTEGER content");
+  }
+  if (file == "-" && certFile == "-") {
+    return UsageError(usage, "FILE and CERT cannot both come from standard input");
+  }
+  if (!certFile.empty()) {
+    if (!CertificateQuestion(certFile, &serial, &issuer)) return 1;
+    hasSerial = true;
+    hasIssuer = true;
   }
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "kro-host: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  const std::string bytes = CertificateInput(
-      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  std::string bytes;
+  if (!ReadInputFile(file, &bytes)) return 1;
   std::string error;
   auto crl = CrlReader::Load(modulePath, &error);
   if (!crl) {
@@ -128,6 +223,7 @@ int CrlCommand(int argc, char** argv) {
   }
   int32_t h = -1;
   kroStatus status = crl->Create(bytes, &h);
+  bytes = std::string();  // the module holds its own copy
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: open of %s: %s\n", file.c_str(), StatusName(status).c_str());
     return 1;
@@ -142,7 +238,7 @@ int CrlCommand(int argc, char** argv) {
   int code = 0;
   if (fields) {
     PrintFields(*crl, h);
-  } else if (!serialHex.empty()) {
+  } else if (hasSerial) {
     if (!hasIssuer) {
       std::string issuerDer;
       crl->Bytes(crl::kSlotGetIssuerDer, h, &issuerDer);
@@ -151,20 +247,26 @@ int CrlCommand(int argc, char** argv) {
     std::vector<std::string> answer;
     status = crl->CheckSerial(h, issuer, serial, &answer);
     if (status == KRO_OK && answer.size() == 6) {
-      std::printf("revoked  yes\nserial   %s\ntime     %s\nreason   %s\n", answer[3].c_str(),
-                  answer[4].c_str(), answer[5].c_str());
+      std::printf("revoked  yes\nserial   %s\ntime     %s\n", answer[3].c_str(), answer[4].c_str());
+      if (!answer[5].empty()) std::printf("reason   %s\n", answer[5].c_str());
+      code = kRevoked;
     } else if (status == KRO_E_NO_VALUE) {
       std::printf("revoked  no\n");
+      code = kNotRevoked;
     } else {
       std::fprintf(stderr, "kro-host: serial check: %s\n", StatusName(status).c_str());
       code = 1;
     }
   } else {
-    std::string xml;
-    status = crl->XmlWindow(h, 0, 0xFFFFFFFFu, &xml);
-    if (status == KRO_OK) {
-      std::fwrite(xml.data(), 1, xml.size(), stdout);
-    } else {
+    ListingProgress progress;
+    status = WriteCrlXmlPaged(
+        *crl, h, kCrlXmlPageEntries,
+        [](std::string_view piece) {
+          return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+        },
+        std::ref(progress));
+    if (status == KRO_OK && std::fflush(stdout) != 0) status = KRO_E_FAILED;
+    if (status != KRO_OK) {
       std::fprintf(stderr, "kro-host: XML of %s: %s\n", file.c_str(), StatusName(status).c_str());
       code = 1;
     }

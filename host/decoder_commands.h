@@ -1,7 +1,7 @@
 // kro-host commands for the PKCS#12 reader, the time-stamp request builder
 // and the stream type matcher. argv holds the arguments after the command's
-// name. Exit code 0, 1 when the module refuses the input (the status is
-// printed), 2 for a usage error or a file that cannot be read.
+// name. Exit code 0, 1 when the file cannot be read or the module refuses
+// the input (the status is printed), 2 for a usage error.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,9 @@ namespace krohost {
 
 // kro-host p12 [--module PATH] FILE PASSWORD: the keys and certificates of a
 // PKCS#12 file, the password handed to the module as a BMPString with its
-// 00 00 terminator; keys and certificates are printed as PEM.
+// 00 00 terminator; keys and certificates are printed as PEM. PASSWORD "-"
+// reads the password's line from standard input, "env:NAME" takes it from
+// the environment variable NAME.
 int P12Command(int argc, char** argv);
 
 // kro-host tsp-request [--module PATH] FILE: a time-stamp request (SHA-256 of
@@ -26,9 +28,6 @@ int TspRequestCommand(int argc, char** argv);
 // kro-host sniff [--module PATH] FILE: the stream type code and its name.
 int SniffCommand(int argc, char** argv);
 
-// The whole file, or false.
-bool ReadWholeFile(const std::string& path, std::string* out);
-
 // What a decoder command starts from: the module loaded and initialised, the
 // operands after "[--module PATH]", and the bytes of the first (a file).
 struct DecoderCommandInput {
@@ -37,11 +36,15 @@ struct DecoderCommandInput {
   std::string fileBytes;
 };
 
+// PrepareDecoderCommand's answer when the command goes on.
+inline constexpr int kPrepared = -1;
+
 // Reads "[--module PATH] FILE ..." with exactly `operands` operands, the
-// module defaulting to the one beside the host. 0 with `input` filled, or
-// the exit code: 2 for a usage error or an unreadable file (`usage` shown),
-// 1 when the module does not load.
+// module defaulting to the one beside the host; FILE "-" is standard input.
+// kPrepared with `input` filled, or the exit code: 0 after --help (`usage`
+// on standard output), 2 for a usage error (`usage` shown), 1 for a file
+// that cannot be read or a module that does not load.
 int PrepareDecoderCommand(const Krnl::DecoderContract& layout, int argc, char** argv,
-                          size_t operands, const char* usage, DecoderCommandInput* input);
+                          size_t operands, const std::string& usage, DecoderCommandInput* input);
 
 }  // namespace krohost

@@ -31,11 +31,13 @@
 //   kro-host ocsp-request CERT ISSUER [SIGNER KEY]
 //                                      write the DER of an OCSP request for
 //                                      CERT, signed when SIGNER and KEY are given
-//   kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT]] FILE
+//   kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT] |
+//                --cert CERT] FILE
 //                                      decode a CRL file (DER, PEM or Base64)
 //                                      through the CRL module and print its
 //                                      <CRL> XML with every entry, its field
-//                                      answers, or whether a serial is revoked
+//                                      answers, or whether a serial (or the
+//                                      certificate CERT) is revoked
 //   kro-host oid [--module PATH] COMMAND ARG...
 //                                      ask the OID registry: name and provider
 //                                      of an OID, an algorithm URI's OID and
@@ -47,12 +49,20 @@
 //   kro-host apdu [--module PATH] READER HEX
 //                                      connect to the card in READER and send
 //                                      one APDU given as hex text
+//   kro-host --version | --help | COMMAND --help
+//
+// FILE "-" reads standard input. Exit codes: 0, 1 for a failure (a file that
+// cannot be read, a module that refuses), 2 for a usage error; crl --serial
+// and --cert exit 3 for a revoked serial.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "host/cert_command.h"
+#include "host/command_usage.h"
 #include "host/decoder_commands.h"
 #include "host/crl_command.h"
 #include "host/decoder_module.h"
@@ -66,23 +76,42 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kro-host load MODULE [EXPORT...]\n"
-               "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
-               "       kro-host cert [--module PATH] [--fields] FILE\n"
-               "       kro-host p12 [--module PATH] FILE PASSWORD\n"
-               "       kro-host tsp-request [--module PATH] FILE\n"
-               "       kro-host sniff [--module PATH] FILE\n"
-               "       kro-host readers [--module PATH]\n"
-               "       kro-host watch [--module PATH]\n"
-               "       kro-host apdu [--module PATH] READER HEX\n"
-               "       kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
-               "       kro-host ocsp-request CERT ISSUER [SIGNER KEY]\n"
-               "       kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT]] "
-               "FILE\n"
-               "       kro-host oid [--module PATH] COMMAND ARG...\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: kro-host load MODULE [EXPORT...]\n"
+    "       kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
+    "       kro-host cert [--module PATH] [--fields] FILE\n"
+    "       kro-host p12 [--module PATH] FILE PASSWORD\n"
+    "       kro-host tsp-request [--module PATH] FILE\n"
+    "       kro-host sniff [--module PATH] FILE\n"
+    "       kro-host readers [--module PATH]\n"
+    "       kro-host watch [--module PATH]\n"
+    "       kro-host apdu [--module PATH] READER HEX\n"
+    "       kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
+    "       kro-host ocsp-request CERT ISSUER [SIGNER KEY]\n"
+    "       kro-host crl [--module PATH] [--fields | --serial HEX [--issuer TEXT] |\n"
+    "                    --cert CERT] FILE\n"
+    "       kro-host oid [--module PATH] COMMAND ARG...\n"
+    "       kro-host --version\n"
+    "A FILE of \"-\" is read from standard input. COMMAND --help explains a command.\n";
+
+constexpr const char* kLoadUsage =
+    "usage: kro-host load MODULE [EXPORT...]\n"
+    "  loads MODULE (a path, or a file name in the build's modules folder), binds\n"
+    "  the named exports and shows the process's thread registry\n";
+
+constexpr const char* kDecoderUsage =
+    "usage: kro-host decoder MODULE [PREFIX [WORD SLOTS]]\n"
+    "  loads a decoder module (a path, or a file name in the build's modules\n"
+    "  folder), identifies it, calls its Init and shows its FacetTable; the seven\n"
+    "  decoder modules are known by file name, others need their export PREFIX\n"
+    "  and their table's FacetBlock WORD and SLOTS count\n";
+
+// A bare file name ("kroX509Reader.so") names the module in the build's
+// modules folder when it lies there; paths are taken as given.
+std::string ModuleArgument(const std::string& argument) {
+  if (argument.find('/') != std::string::npos) return argument;
+  const std::string beside = krohost::ModulePathBesideHost(argument);
+  return access(beside.c_str(), F_OK) == 0 ? beside : argument;
 }
 
 bool ParseCount(const char* text, size_t* out) {
@@ -102,8 +131,12 @@ const char* SlotName(const krohost::DecoderModule& m, Krnl::HostWord word) {
 }
 
 int DecoderCommand(int argc, char** argv) {
-  if (argc == 3) return Usage();
-  const std::string path = argv[0];
+  if (krohost::AsksForHelp(argc, argv)) return krohost::ShowHelp(kDecoderUsage);
+  if (argc >= 1 && krohost::IsOption(argv[0])) {
+    return krohost::UnknownOption(kDecoderUsage, argv[0]);
+  }
+  if (argc < 1 || argc == 3 || argc > 4) return krohost::UsageError(kDecoderUsage);
+  const std::string path = ModuleArgument(argv[0]);
   std::string prefix = argc >= 2 ? argv[1] : krohost::DecoderModule::PrefixForFile(path);
   if (prefix.empty()) {
     std::fprintf(stderr, "kro-host: %s is not a known decoder module: give its export prefix\n",
@@ -174,8 +207,11 @@ int DecoderCommand(int argc, char** argv) {
 }
 
 int LoadCommand(int argc, char** argv) {
+  if (krohost::AsksForHelp(argc, argv)) return krohost::ShowHelp(kLoadUsage);
+  if (argc >= 1 && krohost::IsOption(argv[0])) return krohost::UnknownOption(kLoadUsage, argv[0]);
+  if (argc < 1) return krohost::UsageError(kLoadUsage);
   std::string error;
-  auto module = krohost::ModuleLibrary::Load(argv[0], &error);
+  auto module = krohost::ModuleLibrary::Load(ModuleArgument(argv[0]), &error);
   if (!module) {
     std::fprintf(stderr, "kro-host: %s\n", error.c_str());
     return 1;
@@ -200,36 +236,35 @@ int main(int argc, char** argv) {
   // The host's own thread becomes the registry's main node before any module
   // is loaded, so every module joins this registry.
   FindCurrentThreadNode();
-  if (argc >= 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argc - 2, argv + 2);
-  if (argc >= 3 && argc <= 6 && std::strcmp(argv[1], "decoder") == 0) {
-    return DecoderCommand(argc - 2, argv + 2);
+  if (argc < 2) return krohost::UsageError(kUsage);
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") return krohost::ShowHelp(kUsage);
+  if (command == "--version") {
+    std::printf("kro-host %s\n", KRO_HOST_VERSION);
+    return 0;
   }
-  if (argc >= 3 && std::strcmp(argv[1], "cert") == 0) {
-    return krohost::CertCommand(argc - 2, argv + 2);
+  struct Command {
+    const char* name;
+    int (*run)(int, char**);
+  };
+  static constexpr Command kCommands[] = {
+      {"load", &LoadCommand},
+      {"decoder", &DecoderCommand},
+      {"cert", &krohost::CertCommand},
+      {"p12", &krohost::P12Command},
+      {"tsp-request", &krohost::TspRequestCommand},
+      {"sniff", &krohost::SniffCommand},
+      {"ocsp", &krohost::OcspCommand},
+      {"ocsp-request", &krohost::OcspRequestCommand},
+      {"crl", &krohost::CrlCommand},
+      {"oid", &krohost::OidCommand},
+      {"readers", &krohost::ReadersCommand},
+      {"watch", &krohost::WatchCommand},
+      {"apdu", &krohost::ApduCommand},
+  };
+  for (const Command& c : kCommands) {
+    if (command == c.name) return c.run(argc - 2, argv + 2);
   }
-  if (argc >= 3 && std::strcmp(argv[1], "p12") == 0) return krohost::P12Command(argc - 2, argv + 2);
-  if (argc >= 3 && std::strcmp(argv[1], "tsp-request") == 0) {
-    return krohost::TspRequestCommand(argc - 2, argv + 2);
-  }
-  if (argc >= 3 && std::strcmp(argv[1], "sniff") == 0) {
-    return krohost::SniffCommand(argc - 2, argv + 2);
-  }
-  if (argc >= 3 && std::strcmp(argv[1], "ocsp") == 0) {
-    return krohost::OcspCommand(argc - 2, argv + 2);
-  }
-  if (argc >= 3 && std::strcmp(argv[1], "ocsp-request") == 0) {
-    return krohost::OcspRequestCommand(argc - 2, argv + 2);
-  }
-  if (argc >= 3 && std::strcmp(argv[1], "crl") == 0) {
-    return krohost::CrlCommand(argc - 2, argv + 2);
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "oid") == 0) return krohost::OidCommand(argc - 2, argv + 2);
-  if (argc >= 2) {
-    int result = -1;
-    if (std::strcmp(argv[1], "readers") == 0) result = krohost::ReadersCommand(argc - 2, argv + 2);
-    if (std::strcmp(argv[1], "watch") == 0) result = krohost::WatchCommand(argc - 2, argv + 2);
-    if (std::strcmp(argv[1], "apdu") == 0) result = krohost::ApduCommand(argc - 2, argv + 2);
-    if (result >= 0 && result != 2) return result;
-  }
-  return Usage();
+  if (krohost::IsOption(command)) return krohost::UnknownOption(kUsage, command);
+  return krohost::UsageError(kUsage, "unknown command " + command);
 }

@@ -7,6 +7,8 @@
 
 #include "host/cert_manager_host.h"
 #include "host/cert_reader.h"
+#include "host/command_file.h"
+#include "host/command_usage.h"
 #include "host/ocsp_response_reader.h"
 #include "kernel/asn1/text_codecs.h"
 
@@ -14,17 +16,17 @@ namespace krohost {
 
 namespace {
 
-int OcspUsage() {
-  std::fprintf(stderr,
-               "usage: kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
-               "  FILE          an OCSPResponse or BasicOCSPResponse: DER, PEM or Base64 text\n"
-               "  --fields      print the answers of the query slots instead of the XML\n"
-               "  --module      the OCSP response module (default: %s)\n"
-               "  --cert-module the certificate module that renders the embedded\n"
-               "                certificate (default: %s)\n",
-               OcspResponseReader::DefaultModulePath().c_str(),
-               CertReader::DefaultModulePath().c_str());
-  return 2;
+std::string OcspUsageText() {
+  return "usage: kro-host ocsp [--module PATH] [--cert-module PATH] [--fields] FILE\n"
+         "  FILE          an OCSPResponse or BasicOCSPResponse: DER, PEM or Base64 text\n"
+         "                (\"-\": standard input)\n"
+         "  --fields      print the answers of the query slots instead of the XML\n"
+         "  --module      the OCSP response module (default: " +
+         OcspResponseReader::DefaultModulePath() +
+         ")\n"
+         "  --cert-module the certificate module that renders the embedded\n"
+         "                certificate (default: " +
+         CertReader::DefaultModulePath() + ")\n";
 }
 
 // "name: value", or "name: (STATUS)" when the slot failed.
@@ -107,6 +109,8 @@ void PrintFields(const OcspResponseReader& r, int32_t h) {
 }  // namespace
 
 int OcspCommand(int argc, char** argv) {
+  const std::string usage = OcspUsageText();
+  if (AsksForHelp(argc, argv)) return ShowHelp(usage);
   std::string modulePath = OcspResponseReader::DefaultModulePath();
   std::string certModulePath = CertReader::DefaultModulePath();
   std::string file;
@@ -118,13 +122,15 @@ int OcspCommand(int argc, char** argv) {
       modulePath = argv[++i];
     } else if (std::strcmp(argv[i], "--cert-module") == 0 && i + 1 < argc) {
       certModulePath = argv[++i];
-    } else if (argv[i][0] == '-' || !file.empty()) {
-      return OcspUsage();
+    } else if (IsOption(argv[i])) {
+      return UnknownOption(usage, argv[i]);
+    } else if (!file.empty()) {
+      return UsageError(usage, "one FILE only");
     } else {
       file = argv[i];
     }
   }
-  if (file.empty()) return OcspUsage();
+  if (file.empty()) return UsageError(usage, "no FILE");
   std::string bytes;
   if (!ReadInputFile(file, &bytes)) return 1;
   std::string error;

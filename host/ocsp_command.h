@@ -14,9 +14,10 @@ int OcspCommand(int argc, char** argv);
 
 // kro-host ocsp-request CERT ISSUER [SIGNER KEY]
 // Writes the DER of an OCSP request for CERT (issued by ISSUER) to standard
-// output: CertID with SHA-1, and with SIGNER and KEY (PKCS#8 PEM, RSA or EC)
-// requestorName and a signature (SHA-256 with RSA or ECDSA). Exit code 0, 1
-// on failure, 2 for a usage error.
+// output: CertID with SHA-1, and with SIGNER and KEY (PKCS#8 RSA or EC, or
+// SEC1 EC; PEM or DER) requestorName and a signature (SHA-256 with RSA or
+// ECDSA). ISSUER must have issued CERT and KEY must belong to SIGNER. Exit
+// code 0, 1 on failure, 2 for a usage error.
 int OcspRequestCommand(int argc, char** argv);
 
 }  // namespace krohost

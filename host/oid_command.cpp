@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/cert_reader.h"
+#include "host/command_usage.h"
 #include "host/oid_registry.h"
 #include "kernel/asn1/text_codecs.h"
 #include "platform/text/string_convert.h"
@@ -13,22 +14,20 @@ namespace krohost {
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kro-host oid [--module PATH] COMMAND ARG...\n"
-               "  name OID...          name and provider that oid.cfg gives the OID\n"
-               "  oid NAME...          the OID that oid.cfg names so (the first in byte order)\n"
-               "  uri URI...           the OID of an XML Signature or Encryption algorithm URI\n"
-               "  uri-of OID...        the algorithm URI of an OID\n"
-               "  sig SIGNATURE DIGEST combined signature-algorithm name and its OIDs\n"
-               "  encode DOTTED...     dotted text to content octets (hex)\n"
-               "  decode HEX...        content octets, an OID element or an\n"
-               "                       AlgorithmIdentifier (hex) to dotted text\n"
-               "oid.cfg is read from the current directory. One line per argument:\n"
-               "the argument, a tab and the answer, or the status in parentheses.\n"
-               "  --module the OID registry (default: %s)\n",
-               OidRegistry::DefaultModulePath().c_str());
-  return 2;
+std::string UsageText() {
+  return "usage: kro-host oid [--module PATH] COMMAND ARG...\n"
+         "  name OID...          name and provider that oid.cfg gives the OID\n"
+         "  oid NAME...          the OID that oid.cfg names so (the first in byte order)\n"
+         "  uri URI...           the OID of an XML Signature or Encryption algorithm URI\n"
+         "  uri-of OID...        the algorithm URI of an OID\n"
+         "  sig SIGNATURE DIGEST combined signature-algorithm name and its OIDs\n"
+         "  encode DOTTED...     dotted text to content octets (hex)\n"
+         "  decode HEX...        content octets, an OID element or an\n"
+         "                       AlgorithmIdentifier (hex) to dotted text\n"
+         "oid.cfg is read from the current directory. One line per argument:\n"
+         "the argument, a tab and the answer, or the status in parentheses.\n"
+         "  --module the OID registry (default: " +
+         OidRegistry::DefaultModulePath() + ")\n";
 }
 
 // Hex digits, blanks and colons ignored; false for anything else or an odd
@@ -76,19 +75,23 @@ bool RunOne(const OidRegistry& registry, const std::string& command, const char*
 }  // namespace
 
 int OidCommand(int argc, char** argv) {
+  const std::string usage = UsageText();
+  if (AsksForHelp(argc, argv)) return ShowHelp(usage);
   std::string modulePath = OidRegistry::DefaultModulePath();
   int i = 0;
   if (i + 1 < argc && std::strcmp(argv[i], "--module") == 0) {
     modulePath = argv[i + 1];
     i += 2;
   }
-  if (argc - i < 2) return Usage();
+  if (i < argc && IsOption(argv[i])) return UnknownOption(usage, argv[i]);
+  if (argc - i < 2) return UsageError(usage);
   const std::string command = argv[i++];
   static const char* const kCommands[] = {"name", "oid",    "uri",   "uri-of",
                                           "sig",  "encode", "decode"};
   bool known = false;
   for (const char* c : kCommands) known = known || command == c;
-  if (!known || (command == "sig" && argc - i != 2)) return Usage();
+  if (!known) return UsageError(usage, "unknown oid command " + command);
+  if (command == "sig" && argc - i != 2) return UsageError(usage);
 
   std::string error;
   const auto registry = OidRegistry::Load(modulePath, &error);

@@ -1,6 +1,7 @@
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "host/command_usage.h"
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
+#include "host/p12_schemes.h"
 #include "kernel/asn1/text_codecs.h"
 #include "modules/pkcs12/facet/p12_slots.h"
 #include "platform/text/utf16.h"
@@ -44,6 +47,57 @@ std::string BmpPassword(const char* text) {
   return out;
 }
 
+// The password argument: "-" reads one line of standard input, "env:NAME"
+// the variable NAME, anything else is the password itself. False with the
+// reason on standard error.
+bool TakePassword(const std::string& argument, std::string* out) {
+  if (argument == "-") {
+    out->clear();
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') out->push_back(static_cast<char>(c));
+    if (!out->empty() && out->back() == '\r') out->pop_back();
+    if (c == EOF && std::ferror(stdin)) {
+      std::fprintf(stderr, "kro-host: standard input: %s\n", std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+  if (argument.rfind("env:", 0) == 0) {
+    const char* value = std::getenv(argument.c_str() + 4);
+    if (value == nullptr) {
+      std::fprintf(stderr, "kro-host: the environment variable %s is not set\n",
+                   argument.c_str() + 4);
+      return false;
+    }
+    *out = value;
+    return true;
+  }
+  *out = argument;
+  return true;
+}
+
+// After a refused decryption: the schemes of the file's encrypted parts and
+// whether the module reads them, so a wrong password and an unread scheme
+// can be told apart.
+void ExplainDecryptFailure(const std::string& fileBytes) {
+  const std::vector<P12Scheme> schemes = ReadP12Schemes(fileBytes);
+  if (schemes.empty()) {
+    std::printf("the file's encryption schemes could not be read\n");
+    return;
+  }
+  bool unread = false;
+  for (const P12Scheme& s : schemes) {
+    std::string scheme = s.oid;
+    if (!s.name.empty()) scheme += " (" + s.name + ")";
+    if (!s.details.empty()) scheme += " with " + s.details;
+    std::printf("%-16s %s: %s\n", s.part.c_str(), scheme.c_str(),
+                s.moduleReads ? "read by the module" : "not read by the module");
+    unread = unread || !s.moduleReads;
+  }
+  std::printf(unread ? "the module does not read a scheme of this file\n"
+                     : "the module reads these schemes: the password is wrong\n");
+}
+
 void WipeAndFree(void* bytes, int32_t length) {
   if (bytes != nullptr && length > 0) std::memset(bytes, 0, static_cast<size_t>(length));
   std::free(bytes);
@@ -53,10 +107,38 @@ void WipeAndFree(void* bytes, int32_t length) {
 
 int P12Command(int argc, char** argv) {
   DecoderCommandInput in;
-  if (const int code = PrepareDecoderCommand(Krnl::kPkcs12Contract, argc, argv, 2,
-                                             "kro-host p12 [--module PATH] FILE PASSWORD", &in)) {
+  static const std::string kUsage =
+      "usage: kro-host p12 [--module PATH] FILE PASSWORD\n"
+      "  FILE     a PKCS#12 file (DER; \"-\": standard input)\n"
+      "  PASSWORD the password; \"-\" reads it as one line from standard input,\n"
+      "           \"env:NAME\" takes it from the environment variable NAME\n"
+      "           (FILE and PASSWORD cannot both be \"-\")\n"
+      "  --module the PKCS#12 module (default: " +
+      LoadedDecoder::DefaultModulePath(Krnl::kPkcs12Contract) + ")\n"
+      "When decryption fails, the encryption schemes of the file's encrypted parts\n"
+      "are listed, each marked as read or not read by the module.\n";
+  {
+    // Both from standard input cannot be: refuse before reading either.
+    int operands = 0;
+    bool bothStdin = true;
+    for (int i = 0; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--module") == 0) {
+        ++i;
+        continue;
+      }
+      ++operands;
+      bothStdin = bothStdin && std::strcmp(argv[i], "-") == 0;
+    }
+    if (operands == 2 && bothStdin && !AsksForHelp(argc, argv)) {
+      return UsageError(kUsage, "FILE and PASSWORD cannot both come from standard input");
+    }
+  }
+  if (const int code = PrepareDecoderCommand(Krnl::kPkcs12Contract, argc, argv, 2, kUsage, &in);
+      code != kPrepared) {
     return code;
   }
+  std::string passwordText;
+  if (!TakePassword(in.operands[1], &passwordText)) return 1;
   const std::string& bytes = in.fileBytes;
   const auto& module = in.module;
   int32_t handle = -1;
@@ -66,12 +148,14 @@ int P12Command(int argc, char** argv) {
     std::printf("P12Load: %s\n", StatusName(status).c_str());
     return 1;
   }
-  std::string password = BmpPassword(in.operands[1].c_str());
+  std::string password = BmpPassword(passwordText.c_str());
+  std::memset(passwordText.data(), 0, passwordText.size());
   status = module->Slot<p12::P12DecodeFn>(p12::kSlotDecode)(
       handle, password.data(), static_cast<int32_t>(password.size()));
   std::memset(password.data(), 0, password.size());
   if (status != KRO_OK) {
     std::printf("P12Decode: %s\n", StatusName(status).c_str());
+    if (status == KRO_E_DECRYPT) ExplainDecryptFailure(bytes);
     module->Slot<p12::P12HandleFn>(p12::kSlotRelease)(handle);
     return 1;
   }

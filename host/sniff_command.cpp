@@ -55,8 +55,14 @@ std::string StreamTypeName(uint32_t code) {
 
 int SniffCommand(int argc, char** argv) {
   DecoderCommandInput in;
-  if (const int code = PrepareDecoderCommand(Krnl::kTypeMatcherContract, argc, argv, 1,
-                                             "kro-host sniff [--module PATH] FILE", &in)) {
+  static const std::string kUsage =
+      "usage: kro-host sniff [--module PATH] FILE\n"
+      "  FILE     any file (\"-\": standard input); prints its stream type code and name\n"
+      "  --module the type matcher module (default: " +
+      LoadedDecoder::DefaultModulePath(Krnl::kTypeMatcherContract) + ")\n";
+  if (const int code =
+          PrepareDecoderCommand(Krnl::kTypeMatcherContract, argc, argv, 1, kUsage, &in);
+      code != kPrepared) {
     return code;
   }
   const std::string& bytes = in.fileBytes;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_usage.h"
 #include "host/terminal_host.h"
 
 namespace krohost {
@@ -53,6 +54,31 @@ void Listener(int32_t event, ecard::TerminalEventRecord record, void* cookie) {
   session->changed.notify_all();
 }
 
+std::string UsageText() {
+  return "usage: kro-host readers [--module PATH]\n"
+         "       kro-host watch [--module PATH]\n"
+         "       kro-host apdu [--module PATH] READER HEX\n"
+         "  readers  list the card readers the terminal module sees\n"
+         "  watch    print reader and card events until interrupted\n"
+         "  apdu     connect to the card in READER, send the APDU given as hex text and\n"
+         "           print the response and its status word (exit 1 when the answer is\n"
+         "           shorter than the two status bytes)\n"
+         "  --module the terminal module (default: " +
+         TerminalHost::DefaultModulePath() +
+         ")\n"
+         "pcscd must be running.\n";
+}
+
+// --help, an unknown option or a wrong operand count: the exit code; -1
+// when the arguments fit.
+int CheckArguments(int argc, char** argv, int operands) {
+  if (AsksForHelp(argc, argv)) return ShowHelp(UsageText());
+  for (int i = 0; i < argc; ++i) {
+    if (IsOption(argv[i])) return UnknownOption(UsageText(), argv[i]);
+  }
+  return argc == operands ? -1 : UsageError(UsageText());
+}
+
 // Takes "--module PATH" off the front of the arguments.
 std::string ModulePath(int* argc, char*** argv) {
   if (*argc >= 2 && std::strcmp((*argv)[0], "--module") == 0) {
@@ -92,9 +118,20 @@ std::unique_ptr<TerminalHost> Start(const std::string& path, Session* session) {
 
 }  // namespace
 
+int PrintAnswer(const std::string& answer) {
+  if (answer.size() < 2) {
+    std::printf("response %s\nno status word\n", HexText(answer.data(), answer.size()).c_str());
+    return 1;
+  }
+  const size_t body = answer.size() - 2;
+  std::printf("response %s\nsw %s\n", HexText(answer.data(), body).c_str(),
+              HexText(answer.data() + body, 2).c_str());
+  return 0;
+}
+
 int ReadersCommand(int argc, char** argv) {
   const std::string path = ModulePath(&argc, &argv);
-  if (argc != 0) return 2;
+  if (const int code = CheckArguments(argc, argv, 0); code >= 0) return code;
   Session session;
   auto host = Start(path, &session);
   if (!host) return 1;
@@ -113,7 +150,7 @@ int ReadersCommand(int argc, char** argv) {
 
 int WatchCommand(int argc, char** argv) {
   const std::string path = ModulePath(&argc, &argv);
-  if (argc != 0) return 2;
+  if (const int code = CheckArguments(argc, argv, 0); code >= 0) return code;
   // The signals are taken by sigwait below, not by the module's threads.
   sigset_t signals;
   sigemptyset(&signals);
@@ -133,7 +170,7 @@ int WatchCommand(int argc, char** argv) {
 
 int ApduCommand(int argc, char** argv) {
   const std::string path = ModulePath(&argc, &argv);
-  if (argc != 2) return 2;
+  if (const int code = CheckArguments(argc, argv, 2); code >= 0) return code;
   const std::string reader = argv[0];
   const std::string command = argv[1];
   Session session;
@@ -154,15 +191,15 @@ int ApduCommand(int argc, char** argv) {
                   reader, SCARD_SHARE_SHARED, &card)) != KRO_OK) {
     std::fprintf(stderr, "kro-host: connect failed (0x%08X); is a card inserted?\n", status);
   } else {
+    // The answer comes whole and is split here: with the module's split an
+    // answer shorter than two bytes could not be told from one ending 00 00.
     std::string response;
     uint8_t sw1 = 0;
     uint8_t sw2 = 0;
     status = host->Slot<ecard::TransmitApduFn>(ecard::kSlotTransmitApdu)(
-        reader, card, command, response, &sw1, &sw2, true, true);
+        reader, card, command, response, &sw1, &sw2, true, false);
     if (status == KRO_OK) {
-      std::printf("response %s\nsw %02X%02X\n", HexText(response.data(), response.size()).c_str(),
-                  sw1, sw2);
-      result = 0;
+      result = PrintAnswer(response);
     } else {
       std::fprintf(stderr, "kro-host: transmit failed (0x%08X)\n", status);
     }

@@ -14,8 +14,15 @@ namespace krohost {
 
 int TspRequestCommand(int argc, char** argv) {
   DecoderCommandInput in;
-  if (const int code = PrepareDecoderCommand(Krnl::kTspRequestContract, argc, argv, 1,
-                                             "kro-host tsp-request [--module PATH] FILE", &in)) {
+  static const std::string kUsage =
+      "usage: kro-host tsp-request [--module PATH] FILE\n"
+      "  writes the DER of a time-stamp request for the SHA-256 digest of FILE\n"
+      "  (\"-\": standard input) to standard output\n"
+      "  --module the time-stamp request module (default: " +
+      LoadedDecoder::DefaultModulePath(Krnl::kTspRequestContract) + ")\n";
+  if (const int code =
+          PrepareDecoderCommand(Krnl::kTspRequestContract, argc, argv, 1, kUsage, &in);
+      code != kPrepared) {
     return code;
   }
   const std::string& bytes = in.fileBytes;

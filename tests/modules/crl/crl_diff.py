@@ -201,6 +201,7 @@ def main():
                     asks.append((other, False, ("--serial", int_octets(other).hex(), path)))
         with ThreadPoolExecutor(max_workers=4) as pool:
             answers = list(pool.map(lambda ask: run(host, *ask[2]), asks))
+        # kro-host crl --serial exits 3 for a revoked serial, 0 for one not revoked.
         for (serial, listed, _), (code, out, err) in zip(asks, answers):
             if not listed:
                 check(code == 0 and "revoked  no" in out, f"{name}: {serial} must not be revoked")
@@ -208,7 +209,7 @@ def main():
             r = revoked[serial]
             lines = dict(l.split(None, 1) if " " in l.strip() else (l.strip(), "")
                          for l in out.splitlines())
-            check(code == 0 and lines.get("revoked") == "yes", f"{name}: {serial} not revoked")
+            check(code == 3 and lines.get("revoked") == "yes", f"{name}: {serial} not revoked")
             check(lines.get("time") == time_text(revocation_date(r)), f"{name}: {serial} time")
             check(lines.get("reason", "") == (reason_of(r) or ""), f"{name}: {serial} reason")
 

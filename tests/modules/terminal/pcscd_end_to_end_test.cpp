@@ -38,6 +38,7 @@ std::map<std::string, std::string> CardAnswers() {
   return {
       {"00A4040C", std::string("\x90\x00", 2)},
       {"00CA010000", std::string("KRO\x90\x00", 5)},
+      {"00CA020000", std::string("\x90", 1)},
       {"FF9A010100", std::string("Korvalis Test\x90\x00", 15)},
       {"FF9A010300", std::string("Virtual Card\x90\x00", 14)},
       {"FF9A010600", std::string("1.0\x90\x00", 5)},
@@ -193,6 +194,10 @@ TEST_F(PcscdEndToEnd, HostCommands) {
   EXPECT_EQ(RunCommand(hostCommand + "apdu" + module + "'" + kSlot0 + "' 00ca010000", &status),
             "response 4B524F\nsw 9000\n");
   EXPECT_EQ(status, 0);
+  // An answer shorter than the status word is said so, not shown as sw 0000.
+  EXPECT_EQ(RunCommand(hostCommand + "apdu" + module + "'" + kSlot0 + "' 00ca020000", &status),
+            "response 90\nno status word\n");
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   RunCommand(hostCommand + "apdu" + module + "'" + kSlot1 + "' 00ca010000 2>/dev/null", &status);
   EXPECT_NE(status, 0) << "no card in the second slot";
 }

@@ -1,0 +1,338 @@
+#!/usr/bin/env python3
+"""kro-host as a user meets it: file errors, standard input, --help, exit
+codes of the revocation check, certificates and lists made by openssl.
+
+kro_host_cli_test.py KRO_HOST SOURCE_DIR [unittest options]"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HOST = None
+DATA = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(args, stdin=b"", env=None, prefix=()):
+    p = subprocess.run(list(prefix) + [HOST] + args, input=stdin, capture_output=True, env=env)
+    return p.returncode, p.stdout, p.stderr.decode(errors="replace")
+
+
+def openssl(*args, cwd=None):
+    subprocess.run(["openssl"] + list(args), check=True, capture_output=True, cwd=cwd)
+
+
+class Pki:
+    """Two CAs, their leaves and CRLs, made with the openssl command line."""
+
+    def __init__(self, folder):
+        self.dir = folder
+        # Issuer name with &, <, quotes and umlauts in CN, OU and O.
+        self.ca1 = self.make_ca("ca1", '/C=DE/O=Bäcker & Söhne "GmbH"/OU=R&D <Prüfung>'
+                                "/CN=Test CA \"1\" & Co <Ü>")
+        self.ca2 = self.make_ca("ca2", "/O=Other Org/CN=Other CA")
+        # ca1's name with another key: the key identifiers tell them apart.
+        self.twin1 = self.make_ca("twin1", '/C=DE/O=Bäcker & Söhne "GmbH"/OU=R&D <Prüfung>'
+                                  "/CN=Test CA \"1\" & Co <Ü>")
+        with open(self.path("leaf.ext"), "w") as ext:
+            ext.write("authorityKeyIdentifier = keyid\nsubjectKeyIdentifier = hash\n")
+        self.leaf1 = self.make_leaf("leaf1", "ca1", "0x1234", "/CN=Leaf One")
+        self.plain1 = self.make_leaf("plain1", "ca1", "0x5678", "/CN=Leaf Two")
+        self.good1 = self.make_leaf("good1", "ca1", "0x9ABC", "/CN=Leaf Three")
+        self.leaf2 = self.make_leaf("leaf2", "ca2", "0x1234", "/CN=Leaf Of Other")
+        # ca1 revokes leaf1 (keyCompromise) and plain1 (no reason); ca2 revokes
+        # its own serial 1234.
+        self.crl1 = self.make_crl("ca1", [("leaf1", "keyCompromise"), ("plain1", None)])
+        self.crl2 = self.make_crl("ca2", [("leaf2", None)])
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def make_ca(self, name, subject):
+        openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                "-nodes", "-utf8", "-subj", subject, "-days", "30",
+                "-keyout", self.path(name + ".key"), "-out", self.path(name + ".pem"))
+        with open(self.path(name + ".cnf"), "w") as cnf:
+            cnf.write("[ca]\ndefault_ca = d\n[d]\ndatabase = %s\ncrlnumber = %s\n"
+                      "default_md = sha256\ndefault_crl_days = 30\n"
+                      % (self.path(name + ".index"), self.path(name + ".crlnumber")))
+        open(self.path(name + ".index"), "w").close()
+        with open(self.path(name + ".crlnumber"), "w") as f:
+            f.write("01\n")
+        return self.path(name + ".pem")
+
+    def make_leaf(self, name, ca, serial, subject):
+        openssl("req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                "-subj", subject, "-keyout", self.path(name + ".key"),
+                "-out", self.path(name + ".csr"))
+        openssl("x509", "-req", "-in", self.path(name + ".csr"), "-CA", self.path(ca + ".pem"),
+                "-CAkey", self.path(ca + ".key"), "-set_serial", serial, "-days", "30",
+                "-extfile", self.path("leaf.ext"), "-out", self.path(name + ".pem"))
+        return self.path(name + ".pem")
+
+    def make_crl(self, ca, revoked):
+        args = ["-config", self.path(ca + ".cnf"), "-keyfile", self.path(ca + ".key"),
+                "-cert", self.path(ca + ".pem")]
+        for leaf, reason in revoked:
+            extra = ["-crl_reason", reason] if reason else []
+            openssl("ca", *args, "-revoke", self.path(leaf + ".pem"), *extra)
+        openssl("ca", *args, "-gencrl", "-out", self.path(ca + ".crl"))
+        return self.path(ca + ".crl")
+
+
+class KroHostTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="kro_host_cli_")
+        os.chmod(cls.tmp, 0o755)
+        cls.pki = Pki(cls.tmp)
+        cls.folder = os.path.join(cls.tmp, "a folder")
+        os.mkdir(cls.folder)
+        cls.missing = os.path.join(cls.tmp, "missing.der")
+        cls.locked = os.path.join(cls.tmp, "locked.der")
+        shutil.copy(cls.pki.leaf1, cls.locked)
+        os.chmod(cls.locked, 0)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    # Each file-reading command: its arguments around the file, a file it
+    # reads well (for "-") and whether its output depends only on the input.
+    def commands(self):
+        pki = self.pki
+        p12 = os.path.join(DATA, "pkcs12", "keysig.p12")
+        ocsp = os.path.join(DATA, "ocsp", "openssl_good_by_key.der")
+        return [
+            ("cert", lambda f: ["cert", f], pki.leaf1),
+            ("cert --fields", lambda f: ["cert", "--fields", f], pki.leaf1),
+            ("crl", lambda f: ["crl", f], pki.crl1),
+            ("crl --serial", lambda f: ["crl", "--serial", "1234", f], pki.crl1),
+            ("crl --cert CERT", lambda f: ["crl", "--cert", f, pki.crl1], pki.leaf1),
+            ("ocsp", lambda f: ["ocsp", f], ocsp),
+            ("p12", lambda f: ["p12", f, "kro-Test1"], p12),
+            ("sniff", lambda f: ["sniff", f], p12),
+            ("tsp-request", lambda f: ["tsp-request", f], p12),
+            ("ocsp-request CERT", lambda f: ["ocsp-request", f, pki.ca1], pki.leaf1),
+            ("ocsp-request ISSUER", lambda f: ["ocsp-request", pki.leaf1, f], pki.ca1),
+        ]
+
+    def test_unreadable_files_are_named_with_the_reason(self):
+        cases = [
+            ("directory", self.folder, "Is a directory", ()),
+            ("missing file", self.missing, "No such file or directory", ()),
+            # Opens, but every read fails.
+            ("read error", "/proc/self/mem", "Input/output error", ()),
+        ]
+        # Root reads a file of mode 000: that case runs as nobody.
+        if os.geteuid() != 0:
+            cases.append(("unreadable file", self.locked, "Permission denied", ()))
+        else:
+            nobody = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+            if shutil.which("setpriv") and run(["--version"], prefix=nobody)[0] == 0:
+                cases.append(("unreadable file", self.locked, "Permission denied", nobody))
+            else:
+                print("unreadable file case skipped: root, and kro-host does not run as nobody")
+        for name, make_args, _ in self.commands():
+            for case, path, reason, prefix in cases:
+                with self.subTest(command=name, case=case):
+                    code, _, err = run(make_args(path), prefix=prefix)
+                    self.assertEqual(err.splitlines()[0] if err else "",
+                                     "kro-host: %s: %s" % (path, reason))
+                    self.assertEqual(code, 1)
+
+    def test_standard_input_reads_like_the_file(self):
+        for name, make_args, good in self.commands():
+            with self.subTest(command=name):
+                with open(good, "rb") as f:
+                    content = f.read()
+                from_file = run(make_args(good))
+                code, out, err = run(make_args("-"), stdin=content)
+                self.assertEqual((code, out, err), from_file)
+                self.assertIn(code, (0, 3))
+
+    def test_help_and_usage_errors(self):
+        commands = ["load", "decoder", "cert", "p12", "tsp-request", "sniff", "ocsp",
+                    "ocsp-request", "crl", "oid", "readers", "watch", "apdu"]
+        for command in commands:
+            with self.subTest(command=command):
+                code, out, err = run([command, "--help"])
+                self.assertEqual(code, 0)
+                self.assertTrue(out.startswith(b"usage: kro-host"), out)
+                self.assertIn(command.encode(), out)
+                self.assertEqual(err, "")
+                code, out, err = run([command, "--no-such-option", "x", "y"])
+                self.assertEqual(code, 2)
+                self.assertIn("unknown option --no-such-option", err)
+        code, out, _ = run(["--help"])
+        self.assertEqual((code, out.startswith(b"usage: kro-host load")), (0, True))
+        code, out, _ = run(["--version"])
+        self.assertEqual(code, 0)
+        self.assertRegex(out.decode(), r"^kro-host \d+\.\d+\.\d+\n$")
+        code, _, err = run(["no-such-command"])
+        self.assertEqual(code, 2)
+        self.assertIn("unknown command no-such-command", err)
+        # File and password cannot both be standard input.
+        code, _, err = run(["p12", "-", "-"], stdin=b"x\n")
+        self.assertEqual(code, 2)
+        self.assertIn("cannot both", err)
+
+    def test_pem_after_leading_text(self):
+        with open(self.pki.leaf1, "rb") as f:
+            pem = f.read()
+        with open(self.pki.crl1, "rb") as f:
+            crl = f.read()
+        bags = os.path.join(self.tmp, "bags.pem")
+        with open(bags, "wb") as f:
+            f.write(b"Bag Attributes\n    localKeyID: 01 02 03\nsubject=/CN=Leaf One\n"
+                    b"issuer=/CN=Test CA\n\n" + pem)
+        listed = os.path.join(self.tmp, "listed.crl")
+        with open(listed, "wb") as f:
+            f.write(b"Certificate Revocation List text before the block\n" + crl)
+        self.assertEqual(run(["cert", bags]), run(["cert", self.pki.leaf1]))
+        self.assertEqual(run(["cert", bags])[0], 0)
+        self.assertEqual(run(["crl", listed]), run(["crl", self.pki.crl1]))
+
+    def test_serial_check_exit_codes(self):
+        crl = self.pki.crl1
+        cases = [
+            ("revoked", ["--serial", "1234"], 3, b"revoked  yes\nserial   1234\n"),
+            ("not revoked", ["--serial", "9ABC"], 0, b"revoked  no\n"),
+            ("another issuer text", ["--serial", "1234", "--issuer", "Test CA"], 0,
+             b"revoked  no\n"),
+            ("empty serial", ["--serial", ""], 2, b""),
+            ("odd hex", ["--serial", "123"], 2, b""),
+            ("not hex", ["--serial", "12zz"], 2, b""),
+            ("issuer without serial", ["--issuer", "x"], 2, b""),
+            ("fields and serial", ["--fields", "--serial", "12"], 2, b""),
+            ("cert and serial", ["--cert", self.pki.leaf1, "--serial", "12"], 2, b""),
+        ]
+        for name, args, status, start in cases:
+            with self.subTest(case=name):
+                code, out, _ = run(["crl"] + args + [crl])
+                self.assertEqual(code, status)
+                self.assertTrue(out.startswith(start), out)
+        # A revocation with a reason names it; one without has no reason line.
+        self.assertIn(b"reason   keyCompromise\n", run(["crl", "--serial", "1234", crl])[1])
+        code, out, _ = run(["crl", "--serial", "5678", crl])
+        self.assertEqual(code, 3)
+        self.assertNotIn(b"reason", out)
+        # A list that does not decode is an error, not "not revoked".
+        self.assertEqual(run(["crl", "--serial", "1234", self.pki.leaf1])[0], 1)
+
+    def test_certificate_against_lists(self):
+        pki = self.pki
+        cases = [
+            ("revoked by its issuer", pki.leaf1, pki.crl1, 3),
+            ("revoked, no reason", pki.plain1, pki.crl1, 3),
+            ("not revoked", pki.good1, pki.crl1, 0),
+            # The same serial on another issuer's list is not this certificate.
+            ("other issuer's list", pki.leaf1, pki.crl2, 0),
+            ("other issuer's certificate", pki.leaf2, pki.crl1, 0),
+            ("revoked by the other issuer", pki.leaf2, pki.crl2, 3),
+        ]
+        for name, cert, crl, status in cases:
+            with self.subTest(case=name):
+                code, out, err = run(["crl", "--cert", cert, crl])
+                self.assertEqual((code, err), (status, ""))
+                self.assertEqual(out.startswith(b"revoked  yes"), status == 3)
+        # The text the match uses is the CRL's own issuer text.
+        fields = run(["crl", "--fields", pki.crl1])[1].decode()
+        issuer = [l.split(None, 1)[1] for l in fields.splitlines()
+                  if l.startswith("issuerText")][0]
+        self.assertEqual(issuer, "Test CA &quot;1&quot; &amp; Co &lt;Ü&gt;"
+                                 "R&amp;D &lt;Prüfung&gt;Bäcker &amp; Söhne &quot;GmbH&quot;")
+        self.assertEqual(run(["crl", "--serial", "1234", "--issuer", issuer, pki.crl1])[0], 3)
+
+    def test_ocsp_request_refuses_mismatched_parts(self):
+        pki = self.pki
+        sec1 = os.path.join(self.tmp, "ca1.sec1.pem")
+        openssl("ec", "-in", pki.path("ca1.key"), "-out", sec1)
+        cases = [
+            ("signed, PKCS#8 key", [pki.leaf1, pki.ca1, pki.ca1, pki.path("ca1.key")], 0, ""),
+            ("signed, SEC1 key", [pki.leaf1, pki.ca1, pki.ca1, sec1], 0, ""),
+            ("key of another certificate", [pki.leaf1, pki.ca1, pki.ca1, pki.path("ca2.key")],
+             1, "is not the private key of the signer certificate"),
+            ("issuer that did not issue", [pki.leaf1, pki.ca2], 1, "was not issued by"),
+            ("leaf as its own issuer", [pki.leaf1, pki.leaf1], 1, "was not issued by"),
+            ("issuer's name, another key", [pki.leaf1, pki.twin1], 1,
+             "its authority key identifier is not the subject key identifier of"),
+        ]
+        for name, args, status, message in cases:
+            with self.subTest(case=name):
+                code, out, err = run(["ocsp-request"] + args)
+                self.assertEqual(code, status, err)
+                self.assertIn(message, err)
+                if status == 0:
+                    request = os.path.join(self.tmp, "req.der")
+                    with open(request, "wb") as f:
+                        f.write(out)
+                    text = subprocess.run(["openssl", "ocsp", "-reqin", request, "-req_text"],
+                                          capture_output=True, check=True).stdout
+                    self.assertIn(b"Serial Number: 1234", text)
+                    self.assertIn(b"ecdsa-with-SHA256", text)
+
+    def test_p12_password_sources_and_schemes(self):
+        p12 = os.path.join(DATA, "pkcs12", "keysig.p12")
+        good = run(["p12", p12, "kro-Test1"])
+        self.assertEqual(good[0], 0)
+        env = dict(os.environ, KRO_P12_PASSWORD="kro-Test1")
+        self.assertEqual(run(["p12", p12, "env:KRO_P12_PASSWORD"], env=env), good)
+        self.assertEqual(run(["p12", p12, "-"], stdin=b"kro-Test1\n"), good)
+        code, _, err = run(["p12", p12, "env:KRO_NO_SUCH_VARIABLE"])
+        self.assertEqual(code, 1)
+        self.assertIn("KRO_NO_SUCH_VARIABLE is not set", err)
+        # A wrong password with schemes the module reads; a file in the
+        # current PBES2/AES form, whose scheme it does not read.
+        code, out, _ = run(["p12", p12, "wrong"])
+        self.assertEqual(code, 1)
+        self.assertIn(b"the password is wrong", out)
+        modern = os.path.join(self.tmp, "modern.p12")
+        openssl("pkcs12", "-export", "-in", self.pki.leaf1, "-inkey", self.pki.path("leaf1.key"),
+                "-passout", "pass:secret", "-out", modern)
+        code, out, _ = run(["p12", modern, "secret"])
+        self.assertEqual(code, 1)
+        self.assertIn(b"1.2.840.113549.1.5.13 (PBES2) with 1.2.840.113549.1.5.12 (PBKDF2), "
+                      b"2.16.840.1.101.3.4.1.42 (aes-256-cbc): not read by the module", out)
+        self.assertIn(b"the module does not read a scheme of this file", out)
+
+    def test_decoder_finds_a_bare_module_name(self):
+        code, out, _ = run(["decoder", "kroRevListReader.so"])
+        self.assertEqual(code, 0)
+        self.assertIn(b"init     0x", out)
+        code, out, _ = run(["load", "kroRevListReader.so", "DecCrl_Init"])
+        self.assertIn(b"thread registry", out)
+
+    @unittest.skipIf(os.environ.get("KRO_SANITIZED"),
+                     "a sanitizer's quarantine and shadow memory decide the peak")
+    def test_crl_listing_memory_stays_near_the_decode(self):
+        # 200,000 entries of distinct serials: about 6 MB of DER and 28 MB
+        # of XML. Writing the XML may add at most 16 MiB to the peak of the
+        # decode alone (a serial check: decode, index, one lookup); the whole
+        # text built at once added about 54 MiB.
+        crl = os.path.join(self.tmp, "large.crl")
+        subprocess.run([sys.executable, os.path.join(HERE, "gen_large_crl.py"), crl, "200000"],
+                       check=True)
+
+        def peak_kib(args):
+            with open(os.devnull, "wb") as sink:
+                child = subprocess.Popen([HOST] + args, stdout=sink, stderr=subprocess.PIPE)
+                _, status, usage = os.wait4(child.pid, 0)
+                child.returncode = os.waitstatus_to_exitcode(status)
+                self.assertEqual(child.returncode, 0, child.stderr.read())
+                child.stderr.close()
+            return usage.ru_maxrss
+
+        decode = peak_kib(["crl", "--serial", "00", crl])
+        listing = peak_kib(["crl", crl])
+        self.assertLessEqual(listing, decode + 16 * 1024,
+                             "peak %d KiB against %d KiB for the decode" % (listing, decode))
+
+
+if __name__ == "__main__":
+    HOST = os.path.abspath(sys.argv.pop(1))
+    DATA = os.path.join(os.path.abspath(sys.argv.pop(1)), "tests", "data")
+    unittest.main()
