@@ -1,13 +1,17 @@
 #include "configstore/db/db_manager.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 
 #include "configstore/db/store_file_hook.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/path_ops.h"
+#include "platform/files/thread_error_code.h"
 #include "platform/text/string_compare.h"
 
 namespace krodb {
@@ -40,6 +44,19 @@ kroStatus DeleteDatabaseFile(const std::string& path) {
     if (s != KRO_OK) return s;
   }
   return KRO_OK;
+}
+
+// A writable database holds the user's settings and encrypted items: its
+// file is created 0600 whatever the umask, and an existing one that others
+// may read is tightened. SQLite gives its journals the database's mode.
+kroStatus MakePrivateFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    RecordErrno(errno);
+    return KRO_E_DECODE;
+  }
+  ::close(fd);
+  return RestrictToOwner(path.c_str());
 }
 
 kroStatus Bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
@@ -86,6 +103,10 @@ kroStatus OpenDatabase(const Krnl::RefPtr<DatabaseSpec>& spec, sqlite3** out) {
     } else if (sized != KRO_E_NO_VALUE) {
       return sized;
     }
+  }
+  if (spec->writable == 1) {
+    const kroStatus made = MakePrivateFile(spec->dbPath);
+    if (made != KRO_OK) return made;
   }
   const int flags = spec->writable == 1 ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
                                         : SQLITE_OPEN_READONLY;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "tests/launcher/app/program_run.h"
@@ -136,6 +137,36 @@ TEST_F(LaunchAdminTest, TerminateBeforeShowReturnsEndsTheProgram) {
   const int status = WaitProgram(run.pid, kStartLimit);
   EXPECT_TRUE(ExitedWith(status, 0)) << status << "\n" << ReadTextFile(run.outputPath);
   EXPECT_TRUE(fs::is_directory(dir.home + "/.korvalis"));
+}
+
+// Under a umask that takes nothing away, the settings folder and the user
+// database are private to the user, whether the program makes them or finds
+// them readable by others.
+TEST_F(LaunchAdminTest, SettingsFolderAndDatabaseArePrivate) {
+  SKIP_WITHOUT_VM();
+  struct Case {
+    const char* name;
+    bool existing;
+  };
+  for (const Case c : {Case{"made by the program", false}, Case{"found wide open", true}}) {
+    SCOPED_TRACE(c.name);
+    RemoveProgramDir(dir);
+    SetUp();
+    const std::string folder = dir.home + "/.korvalis";
+    if (c.existing) {
+      fs::create_directory(folder);
+      WriteTextFile(folder + "/hxuser.db", "");
+      fs::permissions(folder, fs::perms(0755));
+      fs::permissions(folder + "/hxuser.db", fs::perms(0644));
+    }
+    const mode_t previousUmask = ::umask(0);
+    ProgramRun run = Start("early", control, "run.out");
+    ::umask(previousUmask);
+    EXPECT_TRUE(ExitedWith(WaitProgram(run.pid, kStartLimit), 0)) << ReadTextFile(run.outputPath);
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(folder + "/hxuser.db").permissions(), fs::perms(0600));
+    EXPECT_NE(UserValue("HXUSERDB", "MAJOR"), "<none>");
+  }
 }
 
 TEST_F(LaunchAdminTest, ShowsTheSwingSideOnADisplay) {
