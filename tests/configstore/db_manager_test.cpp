@@ -93,22 +93,35 @@ TEST_F(DbManagerTest, ValuesAreDataNotSql) {
   ASSERT_EQ(result->rows.size(), 1u);
 }
 
-TEST_F(DbManagerTest, EmptyPatternsMatchEveryRowAndLikeStaysALike) {
-  ASSERT_EQ(Insert("A", "one", "1"), KRO_OK);
-  ASSERT_EQ(Insert("a", "two", "2"), KRO_OK);
-  ASSERT_EQ(Insert("B", "three", "3"), KRO_OK);
+// A select matches texts literally, a delete as patterns; both ignore ASCII
+// case and take an empty text as "any".
+TEST_F(DbManagerTest, SelectMatchesTextsAndDeleteMatchesPatterns) {
+  const std::vector<Row> rows = {
+      {"A", "one", "1"}, {"a", "two", "2"}, {"B", "three", "3"}, {"_", "t%", "4"}};
+  for (const auto& [s, n, v] : rows) ASSERT_EQ(Insert(s, n, v), KRO_OK);
   struct Case {
     const char* section;
     const char* name;
-    size_t rows;
+    size_t selected;
+    size_t deleted;
   };
-  const Case cases[] = {{"", "", 3}, {"a", "", 2}, {"_", "t%", 2}, {"B", "one", 0}};
+  const Case cases[] = {
+      {"", "", 4, 4}, {"a", "", 2, 2}, {"_", "t%", 1, 3}, {"_", "T%", 1, 3}, {"B", "one", 0, 0},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.name);
     SqlStatement select;
     ASSERT_EQ(BuildSelectSql("", c.section, c.name, "", &select), KRO_OK);
     Krnl::RefPtr<ExecResult> result;
     ASSERT_EQ(Run("HXUSER", select, &result), KRO_OK);
-    EXPECT_EQ(result->rows.size(), c.rows) << c.section << "/" << c.name;
+    EXPECT_EQ(result->rows.size(), c.selected);
+
+    SqlStatement remove;
+    ASSERT_EQ(BuildDeleteSql(c.section, c.name, "", &remove), KRO_OK);
+    ASSERT_EQ(Run("HXUSER", remove), KRO_OK);
+    EXPECT_EQ(kro_test::ReadRows(folders_.UserDb(), "Configuration").size(), 4 - c.deleted);
+    ASSERT_EQ(Run("HXUSER", PlainSql("delete from Configuration")), KRO_OK);
+    for (const auto& [s, n, v] : rows) ASSERT_EQ(Insert(s, n, v), KRO_OK);
   }
 }
 

@@ -127,15 +127,51 @@ TEST_F(StoreTest, PropertyOperations) {
   EXPECT_EQ(value, "fr");
   EXPECT_EQ(store.SetUserProperty("Nowhere", "", "v"), KRO_E_INVALID_ARG);
   EXPECT_EQ(store.GetUserProperty("GLOBAL", "Missing", &value), KRO_E_NO_VALUE);
-  // Names are LIKE patterns when a row is looked up.
-  EXPECT_EQ(store.GetUserProperty("GLOBAL", "%", &value), KRO_E_AMBIGUOUS);
-  EXPECT_EQ(store.SetUserProperty("GLOBAL", "%", "x"), KRO_E_AMBIGUOUS);
+  // A name is matched as it stands: "%" is no wildcard.
+  EXPECT_EQ(store.GetUserProperty("GLOBAL", "%", &value), KRO_E_NO_VALUE);
   ASSERT_EQ(store.DelUserProperty("GLOBAL", "Theme", ""), KRO_OK);
   EXPECT_EQ(store.GetUserProperty("GLOBAL", "Theme", &value), KRO_E_NO_VALUE);
   ASSERT_EQ(store.DelUserProperty("", "", ""), KRO_OK);
   EXPECT_TRUE(UserRows().empty());
   EXPECT_EQ(store.Close(), KRO_OK);
   EXPECT_TRUE(store.IsOpen());
+}
+
+// Set and get find the item whose section and name are the texts given (ASCII
+// case aside): LIKE characters in them never reach another row.
+TEST_F(StoreTest, SetAndGetTouchOnlyTheNamedItem) {
+  System({{"Sec", "AXB", "x-value"}, {"Sec", "A\\B", "backslash"}, {"Sec", "Plain", "p"}});
+  CkroPersistentManager store;
+  ASSERT_EQ(store.Open(&ReadWholeFileUtf8), KRO_OK);
+  const auto seeded = UserRows();
+  std::string value;
+  for (const char* name : {"A_B", "%", "A%", "_", "A\\\\B", "Plai_"}) {
+    EXPECT_EQ(store.GetUserProperty("Sec", name, &value), KRO_E_NO_VALUE) << name;
+  }
+  EXPECT_EQ(store.GetUserProperty("S_c", "AXB", &value), KRO_E_NO_VALUE);
+  EXPECT_EQ(UserRows(), seeded);
+
+  // New items beside the ones their names would match as patterns.
+  ASSERT_EQ(store.SetUserProperty("Sec", "A_B", "underscore"), KRO_OK);
+  ASSERT_EQ(store.SetUserProperty("Sec", "%", "percent"), KRO_OK);
+  ASSERT_EQ(store.SetUserProperty("S%", "AXB", "other section"), KRO_OK);
+  EXPECT_EQ(UserRows(), Concat(seeded, {{"Sec", "A_B", "underscore"},
+                                        {"Sec", "%", "percent"},
+                                        {"S%", "AXB", "other section"}}));
+  // Updates go to exactly that row; ASCII case is still ignored.
+  ASSERT_EQ(store.SetUserProperty("Sec", "a_b", "underscore 2"), KRO_OK);
+  ASSERT_EQ(store.SetUserProperty("SEC", "%", "percent 2"), KRO_OK);
+  const std::pair<const char*, const char*> expected[] = {
+      {"AXB", "x-value"}, {"A\\B", "backslash"}, {"A_B", "underscore 2"}, {"%", "percent 2"},
+      {"Plain", "p"},
+  };
+  for (const auto& [name, wanted] : expected) {
+    ASSERT_EQ(store.GetUserProperty("Sec", name, &value), KRO_OK) << name;
+    EXPECT_EQ(value, wanted) << name;
+  }
+  ASSERT_EQ(store.GetUserProperty("S%", "AXB", &value), KRO_OK);
+  EXPECT_EQ(value, "other section");
+  EXPECT_EQ(UserRows().size(), seeded.size() + 3);
 }
 
 TEST_F(StoreTest, DuplicateRowsAreAmbiguous) {
