@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "configstore/db/store_file_hook.h"
 #include "platform/files/file_handle.h"
@@ -57,6 +59,24 @@ kroStatus MakePrivateFile(const std::string& path) {
   }
   ::close(fd);
   return RestrictToOwner(path.c_str());
+}
+
+// Caps the file at `maxSize` bytes: a write that would need more pages fails
+// with SQLITE_FULL and is rolled back, so a database this program writes
+// never grows past the size at which it would be deleted at the next open.
+// The file is at most `maxSize` bytes here, so the cap is never below its
+// current page count.
+kroStatus LimitDatabaseSize(sqlite3* connection, uint32_t maxSize) {
+  sqlite3_stmt* stmt = nullptr;
+  int64_t pageSize = 0;
+  if (sqlite3_prepare_v2(connection, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    pageSize = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  if (pageSize <= 0) return KRO_E_FAILED;
+  const int64_t pages = std::max<int64_t>(1, maxSize / pageSize);
+  return ExecPlain(connection, ("PRAGMA max_page_count=" + std::to_string(pages)).c_str());
 }
 
 kroStatus Bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
@@ -115,6 +135,13 @@ kroStatus OpenDatabase(const Krnl::RefPtr<DatabaseSpec>& spec, sqlite3** out) {
   if (rc != SQLITE_OK || connection == nullptr) {
     sqlite3_close_v2(connection);
     return KRO_E_DECODE;
+  }
+  if (spec->maxSize != 0) {
+    const kroStatus limited = LimitDatabaseSize(connection, spec->maxSize);
+    if (limited != KRO_OK) {
+      sqlite3_close_v2(connection);
+      return limited;
+    }
   }
   if (spec->writable == 1) {
     const kroStatus created = CreateUserTables(connection);

@@ -1,6 +1,7 @@
 #include "configstore/store/persistent_manager.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,6 +219,51 @@ TEST_F(StoreTest, KilledWriterLosesNoCommittedSetting) {
     ASSERT_EQ(store.GetUserProperty("Kill", "k" + std::to_string(i), &value), KRO_OK) << i;
     EXPECT_EQ(value, std::to_string(i));
   }
+}
+
+// The user database never grows past its size limit: the set that would take
+// it there fails and changes nothing, so the next start finds every setting
+// the earlier sets reported stored.
+TEST_F(StoreTest, WritesStopAtTheSizeLimitAndEverySettingSurvivesARestart) {
+  System({{"GLOBAL", "Language", "de"}});
+  std::map<std::string, std::string> stored = {{"Language", "de"}};
+  const std::string filler(1000, 'v');
+  {
+    CkroPersistentManager store;
+    ASSERT_EQ(store.Open(&ReadWholeFileUtf8), KRO_OK);
+    kroStatus status = KRO_OK;
+    int i = 0;
+    for (; i < 1000 && status == KRO_OK; ++i) {
+      const std::string name = "k" + std::to_string(i);
+      status = store.SetUserProperty("GLOBAL", name, filler + name);
+      if (status == KRO_OK) stored[name] = filler + name;
+    }
+    ASSERT_EQ(status, KRO_E_FAILED) << "no set refused after " << i;
+    EXPECT_GT(stored.size(), 20u);
+    EXPECT_LE(std::filesystem::file_size(folders_.UserDb()), 51200u);
+    std::string value;
+    EXPECT_EQ(store.GetUserProperty("GLOBAL", "k" + std::to_string(i - 1), &value), KRO_E_NO_VALUE);
+    // An update too large for the room left keeps the old value.
+    EXPECT_EQ(store.SetUserProperty("GLOBAL", "Language", std::string(20000, 'x')), KRO_E_FAILED);
+    ASSERT_EQ(store.GetUserProperty("GLOBAL", "Language", &value), KRO_OK);
+    EXPECT_EQ(value, "de");
+    // Room freed by deletes is used again.
+    for (const char* name : {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7"}) {
+      ASSERT_EQ(store.DelUserProperty("GLOBAL", name, ""), KRO_OK);
+      stored.erase(name);
+    }
+    ASSERT_EQ(store.SetUserProperty("GLOBAL", "after", "delete"), KRO_OK);
+    stored["after"] = "delete";
+  }
+  EXPECT_LE(std::filesystem::file_size(folders_.UserDb()), 51200u);
+  CkroPersistentManager store;
+  ASSERT_EQ(store.Open(&ReadWholeFileUtf8), KRO_OK);
+  for (const auto& [name, wanted] : stored) {
+    std::string value;
+    ASSERT_EQ(store.GetUserProperty("GLOBAL", name, &value), KRO_OK) << name;
+    EXPECT_EQ(value, wanted) << name;
+  }
+  EXPECT_EQ(UserRows().size(), stored.size() + 3);  // and the three version rows
 }
 
 // The database the build ships: a first start seeds it, the next keeps it.
