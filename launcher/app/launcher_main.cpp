@@ -98,10 +98,17 @@ kroStatus ReadBootArchives(std::list<std::string>* archives) {
 }
 
 kroStatus LauncherMain(int32_t, char**, char** processEnvironment) {
-  if (GlobalMutexHolder()->Acquire() != KRO_OK) {
+  // The lock lives in the settings folder, made here as the later step
+  // makes it and failing as that step fails.
+  std::string userFolder;
+  kroStatus status = EnsureUserFolder(&userFolder);
+  if (status != KRO_OK) return status;
+  status = GlobalMutexHolder()->Acquire(userFolder);
+  if (status == KRO_E_EXISTS) {
     ShowStartupError(KRO_MSG_ALREADY_RUNNING, nullptr);
     return KRO_E_FAILED;
   }
+  if (status != KRO_OK) return KRO_E_FAILED;
   if (EnterProgramDirectory() != KRO_OK) return KRO_E_FAILED;
 
   // Never freed: the VM lives until the process ends.
@@ -110,7 +117,7 @@ kroStatus LauncherMain(int32_t, char**, char** processEnvironment) {
     ShowStartupError(KRO_MSG_JRE_NOT_LOADED, nullptr);
     return KRO_E_FAILED;
   }
-  kroStatus status = BuildJvmInitArgs(&JvmInitArgs());
+  status = BuildJvmInitArgs(&JvmInitArgs());
   if (status != KRO_OK) return status;
 
   Krnl::RefPtr<CkroEvent> readyEvent = Krnl::MakeRef<CkroEvent>();
