@@ -11,7 +11,8 @@ struct DatabaseSpec {
   std::string dbPath;    // UTF-8 path of the database file
   int32_t accessMode;    // must be 0 when `writable` is 0
   int32_t writable;      // 1: read/write, the file and the user tables are created
-  uint32_t maxSize;      // a larger file is deleted before it is opened; 0: no limit
+  uint32_t maxSize;      // writes that would pass it fail, a larger file is deleted
+                         // before it is opened; 0: no limit
 };
 
 }  // namespace krodb

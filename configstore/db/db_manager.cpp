@@ -1,13 +1,19 @@
 #include "configstore/db/db_manager.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "configstore/db/store_file_hook.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/path_ops.h"
+#include "platform/files/thread_error_code.h"
 #include "platform/text/string_compare.h"
 
 namespace krodb {
@@ -40,6 +46,37 @@ kroStatus DeleteDatabaseFile(const std::string& path) {
     if (s != KRO_OK) return s;
   }
   return KRO_OK;
+}
+
+// A writable database holds the user's settings and encrypted items: its
+// file is created 0600 whatever the umask, and an existing one that others
+// may read is tightened. SQLite gives its journals the database's mode.
+kroStatus MakePrivateFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    RecordErrno(errno);
+    return KRO_E_DECODE;
+  }
+  ::close(fd);
+  return RestrictToOwner(path.c_str());
+}
+
+// Caps the file at `maxSize` bytes: a write that would need more pages fails
+// with SQLITE_FULL and is rolled back, so a database this program writes
+// never grows past the size at which it would be deleted at the next open.
+// The file is at most `maxSize` bytes here, so the cap is never below its
+// current page count.
+kroStatus LimitDatabaseSize(sqlite3* connection, uint32_t maxSize) {
+  sqlite3_stmt* stmt = nullptr;
+  int64_t pageSize = 0;
+  if (sqlite3_prepare_v2(connection, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    pageSize = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  if (pageSize <= 0) return KRO_E_FAILED;
+  const int64_t pages = std::max<int64_t>(1, maxSize / pageSize);
+  return ExecPlain(connection, ("PRAGMA max_page_count=" + std::to_string(pages)).c_str());
 }
 
 kroStatus Bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
@@ -87,6 +124,10 @@ kroStatus OpenDatabase(const Krnl::RefPtr<DatabaseSpec>& spec, sqlite3** out) {
       return sized;
     }
   }
+  if (spec->writable == 1) {
+    const kroStatus made = MakePrivateFile(spec->dbPath);
+    if (made != KRO_OK) return made;
+  }
   const int flags = spec->writable == 1 ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
                                         : SQLITE_OPEN_READONLY;
   sqlite3* connection = nullptr;
@@ -94,6 +135,13 @@ kroStatus OpenDatabase(const Krnl::RefPtr<DatabaseSpec>& spec, sqlite3** out) {
   if (rc != SQLITE_OK || connection == nullptr) {
     sqlite3_close_v2(connection);
     return KRO_E_DECODE;
+  }
+  if (spec->maxSize != 0) {
+    const kroStatus limited = LimitDatabaseSize(connection, spec->maxSize);
+    if (limited != KRO_OK) {
+      sqlite3_close_v2(connection);
+      return limited;
+    }
   }
   if (spec->writable == 1) {
     const kroStatus created = CreateUserTables(connection);

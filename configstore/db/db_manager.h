@@ -23,9 +23,13 @@ kroStatus CreateUserTables(sqlite3* connection);
 // Empty name or path: KRO_E_INVALID_ARG; read-only with an access mode:
 // KRO_E_ACCESS_DENIED.
 kroStatus ValidateDatabaseSpecs(const std::vector<Krnl::RefPtr<DatabaseSpec>>& specs);
-// Deletes a file above `maxSize` (with its journal files) and opens the
-// database; a writable one gets the user tables. KRO_E_DECODE when SQLite
-// cannot open it. A connection whose open or table creation failed is closed.
+// Deletes a file above `maxSize` (with its journal files), opens the
+// database and caps it at `maxSize`: a write that would take the file past
+// it fails (KRO_E_FAILED from Execute) and changes nothing. A writable one's file is private to the user (created 0600, an
+// existing one's group and other bits taken away; KRO_E_ACCESS_DENIED when
+// that fails) and it gets the user tables. KRO_E_DECODE when the file cannot
+// be created or SQLite cannot open it. A connection whose open or table
+// creation failed is closed.
 kroStatus OpenDatabase(const Krnl::RefPtr<DatabaseSpec>& spec, sqlite3** out);
 // The statement texts joined with ";"; an empty list leaves `out` as it is.
 kroStatus JoinStatements(const std::vector<SqlStatement>& statements, std::string* out);

@@ -32,6 +32,18 @@ bool IsIdentifier(const std::string& s) {
 SqlValue Text(const std::string& s) { return SqlValue{false, 0, s}; }
 SqlValue Pattern(const std::string& s) { return Text(s.empty() ? "%" : s); }
 
+// A pattern that matches `s` itself under ESCAPE '\'; empty still matches all.
+SqlValue Literal(const std::string& s) {
+  if (s.empty()) return Pattern(s);
+  std::string escaped;
+  escaped.reserve(s.size() * 2);
+  for (const char c : s) {
+    if (c == '\\' || c == '%' || c == '_') escaped += '\\';
+    escaped += c;
+  }
+  return Text(escaped);
+}
+
 }  // namespace
 
 SqlStatement PlainSql(const std::string& text) { return SqlStatement{text, {}}; }
@@ -43,8 +55,9 @@ kroStatus BuildSelectSql(const std::string& table, const std::string& section,
   if (TooLong(kSelectTemplate, {&tableName, &section, &name, &value})) return KRO_E_TOO_LONG;
   if (!IsIdentifier(tableName)) return KRO_E_INVALID_ARG;
   out->text = "select * from " + tableName +
-              " where Section LIKE ? and Name LIKE ? and Value LIKE ?";
-  out->params = {Pattern(section), Pattern(name), Pattern(value)};
+              " where Section LIKE ? ESCAPE '\\' and Name LIKE ? ESCAPE '\\'"
+              " and Value LIKE ? ESCAPE '\\'";
+  out->params = {Literal(section), Literal(name), Literal(value)};
   return KRO_OK;
 }
 

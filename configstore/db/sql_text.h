@@ -2,8 +2,11 @@
 //
 // Every statement is a fixed text with `?` placeholders and the values bound
 // to them: a section, name or value is data and can never change what the
-// statement does. Section, name and value stay LIKE patterns in select and
-// delete statements ("%" any run, "_" any one character, ASCII case ignored).
+// statement does. A select finds items by their texts: a non-empty section,
+// name or value matches only itself, so "A_B" never finds "AXB". Delete
+// statements take them as LIKE patterns ("%" any run, "_" any one character),
+// so callers may delete by pattern. Both ignore ASCII case, and in both an
+// empty text matches everything.
 // The length rule of the store's original text form is kept: the template
 // and the parameters together may hold at most 4096 characters.
 #pragma once
@@ -32,7 +35,9 @@ inline constexpr const char* kCountRowsSql = "select count(ID) from Configuratio
 
 // `table` names the table to read; empty is "Configuration". Only plain
 // identifiers are accepted (KRO_E_INVALID_ARG otherwise): a table name cannot
-// be bound. Empty patterns match everything. KRO_E_TOO_LONG above the limit.
+// be bound. Each non-empty text is escaped (backslash, "%" and "_" get a
+// backslash before them) and compared with LIKE ... ESCAPE '\'.
+// KRO_E_TOO_LONG above the limit, which counts the texts as given.
 kroStatus BuildSelectSql(const std::string& table, const std::string& section,
                          const std::string& name, const std::string& value, SqlStatement* out);
 // Values are stored as given; an empty one stays empty.

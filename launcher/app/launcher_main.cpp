@@ -6,6 +6,7 @@
 #include "kernel/runtime/library.h"
 #include "launcher/app/java_application.h"
 #include "launcher/app/launcher_state.h"
+#include "launcher/app/user_folder.h"
 #include "launcher/javahost/class_loader_manager.h"
 #include "launcher/javahost/java_virtual_machine.h"
 #include "launcher/jvm/jvm_options.h"
@@ -13,8 +14,6 @@
 #include "launcher/messages/startup_messages.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/module_paths.h"
-#include "platform/files/path_ops.h"
-#include "platform/identity/user_identity.h"
 #include "platform/ini/ini_file.h"
 
 namespace {
@@ -52,19 +51,6 @@ kroStatus StartJavaVm(void* jvmLibrary, const Krnl::RefPtr<CkroEvent>& readyEven
   return *vm == nullptr ? KRO_E_NOT_INITIALISED : KRO_OK;
 }
 
-// ".korvalis" in the profile folder: made when absent, refused when a file.
-kroStatus EnsureUserFolder() {
-  std::string name;
-  std::string sid;
-  std::string profile;
-  GetUserIdentity(&name, &sid, &profile);
-  if (profile.empty()) return KRO_E_NO_VALUE;
-  const std::string folder = profile + "/" + KRO_USER_FOLDER_NAME;
-  int32_t type = 0;
-  if (!PathExists(folder.c_str(), &type)) return CreateDirectoryUtf8(folder.c_str(), true);
-  return type == KRO_PATH_DIRECTORY ? KRO_OK : KRO_E_DECODE;
-}
-
 // From the VM thread on; the local holders go on every path.
 kroStatus RunJavaApplication(void* jvmLibrary, const std::list<std::string>& archives,
                              const Krnl::RefPtr<CkroEvent>& readyEvent,
@@ -82,7 +68,8 @@ kroStatus RunJavaApplication(void* jvmLibrary, const std::list<std::string>& arc
   Krnl::RefPtr<kroJNI::CkroJavaEnvironment> environment =
       Krnl::MakeRef<kroJNI::CkroJavaEnvironment>();
   status = vmHolder->AttachEnvironment(environment);
-  if (status == KRO_OK) status = EnsureUserFolder();
+  std::string userFolder;
+  if (status == KRO_OK) status = EnsureUserFolder(&userFolder);
   if (status == KRO_OK) status = krodb::OpenConfigStore(&ReadStartupFile);
   if (status == KRO_OK) status = StartJavaApplication(environment);
   if (status == KRO_OK) status = WaitForTerminate();
@@ -111,10 +98,17 @@ kroStatus ReadBootArchives(std::list<std::string>* archives) {
 }
 
 kroStatus LauncherMain(int32_t, char**, char** processEnvironment) {
-  if (GlobalMutexHolder()->Acquire() != KRO_OK) {
+  // The lock lives in the settings folder, made here as the later step
+  // makes it and failing as that step fails.
+  std::string userFolder;
+  kroStatus status = EnsureUserFolder(&userFolder);
+  if (status != KRO_OK) return status;
+  status = GlobalMutexHolder()->Acquire(userFolder);
+  if (status == KRO_E_EXISTS) {
     ShowStartupError(KRO_MSG_ALREADY_RUNNING, nullptr);
     return KRO_E_FAILED;
   }
+  if (status != KRO_OK) return KRO_E_FAILED;
   if (EnterProgramDirectory() != KRO_OK) return KRO_E_FAILED;
 
   // Never freed: the VM lives until the process ends.
@@ -123,7 +117,7 @@ kroStatus LauncherMain(int32_t, char**, char** processEnvironment) {
     ShowStartupError(KRO_MSG_JRE_NOT_LOADED, nullptr);
     return KRO_E_FAILED;
   }
-  kroStatus status = BuildJvmInitArgs(&JvmInitArgs());
+  status = BuildJvmInitArgs(&JvmInitArgs());
   if (status != KRO_OK) return status;
 
   Krnl::RefPtr<CkroEvent> readyEvent = Krnl::MakeRef<CkroEvent>();

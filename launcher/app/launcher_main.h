@@ -16,19 +16,20 @@
 inline constexpr const char* KRO_JVM_LIBRARY_PATH = "jvm/lib/server/libjvm.so";
 inline constexpr const char* KRO_BOOT_CONFIG_FILE = "bootAC.cfg";
 inline constexpr const char* KRO_BOOT_ARCHIVE_SECTION = "Archives";
-inline constexpr const char* KRO_USER_FOLDER_NAME = ".korvalis";
 
 // 0 when LauncherMain returns KRO_OK, else 1.
 int RunLauncher(int32_t argumentCount, char** arguments, char** processEnvironment);
 
 // The whole start-up and the wait for the application's end (the arguments
-// are not read). Failures: KRO_E_FAILED (another instance: message 1013; the
-// directory cannot be made current; the VM library cannot be loaded: message
-// 1007), KRO_E_FILE_UNUSABLE ("bootAC.cfg" unusable: message 1002), the VM
+// are not read). The settings folder is made (as EnsureUserFolder does, with
+// its failures) before the single-instance lock is taken in it. Failures:
+// KRO_E_FAILED (another instance: message 1013; the lock file cannot be used;
+// the directory cannot be made current; the VM library cannot be loaded:
+// message 1007), KRO_E_FILE_UNUSABLE ("bootAC.cfg" unusable: message 1002), the VM
 // thread's status or KRO_E_NOT_INITIALISED, KRO_E_NO_VALUE (no profile
 // folder), KRO_E_DECODE (".korvalis" is no directory), and the statuses of
-// the class loader, the attach, the folder creation, the store and the
-// application.
+// the class loader, the attach, the folder's creation or tightening, the
+// store and the application.
 kroStatus LauncherMain(int32_t argumentCount, char** arguments, char** processEnvironment);
 
 // The store's file hook: the whole file (relative paths against the current

@@ -1,11 +1,8 @@
 #include "launcher/app/single_instance.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files/thread_error_code.h"
@@ -20,42 +17,12 @@ static_assert(sizeof kSingleInstanceName - 1 == 109, "the instance name has 109 
 namespace {
 
 constexpr char kGlobalPrefix[] = "Global\\";
-
-bool IsPrivateUserDirectory(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
-
-bool LockFolder(std::string* folder) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    *folder = runtime;
-    return true;
-  }
-  // Without a runtime folder: one of the user's own under /tmp, which nobody
-  // else may have made for us.
-  *folder = "/tmp/kro-" + std::to_string(::getuid());
-  if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
-    RecordErrno(errno);
-    return false;
-  }
-  if (!IsPrivateUserDirectory(*folder)) {
-    RecordErrno(EACCES);
-    return false;
-  }
-  return true;
-}
+static_assert(sizeof kGlobalPrefix - 1 == 7);
 
 }  // namespace
 
-static_assert(sizeof kGlobalPrefix - 1 == 7);
-
-bool SingleInstanceLockPath(std::string* path) {
-  std::string folder;
-  if (!LockFolder(&folder)) return false;
-  *path = folder + "/" + (kSingleInstanceName + (sizeof kGlobalPrefix - 1)) + ".lock";
-  return true;
+std::string SingleInstanceLockPath(const std::string& folder) {
+  return folder + "/" + (kSingleInstanceName + (sizeof kGlobalPrefix - 1)) + ".lock";
 }
 
 CkroGlobalMutex::~CkroGlobalMutex() { Close(); }
@@ -65,10 +32,9 @@ void CkroGlobalMutex::Close() {
   handle = -1;
 }
 
-kroStatus CkroGlobalMutex::Acquire() {
+kroStatus CkroGlobalMutex::Acquire(const std::string& folder) {
   if (handle >= 0) return KRO_OK;
-  std::string path;
-  if (!SingleInstanceLockPath(&path)) return KRO_E_FAILED;
+  const std::string path = SingleInstanceLockPath(folder);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     RecordErrno(errno);
@@ -79,9 +45,10 @@ kroStatus CkroGlobalMutex::Acquire() {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
-    RecordErrno(errno);
+    const int error = errno;
+    RecordErrno(error);
     ::close(fd);
-    return KRO_E_FAILED;
+    return error == EWOULDBLOCK ? KRO_E_EXISTS : KRO_E_FAILED;
   }
   handle = fd;
   return KRO_OK;

@@ -1,8 +1,9 @@
 // The single-instance guard of the configuration program: an exclusive
-// flock on a lock file named after the program's fixed instance name, in
-// $XDG_RUNTIME_DIR (else in a private folder of the user's under /tmp). The
-// lock goes with the descriptor: closing it, or the end of the process,
-// lets the next instance start.
+// flock on a lock file named after the program's fixed instance name, in the
+// user's settings folder beside the databases, so every start of the user's
+// finds the same lock whatever its environment. The lock goes with the
+// descriptor: closing it, or the end of the process, lets the next instance
+// start.
 #pragma once
 
 #include <string>
@@ -21,10 +22,11 @@ class CkroGlobalMutex {
   CkroGlobalMutex(const CkroGlobalMutex&) = delete;
   CkroGlobalMutex& operator=(const CkroGlobalMutex&) = delete;
 
-  // Takes the lock atomically; the descriptor is close-on-exec, so a started
-  // program does not inherit it. KRO_OK; KRO_E_FAILED when another instance
-  // holds it or the lock file cannot be opened (details in the ErrorRecord).
-  kroStatus Acquire();
+  // Takes the lock in `folder` (the user's settings folder) atomically; the
+  // descriptor is close-on-exec, so a started program does not inherit it.
+  // KRO_OK; KRO_E_EXISTS when another instance holds it; KRO_E_FAILED when
+  // the lock file cannot be opened or locked (details in the ErrorRecord).
+  kroStatus Acquire(const std::string& folder);
   bool IsHeld() const { return handle >= 0; }
   void Close();
 
@@ -32,8 +34,6 @@ class CkroGlobalMutex {
   int handle = -1;
 };
 
-// The lock file's path: the folder (XDG_RUNTIME_DIR when it is an absolute
-// path, else /tmp/kro-<uid>, created 0700 and checked to be the user's own
-// private directory) + "/" + the name without "Global\" + ".lock". False when
-// no usable folder exists.
-bool SingleInstanceLockPath(std::string* path);
+// The lock file's path: `folder` + "/" + the name without "Global\" +
+// ".lock".
+std::string SingleInstanceLockPath(const std::string& folder);

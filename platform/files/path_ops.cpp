@@ -7,6 +7,27 @@
 #include "platform/files/file_lock.h"
 #include "platform/files/thread_error_code.h"
 
+namespace {
+
+// Records a failed directory or mode change and gives its status.
+kroStatus RecordedPathError(int error) {
+  RecordErrno(error);
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return KRO_E_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+      return KRO_E_ACCESS_DENIED;
+    case EEXIST:
+      return KRO_E_EXISTS;
+    default:
+      return KRO_E_FAILED;
+  }
+}
+
+}  // namespace
+
 kroStatus GetPathType(const char* path, int32_t* type) {
   if (path == nullptr || type == nullptr) return KRO_E_INVALID_ARG;
   struct stat info;
@@ -63,6 +84,20 @@ int32_t ApplyDirectoryAcl(const char* path) {
   return 0;
 }
 
+kroStatus RestrictToOwner(const char* path) {
+  if (path == nullptr) return KRO_E_INVALID_ARG;
+  struct stat info;
+  int error = 0;
+  if (::stat(path, &info) != 0) {
+    error = errno;
+  } else if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 &&
+             ::chmod(path, info.st_mode & S_IRWXU) != 0) {
+    error = errno;
+  }
+  if (error == 0) return KRO_OK;
+  return RecordedPathError(error);
+}
+
 kroStatus CreateDirectoryUtf8(const char* path, bool withoutAcl) {
   if (path == nullptr) return KRO_E_INVALID_ARG;
   int error = 0;
@@ -73,17 +108,5 @@ kroStatus CreateDirectoryUtf8(const char* path, bool withoutAcl) {
     error = GetThreadErrorCode();
   }
   if (error == 0) return KRO_OK;
-  RecordErrno(error);
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return KRO_E_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-      return KRO_E_ACCESS_DENIED;
-    case EEXIST:
-      return KRO_E_EXISTS;
-    default:
-      return KRO_E_FAILED;
-  }
+  return RecordedPathError(error);
 }

@@ -32,3 +32,8 @@ kroStatus CreateDirectoryUtf8(const char* path, bool withoutAcl);
 // Gives the directory mode 0700: full access for its owner, none for others.
 // 0 or -1.
 int32_t ApplyDirectoryAcl(const char* path);
+// Takes every group and other permission away from a file or directory
+// (symbolic links followed) that has any; the owner's bits stay. KRO_OK;
+// KRO_E_INVALID_ARG for NULL; KRO_E_PATH_NOT_FOUND when it does not exist;
+// KRO_E_ACCESS_DENIED when its mode cannot be changed; else KRO_E_FAILED.
+kroStatus RestrictToOwner(const char* path);

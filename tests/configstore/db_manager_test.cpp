@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 #include "configstore/db/store_file_hook.h"
 #include "platform/files/file_handle.h"
@@ -92,22 +93,35 @@ TEST_F(DbManagerTest, ValuesAreDataNotSql) {
   ASSERT_EQ(result->rows.size(), 1u);
 }
 
-TEST_F(DbManagerTest, EmptyPatternsMatchEveryRowAndLikeStaysALike) {
-  ASSERT_EQ(Insert("A", "one", "1"), KRO_OK);
-  ASSERT_EQ(Insert("a", "two", "2"), KRO_OK);
-  ASSERT_EQ(Insert("B", "three", "3"), KRO_OK);
+// A select matches texts literally, a delete as patterns; both ignore ASCII
+// case and take an empty text as "any".
+TEST_F(DbManagerTest, SelectMatchesTextsAndDeleteMatchesPatterns) {
+  const std::vector<Row> rows = {
+      {"A", "one", "1"}, {"a", "two", "2"}, {"B", "three", "3"}, {"_", "t%", "4"}};
+  for (const auto& [s, n, v] : rows) ASSERT_EQ(Insert(s, n, v), KRO_OK);
   struct Case {
     const char* section;
     const char* name;
-    size_t rows;
+    size_t selected;
+    size_t deleted;
   };
-  const Case cases[] = {{"", "", 3}, {"a", "", 2}, {"_", "t%", 2}, {"B", "one", 0}};
+  const Case cases[] = {
+      {"", "", 4, 4}, {"a", "", 2, 2}, {"_", "t%", 1, 3}, {"_", "T%", 1, 3}, {"B", "one", 0, 0},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.name);
     SqlStatement select;
     ASSERT_EQ(BuildSelectSql("", c.section, c.name, "", &select), KRO_OK);
     Krnl::RefPtr<ExecResult> result;
     ASSERT_EQ(Run("HXUSER", select, &result), KRO_OK);
-    EXPECT_EQ(result->rows.size(), c.rows) << c.section << "/" << c.name;
+    EXPECT_EQ(result->rows.size(), c.selected);
+
+    SqlStatement remove;
+    ASSERT_EQ(BuildDeleteSql(c.section, c.name, "", &remove), KRO_OK);
+    ASSERT_EQ(Run("HXUSER", remove), KRO_OK);
+    EXPECT_EQ(kro_test::ReadRows(folders_.UserDb(), "Configuration").size(), 4 - c.deleted);
+    ASSERT_EQ(Run("HXUSER", PlainSql("delete from Configuration")), KRO_OK);
+    for (const auto& [s, n, v] : rows) ASSERT_EQ(Insert(s, n, v), KRO_OK);
   }
 }
 
@@ -184,6 +198,46 @@ TEST(OpenDatabase, SizeLimitDeletesLargerFilesWithTheirJournals) {
     std::filesystem::remove(path);
     std::filesystem::remove(path + "-journal");
   }
+}
+
+// The user database is private whatever the umask: made 0600, an existing
+// wider file tightened, and the journal of a write no wider than the file.
+TEST(OpenDatabase, WritableDatabaseFileIsPrivateToTheUser) {
+  kro_test::StoreFolders folders;
+  const std::string path = folders.UserDb();
+  const auto modeOf = [](const std::string& p) {
+    struct stat info;
+    return ::stat(p.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+  };
+  const mode_t previousUmask = ::umask(0);
+  struct Case {
+    const char* name;
+    int existingMode;  // -1: no file yet
+  };
+  for (const Case c : {Case{"new file", -1}, Case{"0644 file", 0644}, Case{"0666 file", 0666}}) {
+    std::filesystem::remove(path);
+    if (c.existingMode >= 0) {
+      sqlite3* plain = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &plain), SQLITE_OK);
+      kro_test::Exec(plain, "create table Other (x)");
+      sqlite3_close(plain);
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(OpenDatabase(Spec("HXUSER", path, 2, 1, 51200), &db), KRO_OK) << c.name;
+    EXPECT_EQ(modeOf(path), 0600u) << c.name;
+    kro_test::Exec(db, "begin; insert into Configuration (Section,Name,Value) values ('s','n','v')");
+    EXPECT_EQ(modeOf(path + "-journal"), 0600u) << c.name;
+    kro_test::Exec(db, "commit");
+    sqlite3_close(db);
+  }
+  ::umask(previousUmask);
+  // The read-only system database is not the store's to change.
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(OpenDatabase(Spec("HXSYSTEM", path, 0, 0, 0), &db), KRO_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(modeOf(path), 0644u);
 }
 
 TEST(OpenDatabase, SpecsAndPathsThatCannotOpen) {

@@ -1,6 +1,7 @@
 #include "configstore/store/persistent_manager.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,15 +128,51 @@ TEST_F(StoreTest, PropertyOperations) {
   EXPECT_EQ(value, "fr");
   EXPECT_EQ(store.SetUserProperty("Nowhere", "", "v"), KRO_E_INVALID_ARG);
   EXPECT_EQ(store.GetUserProperty("GLOBAL", "Missing", &value), KRO_E_NO_VALUE);
-  // Names are LIKE patterns when a row is looked up.
-  EXPECT_EQ(store.GetUserProperty("GLOBAL", "%", &value), KRO_E_AMBIGUOUS);
-  EXPECT_EQ(store.SetUserProperty("GLOBAL", "%", "x"), KRO_E_AMBIGUOUS);
+  // A name is matched as it stands: "%" is no wildcard.
+  EXPECT_EQ(store.GetUserProperty("GLOBAL", "%", &value), KRO_E_NO_VALUE);
   ASSERT_EQ(store.DelUserProperty("GLOBAL", "Theme", ""), KRO_OK);
   EXPECT_EQ(store.GetUserProperty("GLOBAL", "Theme", &value), KRO_E_NO_VALUE);
   ASSERT_EQ(store.DelUserProperty("", "", ""), KRO_OK);
   EXPECT_TRUE(UserRows().empty());
   EXPECT_EQ(store.Close(), KRO_OK);
   EXPECT_TRUE(store.IsOpen());
+}
+
+// Set and get find the item whose section and name are the texts given (ASCII
+// case aside): LIKE characters in them never reach another row.
+TEST_F(StoreTest, SetAndGetTouchOnlyTheNamedItem) {
+  System({{"Sec", "AXB", "x-value"}, {"Sec", "A\\B", "backslash"}, {"Sec", "Plain", "p"}});
+  CkroPersistentManager store;
+  ASSERT_EQ(store.Open(&ReadWholeFileUtf8), KRO_OK);
+  const auto seeded = UserRows();
+  std::string value;
+  for (const char* name : {"A_B", "%", "A%", "_", "A\\\\B", "Plai_"}) {
+    EXPECT_EQ(store.GetUserProperty("Sec", name, &value), KRO_E_NO_VALUE) << name;
+  }
+  EXPECT_EQ(store.GetUserProperty("S_c", "AXB", &value), KRO_E_NO_VALUE);
+  EXPECT_EQ(UserRows(), seeded);
+
+  // New items beside the ones their names would match as patterns.
+  ASSERT_EQ(store.SetUserProperty("Sec", "A_B", "underscore"), KRO_OK);
+  ASSERT_EQ(store.SetUserProperty("Sec", "%", "percent"), KRO_OK);
+  ASSERT_EQ(store.SetUserProperty("S%", "AXB", "other section"), KRO_OK);
+  EXPECT_EQ(UserRows(), Concat(seeded, {{"Sec", "A_B", "underscore"},
+                                        {"Sec", "%", "percent"},
+                                        {"S%", "AXB", "other section"}}));
+  // Updates go to exactly that row; ASCII case is still ignored.
+  ASSERT_EQ(store.SetUserProperty("Sec", "a_b", "underscore 2"), KRO_OK);
+  ASSERT_EQ(store.SetUserProperty("SEC", "%", "percent 2"), KRO_OK);
+  const std::pair<const char*, const char*> expected[] = {
+      {"AXB", "x-value"}, {"A\\B", "backslash"}, {"A_B", "underscore 2"}, {"%", "percent 2"},
+      {"Plain", "p"},
+  };
+  for (const auto& [name, wanted] : expected) {
+    ASSERT_EQ(store.GetUserProperty("Sec", name, &value), KRO_OK) << name;
+    EXPECT_EQ(value, wanted) << name;
+  }
+  ASSERT_EQ(store.GetUserProperty("S%", "AXB", &value), KRO_OK);
+  EXPECT_EQ(value, "other section");
+  EXPECT_EQ(UserRows().size(), seeded.size() + 3);
 }
 
 TEST_F(StoreTest, DuplicateRowsAreAmbiguous) {
@@ -182,6 +219,51 @@ TEST_F(StoreTest, KilledWriterLosesNoCommittedSetting) {
     ASSERT_EQ(store.GetUserProperty("Kill", "k" + std::to_string(i), &value), KRO_OK) << i;
     EXPECT_EQ(value, std::to_string(i));
   }
+}
+
+// The user database never grows past its size limit: the set that would take
+// it there fails and changes nothing, so the next start finds every setting
+// the earlier sets reported stored.
+TEST_F(StoreTest, WritesStopAtTheSizeLimitAndEverySettingSurvivesARestart) {
+  System({{"GLOBAL", "Language", "de"}});
+  std::map<std::string, std::string> stored = {{"Language", "de"}};
+  const std::string filler(1000, 'v');
+  {
+    CkroPersistentManager store;
+    ASSERT_EQ(store.Open(&ReadWholeFileUtf8), KRO_OK);
+    kroStatus status = KRO_OK;
+    int i = 0;
+    for (; i < 1000 && status == KRO_OK; ++i) {
+      const std::string name = "k" + std::to_string(i);
+      status = store.SetUserProperty("GLOBAL", name, filler + name);
+      if (status == KRO_OK) stored[name] = filler + name;
+    }
+    ASSERT_EQ(status, KRO_E_FAILED) << "no set refused after " << i;
+    EXPECT_GT(stored.size(), 20u);
+    EXPECT_LE(std::filesystem::file_size(folders_.UserDb()), 51200u);
+    std::string value;
+    EXPECT_EQ(store.GetUserProperty("GLOBAL", "k" + std::to_string(i - 1), &value), KRO_E_NO_VALUE);
+    // An update too large for the room left keeps the old value.
+    EXPECT_EQ(store.SetUserProperty("GLOBAL", "Language", std::string(20000, 'x')), KRO_E_FAILED);
+    ASSERT_EQ(store.GetUserProperty("GLOBAL", "Language", &value), KRO_OK);
+    EXPECT_EQ(value, "de");
+    // Room freed by deletes is used again.
+    for (const char* name : {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7"}) {
+      ASSERT_EQ(store.DelUserProperty("GLOBAL", name, ""), KRO_OK);
+      stored.erase(name);
+    }
+    ASSERT_EQ(store.SetUserProperty("GLOBAL", "after", "delete"), KRO_OK);
+    stored["after"] = "delete";
+  }
+  EXPECT_LE(std::filesystem::file_size(folders_.UserDb()), 51200u);
+  CkroPersistentManager store;
+  ASSERT_EQ(store.Open(&ReadWholeFileUtf8), KRO_OK);
+  for (const auto& [name, wanted] : stored) {
+    std::string value;
+    ASSERT_EQ(store.GetUserProperty("GLOBAL", name, &value), KRO_OK) << name;
+    EXPECT_EQ(value, wanted) << name;
+  }
+  EXPECT_EQ(UserRows().size(), stored.size() + 3);  // and the three version rows
 }
 
 // The database the build ships: a first start seeds it, the next keeps it.

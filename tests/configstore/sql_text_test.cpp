@@ -3,19 +3,41 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 using namespace krodb;
 
 namespace {
 
-TEST(SqlText, SelectBindsPatternsAndDefaultsTheTable) {
+TEST(SqlText, SelectBindsEscapedTextsAndDefaultsTheTable) {
   SqlStatement s;
   ASSERT_EQ(BuildSelectSql("", "", "n'ame", "", &s), KRO_OK);
-  EXPECT_EQ(s.text, "select * from Configuration where Section LIKE ? and Name LIKE ? and Value LIKE ?");
+  EXPECT_EQ(s.text,
+            "select * from Configuration where Section LIKE ? ESCAPE '\\' and Name LIKE ? "
+            "ESCAPE '\\' and Value LIKE ? ESCAPE '\\'");
   ASSERT_EQ(s.params.size(), 3u);
   EXPECT_EQ(s.params[0].text, "%");
   EXPECT_EQ(s.params[1].text, "n'ame");
   EXPECT_EQ(s.params[2].text, "%");
+
+  // Each LIKE character of a non-empty text is escaped; the statement text
+  // never changes with the input.
+  const std::pair<const char*, const char*> escapes[] = {
+      {"A_B", "A\\_B"}, {"50%", "50\\%"}, {"a\\b", "a\\\\b"}, {"%_\\", "\\%\\_\\\\"},
+      {"plain", "plain"}, {"Grüße", "Grüße"},
+  };
+  const std::string fixedText = s.text;
+  for (const auto& [given, bound] : escapes) {
+    ASSERT_EQ(BuildSelectSql("", given, given, given, &s), KRO_OK) << given;
+    EXPECT_EQ(s.text, fixedText) << given;
+    for (const SqlValue& p : s.params) EXPECT_EQ(p.text, bound) << given;
+  }
+  // Delete statements keep their texts as patterns.
+  ASSERT_EQ(BuildDeleteSql("A_B", "", "50%", &s), KRO_OK);
+  EXPECT_EQ(s.text, "delete from Configuration where Section LIKE ? and Name LIKE ? and Value LIKE ?");
+  EXPECT_EQ(s.params[0].text, "A_B");
+  EXPECT_EQ(s.params[1].text, "%");
+  EXPECT_EQ(s.params[2].text, "50%");
 }
 
 TEST(SqlText, TableMustBeAnIdentifier) {
@@ -41,6 +63,9 @@ TEST(SqlText, LengthLimitAtTheBoundary) {
     const size_t room = 4096 - selectTemplate - table.size();
     EXPECT_EQ(BuildSelectSql(table, std::string(room, 'a'), "", "", &s), KRO_OK);
     EXPECT_EQ(BuildSelectSql(table, std::string(room + 1, 'a'), "", "", &s), KRO_E_TOO_LONG);
+    // Escaping doubles these texts; the limit counts them as given.
+    EXPECT_EQ(BuildSelectSql(table, std::string(room, '%'), "", "", &s), KRO_OK);
+    EXPECT_EQ(BuildSelectSql(table, "", std::string(room + 1, '_'), "", &s), KRO_E_TOO_LONG);
   }
   {
     const size_t room = 4096 - insertTemplate;

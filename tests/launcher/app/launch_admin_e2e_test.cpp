@@ -1,12 +1,14 @@
 // The installed configuration program run end to end: a real Java VM from
 // "jvm", the test AdminClient in "extac", the settings store in the
-// temporary profile folder, the autostart entry in XDG_CONFIG_HOME, the lock
-// in XDG_RUNTIME_DIR and the stand-in "kroLauncher".
+// temporary profile folder (with the single-instance lock), the autostart
+// entry in XDG_CONFIG_HOME and the stand-in "kroLauncher".
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 #include "tests/launcher/app/program_run.h"
 #include "tests/launcher/messages/xvfb_display.h"
@@ -129,6 +131,46 @@ TEST_F(LaunchAdminTest, RunsTheApplicationAndRefusesASecondInstance) {
   EXPECT_TRUE(ExitedWith(WaitProgram(third.pid, kStartLimit), 0)) << ReadTextFile(third.outputPath);
 }
 
+// One instance per user whatever the session's environment: a start with
+// XDG_RUNTIME_DIR and one without (as after su or ssh) find the same lock.
+TEST_F(LaunchAdminTest, SecondInstanceIsRefusedWithOrWithoutRuntimeFolder) {
+  SKIP_WITHOUT_VM();
+  struct Case {
+    const char* name;
+    bool firstHasRuntime;
+  };
+  for (const Case c : {Case{"first with, second without", true},
+                       Case{"first without, second with", false}}) {
+    SCOPED_TRACE(c.name);
+    RemoveProgramDir(dir);
+    SetUp();
+    auto firstEnv = BaseEnvironment(dir, control, "wait");
+    const std::string otherControl = dir.root + "/control2";
+    fs::create_directory(otherControl);
+    auto secondEnv = BaseEnvironment(dir, otherControl, "wait");
+    (c.firstHasRuntime ? secondEnv : firstEnv).erase("XDG_RUNTIME_DIR");
+    ProgramRun first = Start(firstEnv, "first.out");
+    ASSERT_TRUE(WaitForFile(control + "/ready", kStartLimit)) << ReadTextFile(first.outputPath);
+    ProgramRun second = Start(secondEnv, "second.out");
+    EXPECT_TRUE(ExitedWith(WaitProgram(second.pid, kEndLimit), 1))
+        << ReadTextFile(second.outputPath);
+    EXPECT_NE(ReadTextFile(second.outputPath).find(kAlreadyRunning), std::string::npos)
+        << ReadTextFile(second.outputPath);
+    EXPECT_FALSE(fs::exists(otherControl + "/ready"));
+    EXPECT_TRUE(IsRunning(first.pid));
+    std::vector<std::string> locks;
+    for (const auto& entry : fs::directory_iterator(dir.home + "/.korvalis")) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > 8 && name.compare(name.size() - 8, 8, "_AC.lock") == 0) {
+        locks.push_back(name);
+      }
+    }
+    EXPECT_EQ(locks.size(), 1u);
+    WriteTextFile(control + "/release", "");
+    EXPECT_TRUE(ExitedWith(WaitProgram(first.pid, kEndLimit), 0)) << ReadTextFile(first.outputPath);
+  }
+}
+
 // A terminate sent while showAdminClient still runs is not lost.
 TEST_F(LaunchAdminTest, TerminateBeforeShowReturnsEndsTheProgram) {
   SKIP_WITHOUT_VM();
@@ -136,6 +178,36 @@ TEST_F(LaunchAdminTest, TerminateBeforeShowReturnsEndsTheProgram) {
   const int status = WaitProgram(run.pid, kStartLimit);
   EXPECT_TRUE(ExitedWith(status, 0)) << status << "\n" << ReadTextFile(run.outputPath);
   EXPECT_TRUE(fs::is_directory(dir.home + "/.korvalis"));
+}
+
+// Under a umask that takes nothing away, the settings folder and the user
+// database are private to the user, whether the program makes them or finds
+// them readable by others.
+TEST_F(LaunchAdminTest, SettingsFolderAndDatabaseArePrivate) {
+  SKIP_WITHOUT_VM();
+  struct Case {
+    const char* name;
+    bool existing;
+  };
+  for (const Case c : {Case{"made by the program", false}, Case{"found wide open", true}}) {
+    SCOPED_TRACE(c.name);
+    RemoveProgramDir(dir);
+    SetUp();
+    const std::string folder = dir.home + "/.korvalis";
+    if (c.existing) {
+      fs::create_directory(folder);
+      WriteTextFile(folder + "/hxuser.db", "");
+      fs::permissions(folder, fs::perms(0755));
+      fs::permissions(folder + "/hxuser.db", fs::perms(0644));
+    }
+    const mode_t previousUmask = ::umask(0);
+    ProgramRun run = Start("early", control, "run.out");
+    ::umask(previousUmask);
+    EXPECT_TRUE(ExitedWith(WaitProgram(run.pid, kStartLimit), 0)) << ReadTextFile(run.outputPath);
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(folder + "/hxuser.db").permissions(), fs::perms(0600));
+    EXPECT_NE(UserValue("HXUSERDB", "MAJOR"), "<none>");
+  }
 }
 
 TEST_F(LaunchAdminTest, ShowsTheSwingSideOnADisplay) {
@@ -194,7 +266,7 @@ const FailureCase kFailures[] = {
      [](const ProgramDir& d) { FakeJvm(d, KRO_FAKE_JVM_NO_CREATE); }, "wait", kNoCreateFunction},
     {"jvm_creation_fails", false,
      [](const ProgramDir& d) { FakeJvm(d, KRO_FAKE_JVM_CREATE_FAILS); }, "wait", kNoVmInstance},
-    {"user_folder_is_a_file", true,
+    {"user_folder_is_a_file", false,
      [](const ProgramDir& d) { WriteTextFile(d.home + "/.korvalis", "a file"); }, "wait", nullptr},
     {"show_returns_non_zero", true, [](const ProgramDir&) {}, "fail", nullptr},
     {"archive_missing", true,

@@ -145,30 +145,26 @@ TEST(BootArchivesTest, StartupFileHookReadsWholeFilesAndRefusesNull) {
   EXPECT_NE(ReadStartupFile((dir.path + "/absent").c_str(), &bytes), KRO_OK);
 }
 
+// The lock file sits in the folder given (the settings folder); a held lock
+// is told apart from a lock file that cannot be used.
 TEST(SingleInstanceTest, SecondHolderIsRefusedUntilTheFirstCloses) {
   TempDir dir;
-  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path);
-  std::string path;
-  ASSERT_TRUE(SingleInstanceLockPath(&path));
+  const std::string path = SingleInstanceLockPath(dir.path);
   EXPECT_EQ(path.rfind(dir.path + "/", 0), 0u);
   EXPECT_EQ(path.find('\\'), std::string::npos);
 
   CkroGlobalMutex first;
   CkroGlobalMutex second;
-  ASSERT_EQ(first.Acquire(), KRO_OK);
-  EXPECT_EQ(second.Acquire(), KRO_E_FAILED);
+  ASSERT_EQ(first.Acquire(dir.path), KRO_OK);
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(second.Acquire(dir.path), KRO_E_EXISTS);
   EXPECT_FALSE(second.IsHeld());
   first.Close();
-  EXPECT_EQ(second.Acquire(), KRO_OK);
-}
+  EXPECT_EQ(second.Acquire(dir.path), KRO_OK);
 
-TEST(SingleInstanceTest, WithoutRuntimeFolderUsesAPrivateFolderUnderTmp) {
-  ::unsetenv("XDG_RUNTIME_DIR");
-  std::string path;
-  ASSERT_TRUE(SingleInstanceLockPath(&path));
-  const std::string folder = "/tmp/kro-" + std::to_string(::getuid());
-  EXPECT_EQ(path.rfind(folder + "/", 0), 0u) << path;
-  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  CkroGlobalMutex third;
+  EXPECT_EQ(third.Acquire(dir.path + "/absent"), KRO_E_FAILED);
+  EXPECT_FALSE(third.IsHeld());
 }
 
 TEST(AutostartTest, SetQueryAndRemoveTheEntry) {

@@ -70,7 +70,11 @@ std::map<std::string, std::string> BaseEnvironment(const ProgramDir& dir,
   env["KRO_TEST_CONTROL_DIR"] = controlDir;
   // Removed before the VM starts; the client launcher must still see it.
   env["JAVA_HOME"] = "/opt/kro-test-java-home";
-  if (!KRO_TEST_SANITIZED) env["LD_PRELOAD"] = KRO_TEST_PROFILE_PRELOAD;
+  // The profile folder comes from the preload in every build: the program
+  // makes its settings folder and lock there at its first step. A sanitized
+  // program lets a library come before the sanitizer's run time.
+  env["LD_PRELOAD"] = KRO_TEST_PROFILE_PRELOAD;
+  if (KRO_TEST_SANITIZED) env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
   return env;
 }
 

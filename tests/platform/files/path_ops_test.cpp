@@ -81,6 +81,37 @@ TEST(PathOpsTest, CreateDirectoryTable) {
   EXPECT_EQ(GetThreadErrorCode(), ENOENT);
 }
 
+// Group and other bits go, the owner's stay; a private path is left alone.
+TEST(PathOpsTest, RestrictToOwnerTable) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    bool directory;
+    mode_t before;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"dir", true, 0755, 0700},   {"open-dir", true, 0777, 0700},
+      {"private-dir", true, 0700, 0700}, {"file", false, 0644, 0600},
+      {"all-file", false, 0666, 0600}, {"read-only-file", false, 0444, 0400},
+      {"private-file", false, 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.directory ? dir / c.name : dir.Write(c.name, "x");
+    if (c.directory) {
+      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << c.name;
+    }
+    ASSERT_EQ(::chmod(path.c_str(), c.before), 0) << c.name;
+    EXPECT_EQ(RestrictToOwner(path.c_str()), KRO_OK) << c.name;
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 07777, c.after) << c.name;
+  }
+  EXPECT_EQ(RestrictToOwner((dir / "none").c_str()), KRO_E_PATH_NOT_FOUND);
+  EXPECT_EQ(GetThreadErrorCode(), ENOENT);
+  EXPECT_EQ(RestrictToOwner(nullptr), KRO_E_INVALID_ARG);
+}
+
 TEST(PathOpsTest, PathType) {
   TempDir dir;
   const std::string file = dir.Write("file", "x");
