@@ -184,7 +184,7 @@ TEST_F(JavaLibrariesTest, WithoutTheApplicationClassOrTheVm) {
   EXPECT_FALSE(Env()->ExceptionCheck());
 }
 
-// A current directory far longer than the old 259-character limit.
+// A current directory far longer than a 259-character path buffer holds.
 TEST_F(JavaLibrariesTest, ALongCurrentDirectoryIsThePrefix) {
   MakeLoader({KRO_TEST_VENDOR_CLASSES});
   ASSERT_EQ(Init(), KRO_OK);
