@@ -83,13 +83,12 @@ inline void AppendXmlEscaped(std::string& out, uint32_t cp, const XmlEscapeRules
       if (rules.apostrophe) { out += "&apos;"; return; }
       break;
     case '\t':
-      if (rules.whitespaceReferences) { out += "&#9;"; return; }
-      break;
     case '\n':
-      if (rules.whitespaceReferences) { out += "&#10;"; return; }
-      break;
     case '\r':
-      if (rules.whitespaceReferences) { out += "&#13;"; return; }
+      if (rules.whitespaceReferences) {
+        out += cp == '\t' ? "&#9;" : cp == '\n' ? "&#10;" : "&#13;";
+        return;
+      }
       break;
     default: break;
   }
