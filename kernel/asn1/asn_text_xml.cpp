@@ -4,6 +4,7 @@
 
 #include "kernel/asn1/tags.h"
 #include "kernel/asn1/utf8.h"
+#include "kernel/core/xml_escape.h"
 
 namespace Krnl {
 namespace {
@@ -104,14 +105,7 @@ void AppendUnit(const Unit& unit, std::string& out) {
     out += unit.literal;
     return;
   }
-  switch (unit.cp) {
-    case '&': out += "&amp;"; return;
-    case '"': out += "&quot;"; return;
-    case '<': out += "&lt;"; return;
-    case '>': out += "&gt;"; return;
-    default: break;
-  }
-  AppendUtf8(out, IsXmlChar(unit.cp) ? unit.cp : kReplacement);
+  AppendXmlEscaped(out, unit.cp, {});
 }
 
 }  // namespace

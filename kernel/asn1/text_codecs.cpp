@@ -2,11 +2,11 @@
 
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
 #include <cryptopp/integer.h>
 
 #include "kernel/asn1/der_header.h"
 #include "kernel/asn1/oid_text.h"
+#include "kernel/core/hex_text.h"
 #include "kernel/runtime/event_mutex.h"
 
 namespace Krnl {
@@ -33,18 +33,10 @@ void Base64Decode(const char* text, int64_t length, std::string& out) {
   out += decoded;
 }
 
-// A plain table loop: the same text as a HexEncoder pipeline, without its
-// allocations (revocation lookups hex-encode every answer).
 void HexEncodeBytes(const void* data, int64_t length, std::string& out) {
   if (data == nullptr || length <= 0) return;
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  std::string encoded(static_cast<size_t>(length) * 2, '\0');
-  for (size_t i = 0; i < static_cast<size_t>(length); ++i) {
-    encoded[2 * i] = kDigits[bytes[i] >> 4];
-    encoded[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-  }
-  out = std::move(encoded);
+  // A fresh string: `data` may point into `out`.
+  out = HexOf(std::string_view(static_cast<const char*>(data), static_cast<size_t>(length)));
 }
 
 std::string HexText(const std::string& bytes) {

@@ -38,11 +38,6 @@ inline constexpr kroStatus KRO_E_FILE_UNUSABLE = 0xE120F000u;
 inline constexpr kroStatus KRO_E_SHARING_VIOLATION = 0xE1401004u;
 inline constexpr kroStatus KRO_E_READER_BUSY = 0xE404530Du;
 
-// Failures carry 0xE in their top four bits.
-constexpr bool KroFailed(kroStatus s) { return (s >> 28) == 0xEu; }
-
-// Calling-convention marker of exported functions; empty outside 32-bit Windows.
-#define KRO_STDCALL
 // Marks a symbol for the dynamic symbol table; each module's version script
 // still decides what is finally exported.
 #define KRO_EXPORT extern "C" __attribute__((visibility("default")))

@@ -37,7 +37,6 @@ using ArchiveList = std::list<Krnl::RefPtr<ArchiveEntry>>;
 // The binary names of the Java classes the manager relies on.
 inline constexpr const char* KRO_CLASS_LOADER_CLASS = "com/brenhold/cls/AESSecuredClassLoader";
 inline constexpr const char* KRO_CLASS_LOADER_PROXY_CLASS = "com/brenhold/cls/ClassLoaderProxy";
-inline constexpr const char* KRO_SECURE_CLASS_LOADER_CLASS = "com/brenhold/cls/SecureClassLoader";
 inline constexpr const char* KRO_LOG_NATIVE_CLASS = "com/brenhold/cls/LogNative";
 inline constexpr const char* KRO_RESOURCE_MANAGER_CLASS = "com/brenhold/cls/IMemoryResourceManager";
 

@@ -37,7 +37,6 @@ class CkroJavaVirtualMachine {
 
   // KRO_E_INVALID_ARG for NULL; else keeps the VM, KRO_OK.
   kroStatus SetVM(JavaVM* javaVm);
-  JavaVM* GetVM() const { return vm; }
 
   // Gives the calling thread's environment into the holder's object,
   // attaching the thread when the VM does not know it yet (the holder then

@@ -9,6 +9,7 @@
 #include "kernel/contract/cipher_suite_table.h"
 #include "kernel/export/export_alloc.h"
 #include "kernel/export/export_buffers.h"
+#include "kernel/registry/temp_parse.h"
 #include "modules/pkcs12/key_usage_text.h"
 #include "modules/pkcs12/pbe_decrypt.h"
 
@@ -35,25 +36,6 @@ Node Path(const Node& node, std::initializer_list<uint32_t> path) {
   for (const uint32_t i : path) at = NodeChild(at, i);
   return at;
 }
-
-// A byte string parsed as a temporary registry entry; the entry is removed
-// when this goes out of scope (its tree lives on through copies).
-class TempParse {
- public:
-  TempParse(HandleRegistry& registry, const RefPtr<std::string>& bytes) : registry_(registry) {
-    const Node* tree = registry.ParseAndAdd(bytes, &handle_, nullptr, nullptr);
-    if (tree != nullptr) root_ = *tree;
-  }
-  ~TempParse() { registry_.Remove(static_cast<HandleRegistry::Handle>(handle_)); }
-  TempParse(const TempParse&) = delete;
-  TempParse& operator=(const TempParse&) = delete;
-  const Node& Root() const { return root_; }
-
- private:
-  HandleRegistry& registry_;
-  int32_t handle_ = 0;
-  Node root_;
-};
 
 void WipeShared(RefPtr<std::string>& bytes) {
   if (bytes.IsSet()) p12::WipeString(*bytes);
@@ -147,8 +129,8 @@ bool CkroDecRespP12::Decode(RegistryEntry* entry) {
   // AuthenticatedSafe ::= SEQUENCE OF ContentInfo
   authSafeBytes_ = MakeRef<std::string>(NodeContent(authSafeContent_, input));
   {
-    const TempParse parsed(registry_, authSafeBytes_);
-    authSafeTree_ = parsed.Root();
+    const CkroTempParse parsed(registry_, authSafeBytes_);
+    authSafeTree_ = parsed.root();
     if (!authSafeTree_.IsSet()) return false;
     // A later ContentInfo of a type replaces an earlier one; other types
     // are passed over.
@@ -184,10 +166,10 @@ bool CkroDecRespP12::Decode(RegistryEntry* entry) {
 // localKeyID attribute becomes a key entry under that identifier.
 bool CkroDecRespP12::WalkKeyBags() {
   safeContentsBytes_ = MakeRef<std::string>(NodeContent(dataContent_, authSafeBytes_));
-  const TempParse parsed(registry_, safeContentsBytes_);
-  if (!parsed.Root().IsSet()) return false;
+  const CkroTempParse parsed(registry_, safeContentsBytes_);
+  if (!parsed.root().IsSet()) return false;
   const Input& input = safeContentsBytes_;
-  const asn1::AObjList* bags = asn1::NodeElements(parsed.Root());
+  const asn1::AObjList* bags = asn1::NodeElements(parsed.root());
   if (bags == nullptr) return true;
   for (const Node& bag : *bags) {
     const Node bagId = NodeChild(bag, 0);
@@ -245,8 +227,8 @@ bool CkroDecRespP12::DecryptKeyBags(const std::string& password) {
 //   privateKeyAlgorithm AlgorithmIdentifier, privateKey OCTET STRING,
 //   attributes [0] IMPLICIT Attributes OPTIONAL }
 bool CkroDecRespP12::ReadKey(KeyBagEntry& key) {
-  const TempParse parsed(registry_, key.keyBytes);
-  const Node& root = parsed.Root();
+  const CkroTempParse parsed(registry_, key.keyBytes);
+  const Node& root = parsed.root();
   if (!root.IsSet()) return false;
   key.keyVersion = NodeChild(root, 0);
   key.keyAlgorithm = Path(root, {1, 0});
@@ -273,8 +255,8 @@ bool CkroDecRespP12::DecryptCertBags(const std::string& password) {
   if (!p12::PbeDecrypt(FindCipherSuite(facetBlock_), CertItem(), password, *plain)) return false;
   WipeShared(certSafeContentsBytes_);
   certSafeContentsBytes_ = plain;
-  const TempParse parsed(registry_, certSafeContentsBytes_);
-  certSafeContentsTree_ = parsed.Root();
+  const CkroTempParse parsed(registry_, certSafeContentsBytes_);
+  certSafeContentsTree_ = parsed.root();
   if (!certSafeContentsTree_.IsSet()) return false;
   const asn1::AObjList* bags = asn1::NodeElements(certSafeContentsTree_);
   if (bags == nullptr) return true;

@@ -87,7 +87,6 @@ class CkroDecRespP12 final : public CkroAbstrSchema {
   kroStatus P12ExportUnpairedCerts(ByteString** out, int32_t* count) const;
 
   const std::map<std::string, KeyBagEntry>& KeyEntries() const { return keyEntries_; }
-  const std::vector<asn1::AObjRef>& UnpairedCerts() const { return unpairedCerts_; }
 
  private:
   bool WalkKeyBags();

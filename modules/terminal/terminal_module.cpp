@@ -199,13 +199,6 @@ std::shared_ptr<CkroPCSCTerminal> CkroPCSCTerminalModule::CreateTerminal(
   return terminal;
 }
 
-std::vector<std::string> CkroPCSCTerminalModule::TerminalNames() {
-  EventMutexGuard guard(&mapLock);
-  std::vector<std::string> names;
-  for (const auto& entry : terminals) names.push_back(entry.first);
-  return names;
-}
-
 void CkroPCSCTerminalModule::OnCardStatus(CkroPCSCTerminal& terminal, uint32_t eventState,
                                           const uint8_t* atr, uint32_t atrLength) {
   if ((eventState & (SCARD_STATE_PRESENT | SCARD_STATE_EMPTY)) == 0) return;

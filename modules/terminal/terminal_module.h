@@ -88,9 +88,6 @@ class CkroPCSCTerminalModule final : public CardStatusCallback {
   // under its name), stops its thread and releases its context.
   kroStatus RemoveTerminal(const std::shared_ptr<CkroPCSCTerminal>& terminal);
 
-  // For tests: the names of the watched readers.
-  std::vector<std::string> TerminalNames();
-
  private:
   std::shared_ptr<CkroPCSCTerminal> FindTerminal(const std::string& readerName);
   std::shared_ptr<CkroPCSCTerminal> CreateTerminal(const std::string& readerName);

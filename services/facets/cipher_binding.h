@@ -56,11 +56,6 @@ class CipherBinding final : public CkroFacetBase {
   kroStatus GetRandom(Word a, Word b);
   kroStatus Close();
 
-  const std::string& Key() const { return key_; }
-  const std::string& Iv() const { return iv_; }
-  int32_t Param1() const { return p1_; }
-  int32_t Param2() const { return p2_; }
-
  private:
   template <typename Fn>
   Fn At(Entry e) const {

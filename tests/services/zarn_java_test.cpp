@@ -187,9 +187,9 @@ TEST_F(JavaLibrariesTest, WithoutTheApplicationClassOrTheVm) {
   EXPECT_FALSE(Env()->ExceptionCheck());
 }
 
-// The current directory is the prefix as it is: one far longer than the old
-// 259-character limit, and one holding a character outside the BMP (U+1F600),
-// which reaches load as the same text with the file name whole.
+// The current directory is the prefix as it is: one longer than a
+// 259-character path buffer holds, and one holding a character outside the BMP
+// (U+1F600), which reaches load as the same text with the file name whole.
 TEST_F(JavaLibrariesTest, TheCurrentDirectoryIsThePrefix) {
   MakeLoader({KRO_TEST_VENDOR_CLASSES});
   ASSERT_EQ(Init(), KRO_OK);

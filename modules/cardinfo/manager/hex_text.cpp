@@ -1,21 +1,21 @@
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "kernel/core/hex_text.h"
 #include "modules/cardinfo/manager/cif_manager.h"
 
 namespace cardinfo {
 
 kroStatus BytesToLowerHex(const uint8_t* data, unsigned length, std::string& out) {
   if (data == nullptr && length != 0) return KRO_E_INVALID_ARG;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(static_cast<size_t>(length) * 2);
-  for (unsigned i = 0; i < length; ++i) {
-    text.push_back(kDigits[data[i] >> 4]);
-    text.push_back(kDigits[data[i] & 0x0F]);
+  if (length == 0) {
+    out.clear();
+    return KRO_OK;
   }
-  out.swap(text);
-  return out.size() == static_cast<size_t>(length) * 2 ? KRO_OK : KRO_E_FAILED;
+  out = Krnl::HexOf(std::string_view(reinterpret_cast<const char*>(data), length),
+                    Krnl::HexCase::kLower);
+  return KRO_OK;
 }
 
 std::string MakeRepositoryKey(int64_t counter, const std::string& hash) {

@@ -52,10 +52,6 @@ std::string RegisteredIdText(const Node& value, const Input& input) {
 
 }  // namespace
 
-void WriteNamePairLines(const NameRecord& record, std::ostream& out) {
-  WritePairLines(record.pairs, record.input, true, out);
-}
-
 void WriteDNameXml(const NameRecord& record, std::ostream& out) {
   XmlWriter(out).Open("DName");
   WritePairLines(record.pairs, record.input, true, out);

@@ -18,9 +18,6 @@ void WriteDNameXml(const NameRecord& record, std::ostream& out);
 // own display text (a constructed value shows nothing).
 void WriteRDNameXml(const NameRecord& record, std::ostream& out);
 
-// The <OID val=...> lines of the pairs only (the body of <DName>).
-void WriteNamePairLines(const NameRecord& record, std::ostream& out);
-
 // <GName>, <Type val="n"/>, the body by type, </GName>.
 void WriteGNameXml(const GeneralNameRecord& record, std::ostream& out);
 

@@ -40,7 +40,7 @@ void Close(std::ostream& out) {
 
 void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve) {
   const Input& input = record.input;
-  // 1. Card-verifiable key (no BIT STRING): the whole element in hex.
+  // Card-verifiable key (no BIT STRING): the whole element in hex.
   if (!record.publicKey.IsSet()) {
     if (!record.spki.IsSet()) return;
     const std::string hex = HexText(NodeDer(record.spki, input));
@@ -56,7 +56,7 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
   const bool ec = NodeIsOid(record.algOid) && algorithm == kOidEcPublicKey;
   const std::string keyContent = NodeContent(record.publicKey, input);
 
-  // 2. Named curve: written in the explicit form when the library knows it.
+  // Named curve: written in the explicit form when the library knows it.
   if (ec && record.curveOid.IsSet()) {
     if (expandNamedCurve) {
       const std::string expanded = ExpandNamedCurve(record);
@@ -82,7 +82,7 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
     int32_t bits = 0;
     EcParameterTexts texts;
     if (DecodeEcParameters(record, bits, texts)) {
-      // 3. Explicit parameters: the key and its length from the order.
+      // Explicit parameters: the key and its length from the order.
       if (keyContent.empty()) return;
       Open(out, algorithm);
       Item(out, "Key", HexText(DropFirst(keyContent)));
@@ -90,7 +90,7 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
       Close(out);
       return;
     }
-    // 4. Parameters absent, NULL or incomplete: what the decoding got.
+    // Parameters absent, NULL or incomplete: what the decoding got.
     Open(out, algorithm);
     Item(out, "Version", HexText(texts.version));
     Item(out, "OID", texts.fieldType);
@@ -106,7 +106,7 @@ void WriteSpki(const SpkiInfo& record, std::ostream& out, bool expandNamedCurve)
     return;
   }
 
-  // 5. Any other algorithm: RSA modulus and exponent, or the key octets.
+  // Any other algorithm: RSA modulus and exponent, or the key octets.
   std::string key;
   std::string first;
   std::string second;

@@ -2,18 +2,9 @@
 // slots 0 to 2 are the module's exports). Each has the C calling convention
 // and the type its row of the table's description gives (cert_facet_slots.h).
 //
-// Common frame of every slot that takes a handle:
-//   1. reset the C outputs (NULL and 0) and refuse null outputs with
-//      KRO_E_INVALID_ARG;
-//   2. take the FacetLock;
-//   3. look the handle's schema up: unknown, or opened but never decoded,
-//      gives KRO_E_INVALID_ARG;
-//   4. compute the value (partly decoded models answer from what they hold)
-//      and hand it over;
-//   5. release the FacetLock on every path. No exception crosses a slot.
-// C buffers: an empty or absent value is KRO_E_INVALID_ARG. std::string
-// twins: the output is cleared first, an empty or absent value is
-// KRO_E_NO_VALUE.
+// Every slot that takes a handle runs in the decoders' slot frame
+// (kernel/contract/slot_frame.h); partly decoded models answer from what they
+// hold.
 #pragma once
 
 #include "kernel/export/byte_string.h"

@@ -340,7 +340,7 @@ def no_extensions_v3():
     return certificate(tbs(extensions=None))
 
 
-# --- hostile input: each fixture failed before its mend -----------------------
+# --- hostile input -----------------------------------------------------------
 
 
 def strings_as_oids():

@@ -1,47 +1,6 @@
 #include "tests/modules/crl/crl_der_builder.h"
 
-#include <cstdlib>
-
 namespace crltest {
-
-namespace {
-
-std::string Length(size_t n) {
-  if (n < 0x80) return std::string(1, static_cast<char>(n));
-  std::string body;
-  for (size_t v = n; v != 0; v >>= 8) body.insert(body.begin(), static_cast<char>(v & 0xFF));
-  return std::string(1, static_cast<char>(0x80 | body.size())) + body;
-}
-
-}  // namespace
-
-std::string Tlv(uint8_t tag, std::string_view content) {
-  std::string out(1, static_cast<char>(tag));
-  out += Length(content.size());
-  out.append(content);
-  return out;
-}
-
-std::string Oid(std::string_view dotted) {
-  std::vector<uint64_t> arcs;
-  size_t at = 0;
-  while (at <= dotted.size()) {
-    const size_t dot = dotted.find('.', at);
-    const std::string part(dotted.substr(at, dot == std::string_view::npos ? dotted.npos : dot - at));
-    arcs.push_back(std::strtoull(part.c_str(), nullptr, 10));
-    if (dot == std::string_view::npos) break;
-    at = dot + 1;
-  }
-  std::string content;
-  auto base128 = [&content](uint64_t v) {
-    std::string chunk(1, static_cast<char>(v & 0x7F));
-    for (v >>= 7; v != 0; v >>= 7) chunk.insert(chunk.begin(), static_cast<char>(0x80 | (v & 0x7F)));
-    content += chunk;
-  };
-  base128(arcs[0] * 40 + arcs[1]);
-  for (size_t i = 2; i < arcs.size(); ++i) base128(arcs[i]);
-  return Tlv(0x06, content);
-}
 
 std::string Utf8Name(std::string_view cn, std::string_view ou, std::string_view o) {
   auto rdn = [](std::string_view oid, std::string_view value) {

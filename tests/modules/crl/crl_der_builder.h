@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/der_builder.h"
+
 namespace crltest {
 
-std::string Tlv(uint8_t tag, std::string_view content);
-std::string Oid(std::string_view dotted);
+using dertest::Oid;
+using dertest::Tlv;
+
 std::string Utf8Name(std::string_view cn, std::string_view ou = {}, std::string_view o = {});
 
 // One revoked entry.

@@ -12,6 +12,7 @@
 
 #include "host/host_records.h"
 #include "kernel/asn1/utf8.h"
+#include "kernel/core/xml_escape.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/ocsp_response/response_facet.h"
 #include "tests/fakes/fake_cert_manager.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/ocsp_response_reader.h"
+#include "tests/support/der_builder.h"
 
 namespace ocsptest {
 
@@ -32,11 +33,11 @@ class Opened {
 };
 
 // DER pieces.
-std::string Tlv(unsigned tag, const std::string& content);
+using dertest::Bytes;
+using dertest::Oid;
+using dertest::Tlv;
 std::string Seq(const std::string& content);
-std::string Oid(const std::string& dotted);
 std::string Time(const char* text);   // GeneralizedTime
 std::string Octets(const std::string& content);
-std::string Bytes(std::initializer_list<int> bytes);
 
 }  // namespace ocsptest

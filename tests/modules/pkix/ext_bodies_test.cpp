@@ -3,9 +3,9 @@
 // ext_bodies.der carries every extension with a dedicated body, an unknown
 // one, a duplicate OID and both forms of a non-critical extension;
 // ext_malformed.der carries the same OIDs with values that do not parse. Their
-// expected <Exts> elements are ext_bodies.exts.xml and ext_malformed.exts.xml
-// (reviewed line by line against the layout of each body). The tables below
-// add the cases a single certificate cannot hold.
+// expected <Exts> elements are ext_bodies.exts.xml and ext_malformed.exts.xml,
+// line for line the layout of each body. The tables below add the cases a
+// single certificate cannot hold.
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -20,6 +20,7 @@
 #include "kernel/asn1/obj_nodes.h"
 #include "kernel/asn1/parse_der.h"
 #include "kernel/asn1/utf8.h"
+#include "kernel/core/xml_escape.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/pkix/extensions/ext_xml.h"
 #include "modules/pkix/names/name_export.h"

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/parse_der.h"
 #include "kernel/asn1/text_codecs.h"
 #include "kernel/input/der_loader.h"
@@ -14,34 +13,9 @@
 
 namespace x509test {
 
-std::string Tlv(unsigned tag, const std::string& content) {
-  std::string out;
-  if (tag > 0xFF) out += static_cast<char>(tag >> 8);
-  out += static_cast<char>(tag & 0xFF);
-  return out + asn1::DerLengthOctets(content.size()) + content;
-}
-
-std::string Seq(const std::vector<std::string>& items) {
-  std::string content;
-  for (const std::string& item : items) content += item;
-  return Tlv(0x30, content);
-}
-
-std::string Set(const std::vector<std::string>& items) {
-  std::string content;
-  for (const std::string& item : items) content += item;
-  return Tlv(0x31, content);
-}
-
-std::string OidContent(const std::string& dotted) { return asn1::EncodeOidContentString(dotted); }
-std::string Oid(const std::string& dotted) { return Tlv(0x06, OidContent(dotted)); }
 std::string Utf8(const std::string& text) { return Tlv(0x0C, text); }
 std::string Printable(const std::string& text) { return Tlv(0x13, text); }
 std::string Ia5(const std::string& text) { return Tlv(0x16, text); }
-
-std::string Ctx(unsigned n, const std::string& content, bool constructed) {
-  return Tlv((constructed ? 0xA0u : 0x80u) | n, content);
-}
 
 std::string Rdn(const std::string& type, const std::string& value) {
   return Set({Seq({Oid(type), value})});

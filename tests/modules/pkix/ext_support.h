@@ -1,6 +1,6 @@
-// Helpers of the name, public-key and extension-body tests: a small DER
-// builder, parsing without the registry, fixture loading and an XML check by
-// a real XML parser.
+// Helpers of the name, public-key and extension-body tests: the tests' DER
+// builder with a few string types, parsing without the registry, fixture
+// loading and an XML check by a real XML parser.
 #pragma once
 
 #include <memory>
@@ -10,20 +10,20 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/core/ref_ptr.h"
 #include "modules/x509/model/certificate_model.h"
+#include "tests/support/der_builder.h"
 
 namespace x509test {
 
-// --- DER builder -------------------------------------------------------------
-std::string Tlv(unsigned tag, const std::string& content);
-std::string Seq(const std::vector<std::string>& items);
-std::string Set(const std::vector<std::string>& items);
-std::string Oid(const std::string& dotted);
-std::string OidContent(const std::string& dotted);
+// --- DER builder (tests/support/der_builder.h) --------------------------------
+using dertest::Ctx;
+using dertest::Oid;
+using dertest::OidContent;
+using dertest::Seq;
+using dertest::Set;
+using dertest::Tlv;
 std::string Utf8(const std::string& text);
 std::string Printable(const std::string& text);
 std::string Ia5(const std::string& text);
-// [n] primitive (0x80 | n) or constructed (0xA0 | n).
-std::string Ctx(unsigned n, const std::string& content, bool constructed);
 // One AttributeTypeAndValue in its own RDN.
 std::string Rdn(const std::string& type, const std::string& value);
 std::string Unhex(const std::string& hex);

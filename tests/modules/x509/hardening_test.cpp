@@ -1,5 +1,5 @@
-// Hostile certificates (tests/data/x509, made by gen_fixtures.py): each case
-// failed before the decoder was mended.
+// Hostile certificates (tests/data/x509, made by gen_fixtures.py) and oversized
+// input: what the decoder answers to each.
 #include <gtest/gtest.h>
 
 #include <string>
