@@ -59,10 +59,10 @@ std::string SystemError(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
-// Gives the calling process a mount namespace of its own (mounts made there
-// stay there) with an empty tmpfs on /run/pcscd. Threads and processes
-// started afterwards by the caller inherit it. Empty on success, else what
-// is missing.
+// Moves the calling thread into a mount namespace of its own (mounts made
+// there stay there) with an empty tmpfs on /run/pcscd; the threads and
+// processes it starts afterwards inherit it. Empty on success, else what is
+// missing.
 std::string EnterPrivateRunFolder() {
   if (unshare(CLONE_NEWNS) != 0) {
     return SystemError("no private mount namespace for the test's pcscd (unshare") +

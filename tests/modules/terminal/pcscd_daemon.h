@@ -1,6 +1,6 @@
 // A pcscd of the test's own: `pcscd -f` with a reader configuration folder
 // holding vsmartcard's vpcd reader on a free local port. pcscd's socket is
-// fixed at /run/pcscd, so Start first moves the calling process into a
+// fixed at /run/pcscd, so Start first moves the calling thread into a
 // private mount namespace with an empty tmpfs on /run/pcscd: the daemon, the
 // test's client and every program it spawns meet only each other there, and
 // a daemon of the system (or of another test run) is never seen or touched.
