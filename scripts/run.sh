@@ -9,9 +9,17 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh >&2
 
+# The tree scripts/test.sh builds too; once configured, the build step
+# itself re-runs CMake when the build files changed.
 out="${KRO_BUILD_ROOT:-$root/build}/run"
-cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$out" -j "$(nproc)" >/dev/null
+if [ ! -f "$out/build.ninja" ]; then
+  cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+if ! cmake --build "$out" -j "$(nproc)" >"$out/run-build.log" 2>&1; then
+  tail -n 40 "$out/run-build.log" >&2
+  echo "run.sh: the build failed (whole log: $out/run-build.log)" >&2
+  exit 1
+fi
 
 if [ $# -eq 0 ]; then
   cert=""

@@ -15,11 +15,15 @@ packages=(
   libpcsclite-dev pcscd vsmartcard-vpcd
 )
 
+# One dpkg query for all of them (run.sh calls this before every run).
+installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)"
+declare -A present=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then present[$name]=1; fi
+done <<<"$installed"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  if [ -z "${present[$p]:-}" ]; then missing+=("$p"); fi
 done
 
 if [ ${#missing[@]} -gt 0 ]; then

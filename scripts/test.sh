@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build with warnings as errors, a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and the thread tests
-# under ThreadSanitizer.
+# Builds and runs every test: a normal build with warnings as errors, the
+# README's commands in order, a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer and the
+# fuzz targets.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,8 +20,13 @@ build() {  # build <dir> [cmake options...]
 }
 
 echo "== normal build"
-build "$out/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir "$out/release" -j "$jobs" --output-on-failure
+# The tree and build type of scripts/run.sh, which then reuses it as it is
+# (KRO_WERROR stays in its cache).
+build "$out/run" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$out/run" -j "$jobs" --output-on-failure
+
+echo "== the README's commands, in order"
+python3 "$root/scripts/readme_commands.py"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKRO_SANITIZE=address,undefined

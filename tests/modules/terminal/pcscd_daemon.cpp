@@ -1,10 +1,12 @@
 #include "tests/modules/terminal/pcscd_daemon.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -27,12 +30,8 @@ using std::chrono::milliseconds;
 
 constexpr const char* kPcscd = "/usr/sbin/pcscd";
 constexpr const char* kVpcdDriver = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
-constexpr const char* kPidFile = "/run/pcscd/pcscd.pid";
+constexpr const char* kRunFolder = "/run/pcscd";
 constexpr const char* kSocket = "/run/pcscd/pcscd.comm";
-// Held while a test daemon runs, so test runs of several build trees on one
-// machine take turns instead of stopping each other's daemon.
-constexpr const char* kMachineLock = "/tmp/kro-pcscd-tests.lock";
-constexpr milliseconds kLockWait{60000};
 
 // Two consecutive free local ports (vpcd's driver opens one per slot).
 int FreePortPair() {
@@ -56,16 +55,30 @@ int FreePortPair() {
   return 0;
 }
 
-bool Alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
+std::string SystemError(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
-// Waits for the end of a process that is not our child.
-bool WaitGone(pid_t pid, milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (Alive(pid)) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(20));
+// Moves the calling thread into a mount namespace of its own (mounts made
+// there stay there) with an empty tmpfs on /run/pcscd; the threads and
+// processes it starts afterwards inherit it. Empty on success, else what is
+// missing.
+std::string EnterPrivateRunFolder() {
+  if (unshare(CLONE_NEWNS) != 0) {
+    return SystemError("no private mount namespace for the test's pcscd (unshare") +
+           "; it needs CAP_SYS_ADMIN, e.g. root)";
   }
-  return true;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return SystemError("mounts can't be made private (mount --make-rprivate /") + ")";
+  }
+  // The mount point; the system's pcscd creates the same empty folder.
+  if (mkdir(kRunFolder, 0755) != 0 && errno != EEXIST) {
+    return SystemError("no /run/pcscd to mount over (mkdir") + ")";
+  }
+  if (mount("tmpfs", kRunFolder, "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0755") != 0) {
+    return SystemError("no private /run/pcscd (mount tmpfs") + ")";
+  }
+  return "";
 }
 
 bool SocketAnswers() {
@@ -84,30 +97,9 @@ std::string PcscdDaemon::Start() {
   if (access(kPcscd, X_OK) != 0) return "pcscd is not installed (package pcscd)";
   if (access(kVpcdDriver, R_OK) != 0) return "the vpcd driver is missing (package vsmartcard-vpcd)";
 
-  lockFd = open(kMachineLock, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (lockFd < 0) return "the machine-wide pcscd test lock can't be opened";
-  const auto lockDeadline = Clock::now() + kLockWait;
-  while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-    if (Clock::now() >= lockDeadline) {
-      close(lockFd);
-      lockFd = -1;
-      return "another test run kept its pcscd for a minute";
-    }
-    std::this_thread::sleep_for(milliseconds(100));
-  }
-
-  // A daemon already running holds the socket: stop it.
-  std::ifstream pidFile(kPidFile);
-  pid_t running = -1;
-  if (pidFile >> running && Alive(running)) {
-    std::ifstream comm("/proc/" + std::to_string(running) + "/comm");
-    std::string name;
-    comm >> name;
-    if (name == "pcscd") {
-      if (kill(running, SIGTERM) != 0) return "a running pcscd could not be stopped";
-      if (!WaitGone(running, milliseconds(5000))) return "a running pcscd did not stop";
-    }
-  }
+  skipReason = EnterPrivateRunFolder();
+  if (!skipReason.empty()) return skipReason;
+  if (SocketAnswers()) return "/run/pcscd is not empty after mounting a fresh tmpfs on it";
 
   char templ[] = "/tmp/kro-pcscd-XXXXXX";
   if (mkdtemp(templ) == nullptr) return "no temporary folder";
@@ -145,7 +137,7 @@ std::string PcscdDaemon::Start() {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       pid = -1;
-      return "pcscd ended at start (see " + logPath + "); it needs to create /run/pcscd";
+      return "pcscd ended at start (see " + logPath + ")";
     }
     if (Clock::now() >= deadline) {
       Stop();
@@ -178,10 +170,6 @@ void PcscdDaemon::Stop() {
     unlink(logPath.c_str());
     rmdir(folder.c_str());
     folder.clear();
-  }
-  if (lockFd >= 0) {
-    close(lockFd);
-    lockFd = -1;
   }
 }
 

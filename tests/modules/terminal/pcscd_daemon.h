@@ -1,8 +1,11 @@
 // A pcscd of the test's own: `pcscd -f` with a reader configuration folder
 // holding vsmartcard's vpcd reader on a free local port. pcscd's socket is
-// fixed at /run/pcscd, so one daemon runs per machine: a daemon already
-// running is stopped first, and the tests that use this one are serialised,
-// within one test run by CTest and across the machine by a lock file.
+// fixed at /run/pcscd, so Start first moves the calling thread into a
+// private mount namespace with an empty tmpfs on /run/pcscd: the daemon, the
+// test's client and every program it spawns meet only each other there, and
+// a daemon of the system (or of another test run) is never seen or touched.
+// That needs CAP_SYS_ADMIN (root); without it nothing is started and
+// SkipReason says what is missing.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +23,9 @@ class PcscdDaemon {
 
   // Empty on success, else why the daemon could not be started.
   std::string Start();
+  // Set when Start found no way to keep its daemon apart from the system's
+  // (the tests then skip rather than stop a running daemon).
+  const std::string& SkipReason() const { return skipReason; }
   void Stop();
   // The port of the first vpcd slot ("Virtual PCD 00 00"); the second slot
   // listens on the next port.
@@ -28,10 +34,10 @@ class PcscdDaemon {
 
  private:
   pid_t pid = -1;
-  int lockFd = -1;
   int port = 0;
   std::string folder;
   std::string logPath;
+  std::string skipReason;
 };
 
 }  // namespace ecard_test

@@ -57,12 +57,13 @@ class PcscdEndToEnd : public ::testing::Test {
     daemon = nullptr;
   }
   void SetUp() override {
+    if (!daemon->SkipReason().empty()) GTEST_SKIP() << daemon->SkipReason();
     ASSERT_EQ(startError, "") << "the test needs its own pcscd";
     card = std::make_unique<kro_test::VirtualCard>(daemon->CardPort(), kAtr, CardAnswers());
   }
   void TearDown() override {
     card.reset();
-    if (HasFailure()) {
+    if (HasFailure() && !daemon->LogPath().empty()) {
       std::ifstream log(daemon->LogPath());
       std::stringstream text;
       text << log.rdbuf();
