@@ -29,7 +29,8 @@ README = os.path.join(ROOT, "README.md")
 # or the program's name); "*" holds those of every command.
 VALUES = {
     "cert": {"FILE": "tests/data/x509/full_v3.der"},
-    "crl": {"FILE": "tests/data/crl/full.der", "HEX": "7E57", "TEXT": "Korvalis"},
+    "crl": {"FILE": "tests/data/crl/full.der", "HEX": "7E57", "TEXT": "Korvalis",
+            "CERT": "tests/data/x509/full_v3.der"},
     "decoder": {"MODULE": "{run}/modules/kroX509Reader.so"},
     "p12": {"FILE": "tests/data/pkcs12/legacy.p12", "PASSWORD": "kro-Test1"},
     "tsp-request": {"FILE": "README.md"},
