@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kernel/core/ref_ptr.h"
-#include "launcher/javahost/bootstrap_natives.h"
-#include "launcher/javahost/class_loader_manager.h"
-#include "launcher/javahost/jni_exception.h"
+#include "java/bootstrap_natives.h"
+#include "java/class_loader_manager.h"
+#include "java/jni_exception.h"
 #include "services/registry/module_registry.h"
 
 namespace kroServices {

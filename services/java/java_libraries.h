@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/runtime/kro_status.h"
-#include "launcher/javahost/java_virtual_machine.h"
+#include "java/java_virtual_machine.h"
 #include "services/host/host_service_table.h"
 
 namespace kroServices {

@@ -1,6 +1,6 @@
-#include "launcher/javahost/class_loader_manager.h"
+#include "java/class_loader_manager.h"
 
-#include "launcher/javahost/jni_exception.h"
+#include "java/jni_exception.h"
 
 EventMutex ClassLookupLock = KRO_EVENT_MUTEX_INIT;
 

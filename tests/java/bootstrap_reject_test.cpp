@@ -1,9 +1,9 @@
 // A bootstrap whose archive the loader refuses, in a process of its own.
-#include "launcher/javahost/class_loader_manager.h"
+#include "java/class_loader_manager.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/launcher/test_program_dir.h"
+#include "tests/java/test_program_dir.h"
 
 namespace {
 

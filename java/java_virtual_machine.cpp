@@ -1,6 +1,6 @@
-#include "launcher/javahost/java_virtual_machine.h"
+#include "java/java_virtual_machine.h"
 
-#include "launcher/javahost/jni_exception.h"
+#include "java/jni_exception.h"
 
 EventMutex JvmAttachLock = KRO_EVENT_MUTEX_INIT;
 

@@ -2,10 +2,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "launcher/javahost/bootstrap_classes.h"
-#include "launcher/javahost/bootstrap_natives.h"
-#include "launcher/javahost/class_loader_manager.h"
-#include "launcher/javahost/jni_exception.h"
+#include "java/bootstrap_classes.h"
+#include "java/bootstrap_natives.h"
+#include "java/class_loader_manager.h"
+#include "java/jni_exception.h"
 #include "platform/files/module_paths.h"
 
 using kroJNI::ClearPendingException;

@@ -1,4 +1,4 @@
-#include "launcher/javahost/bootstrap_natives.h"
+#include "java/bootstrap_natives.h"
 
 extern "C" {
 

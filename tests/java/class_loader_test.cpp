@@ -1,12 +1,12 @@
 // The bridge and the class loader on a real VM (one per process). The
 // bootstrap runs once per process; tests that need it call Bootstrapped().
-#include "launcher/javahost/class_loader_manager.h"
+#include "java/class_loader_manager.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 
-#include "tests/launcher/test_program_dir.h"
+#include "tests/java/test_program_dir.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST_F(JavaVmTest, BootstrapDefinesTheClassesInTheBootLoaderAndMakesLoaderAndPro
   ASSERT_NE(manager->GetLoader(), nullptr);
   ASSERT_NE(manager->GetProxy(), nullptr);
   ASSERT_EQ(manager->GetArchives().size(), 1u);
-  EXPECT_TRUE(manager->GetArchives().front()->path.ends_with("/tests/launcher/extac/app.jar"))
+  EXPECT_TRUE(manager->GetArchives().front()->path.ends_with("/tests/java/extac/app.jar"))
       << manager->GetArchives().front()->path;
 
   jclass probe = env->FindClass("com/brenhold/test/LoaderProbe");

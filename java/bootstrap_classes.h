@@ -1,7 +1,7 @@
 // The class images of the Java application's bootstrap classes, carried by
 // the program and defined in the VM's boot loader in table order (every
 // supertype before its subtypes). The images are compiled from the sources
-// under launcher/javahost/java at build time.
+// under java/bootstrap at build time.
 #pragma once
 
 #include <cstddef>

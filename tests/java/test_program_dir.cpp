@@ -1,4 +1,4 @@
-#include "tests/launcher/test_program_dir.h"
+#include "tests/java/test_program_dir.h"
 
 #include <cstdlib>
 #include <filesystem>

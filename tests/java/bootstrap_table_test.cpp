@@ -1,4 +1,4 @@
-#include "launcher/javahost/bootstrap_classes.h"
+#include "java/bootstrap_classes.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
