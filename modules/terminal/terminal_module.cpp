@@ -8,7 +8,7 @@
 #include "modules/terminal/terminal_rules.h"
 #include "platform/ini/ini_file.h"
 #include "platform/threads/thread_registry.h"
-#include "services/host/host_service_table.h"
+#include "kernel/contract/host_service_table.h"
 
 namespace ecard {
 

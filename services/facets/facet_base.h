@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/runtime/kro_status.h"
-#include "services/host/host_service_table.h"
+#include "kernel/contract/host_service_table.h"
 
 namespace App {
 

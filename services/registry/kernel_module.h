@@ -15,7 +15,7 @@
 #include "services/facets/encp7_facet.h"
 #include "services/facets/pdf_facets.h"
 #include "services/facets/tiff_facet.h"
-#include "services/host/host_service_table.h"
+#include "kernel/contract/host_service_table.h"
 
 namespace Krnl {
 

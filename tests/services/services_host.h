@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/runtime/kro_status.h"
-#include "services/host/host_service_table.h"
+#include "kernel/contract/host_service_table.h"
 
 namespace kro_test {
 
