@@ -1,4 +1,4 @@
-#include "modules/tsp-request/ckro_dec_resp_tsp_request.h"
+#include "modules/tsp_request/ckro_dec_resp_tsp_request.h"
 
 #include <sstream>
 #include <string_view>

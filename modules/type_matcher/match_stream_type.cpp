@@ -1,9 +1,9 @@
-#include "modules/type-matcher/match_stream_type.h"
+#include "modules/type_matcher/match_stream_type.h"
 
 #include <string>
 
 #include "kernel/asn1/node_reader.h"
-#include "modules/type-matcher/stream_probes.h"
+#include "modules/type_matcher/stream_probes.h"
 
 namespace typematch {
 

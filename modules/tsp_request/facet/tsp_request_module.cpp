@@ -6,8 +6,8 @@
 #include "kernel/contract/decoder_host.h"
 #include "kernel/contract/slot_frame.h"
 #include "kernel/registry/handle_registry.h"
-#include "modules/tsp-request/ckro_dec_resp_tsp_request.h"
-#include "modules/tsp-request/facet/tsp_request_slots.h"
+#include "modules/tsp_request/ckro_dec_resp_tsp_request.h"
+#include "modules/tsp_request/facet/tsp_request_slots.h"
 
 using Krnl::CkroDecRespTSPRequest;
 using Krnl::HandleRegistry;

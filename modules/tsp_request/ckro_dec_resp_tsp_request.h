@@ -7,7 +7,7 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/registry/abstr_schema.h"
-#include "modules/tsp-request/facet/tsp_request_slots.h"
+#include "modules/tsp_request/facet/tsp_request_slots.h"
 
 namespace Krnl {
 

@@ -1,4 +1,4 @@
-#include "modules/type-matcher/stream_probes.h"
+#include "modules/type_matcher/stream_probes.h"
 
 #include <cstdint>
 

@@ -12,8 +12,8 @@
 #include "host/loaded_decoder.h"
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/obj_nodes.h"
-#include "modules/type-matcher/stream_probes.h"
-#include "modules/type-matcher/facet/type_matcher_slots.h"
+#include "modules/type_matcher/stream_probes.h"
+#include "modules/type_matcher/facet/type_matcher_slots.h"
 
 namespace {
 
@@ -92,19 +92,19 @@ TEST(TypeMatcher, Codes) {
     std::string bytes;
     uint32_t code;
   } cases[] = {
-      {"cms_data", Fixture("type-matcher/data.p7"), 0x71},
-      {"cms_data_short_text_is_text", Fixture("type-matcher/data_text.p7"), 0x1001},
-      {"cms_signed_pdf_attached", Fixture("type-matcher/signed_pdf.p7"), 0x8400072},
-      {"cms_signed_text_attached", Fixture("type-matcher/signed_text.p7"), 0x2400072},
-      {"cms_signed_detached", Fixture("type-matcher/signed_detached.p7"), 0x72},
-      {"cms_enveloped", Fixture("type-matcher/enveloped.p7"), 0x73},
-      {"cms_digested", Fixture("type-matcher/digested.p7"), 0x75},
-      {"cms_encrypted", Fixture("type-matcher/encrypted.p7"), 0x76},
-      {"ts_reply_token", Fixture("type-matcher/tst_token.der"), 0x20000072},
+      {"cms_data", Fixture("type_matcher/data.p7"), 0x71},
+      {"cms_data_short_text_is_text", Fixture("type_matcher/data_text.p7"), 0x1001},
+      {"cms_signed_pdf_attached", Fixture("type_matcher/signed_pdf.p7"), 0x8400072},
+      {"cms_signed_text_attached", Fixture("type_matcher/signed_text.p7"), 0x2400072},
+      {"cms_signed_detached", Fixture("type_matcher/signed_detached.p7"), 0x72},
+      {"cms_enveloped", Fixture("type_matcher/enveloped.p7"), 0x73},
+      {"cms_digested", Fixture("type_matcher/digested.p7"), 0x75},
+      {"cms_encrypted", Fixture("type_matcher/encrypted.p7"), 0x76},
+      {"ts_reply_token", Fixture("type_matcher/tst_token.der"), 0x20000072},
       {"pkcs12", pkcs12, 0x81},
       {"pkcs12_truncated", pkcs12.substr(0, pkcs12.size() / 2), 1},
       {"certificate", Fixture("x509/full_v3.der"), 0},
-      {"pdf", Fixture("type-matcher/doc.pdf"), 0x1004},
+      {"pdf", Fixture("type_matcher/doc.pdf"), 0x1004},
       {"pdf_marker_at_offset_12", std::string(12, ' ') + "%PDF-1.7", 0x1004},
       {"pdf_marker_at_offset_20", std::string(20, ' ') + "%PDF-1.7", 0x1001},
       {"xml", "<?xml version=\"1.0\"?><a/>", 0x1005},
