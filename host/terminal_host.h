@@ -7,8 +7,8 @@
 #include <string>
 
 #include "host/module_library.h"
-#include "modules/terminal/terminal_contract.h"
 #include "kernel/contract/host_service_table.h"
+#include "modules/terminal/terminal_contract.h"
 
 namespace krohost {
 

@@ -15,10 +15,10 @@
 #include <list>
 #include <string>
 
+#include "java/java_virtual_machine.h"
 #include "kernel/core/ref_ptr.h"
 #include "kernel/runtime/event_mutex.h"
 #include "kernel/runtime/kro_status.h"
-#include "java/java_virtual_machine.h"
 
 // Serialises every class lookup through the loader (mode 1). Taken before
 // JvmAttachLock, never after it.

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "kernel/core/ref_ptr.h"
 #include "java/bootstrap_natives.h"
 #include "java/class_loader_manager.h"
 #include "java/jni_exception.h"
+#include "kernel/core/ref_ptr.h"
 #include "services/registry/module_registry.h"
 
 namespace kroServices {

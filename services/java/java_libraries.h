@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "kernel/runtime/kro_status.h"
 #include "java/java_virtual_machine.h"
 #include "kernel/contract/host_service_table.h"
+#include "kernel/runtime/kro_status.h"
 
 namespace kroServices {
 

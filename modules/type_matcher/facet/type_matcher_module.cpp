@@ -5,8 +5,8 @@
 
 #include "kernel/contract/decoder_host.h"
 #include "kernel/registry/handle_registry.h"
-#include "modules/type_matcher/match_stream_type.h"
 #include "modules/type_matcher/facet/type_matcher_slots.h"
+#include "modules/type_matcher/match_stream_type.h"
 
 using Krnl::HandleRegistry;
 

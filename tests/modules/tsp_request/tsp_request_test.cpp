@@ -12,8 +12,8 @@
 
 #include "host/loaded_decoder.h"
 #include "kernel/asn1/text_codecs.h"
-#include "platform/text/string_convert.h"
 #include "modules/tsp_request/facet/tsp_request_slots.h"
+#include "platform/text/string_convert.h"
 
 namespace {
 

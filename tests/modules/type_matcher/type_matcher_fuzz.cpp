@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "modules/type_matcher/match_stream_type.h"
 #include "modules/type_matcher/facet/type_matcher_slots.h"
+#include "modules/type_matcher/match_stream_type.h"
 
 namespace {
 

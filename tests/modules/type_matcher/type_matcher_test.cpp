@@ -12,8 +12,8 @@
 #include "host/loaded_decoder.h"
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/obj_nodes.h"
-#include "modules/type_matcher/stream_probes.h"
 #include "modules/type_matcher/facet/type_matcher_slots.h"
+#include "modules/type_matcher/stream_probes.h"
 
 namespace {
 
