@@ -15,23 +15,37 @@ function(_kro_register_exports target)
   set_property(GLOBAL APPEND PROPERTY KRO_EXPORT_MANIFEST "${target}|${joined}")
 endfunction()
 
-# kro_layer(<target> <folder>...)
-# The headers a library offers: each folder (named from the repository root)
-# appears under a view directory of the target's own, so includes keep their
-# repository-root form ("kernel/asn1/aobj.h") while a target sees only its
-# own folders and those of the libraries it links. Including across a layer
-# the target does not link is a compile error ("No such file").
+# kro_layer(<target> <folder or header>...)
+# The headers a library offers: each folder or header (named from the
+# repository root) appears under a view directory of the target's own, so
+# includes keep their repository-root form ("kernel/asn1/aobj.h") while a
+# target sees only its own headers and those of the libraries it links.
+# Where one folder holds the headers of several libraries, each names its own
+# headers instead of the folder (kernel/asn1/oid_text.h for the OID text
+# code), so a library that links one of them does not see the others.
+# Including a header that no view of the target offers is a compile error
+# ("No such file"). The view is made anew at each configure run.
 function(kro_layer target)
   set(view "${CMAKE_BINARY_DIR}/layers/${target}")
-  foreach(folder IN LISTS ARGN)
-    if(NOT IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}")
-      message(FATAL_ERROR "kro_layer(${target}): no folder ${folder}")
+  get_property(made GLOBAL PROPERTY "KRO_LAYER_VIEW_${target}")
+  if(NOT made)
+    # Holds only directories and symbolic links, which the removal does not follow.
+    file(REMOVE_RECURSE "${view}")
+    set_property(GLOBAL PROPERTY "KRO_LAYER_VIEW_${target}" TRUE)
+  endif()
+  foreach(entry IN LISTS ARGN)
+    if(NOT EXISTS "${CMAKE_SOURCE_DIR}/${entry}")
+      message(FATAL_ERROR "kro_layer(${target}): no folder or header ${entry}")
     endif()
-    get_filename_component(parent "${view}/${folder}" DIRECTORY)
+    if(EXISTS "${view}/${entry}")
+      if(IS_DIRECTORY "${view}/${entry}" AND NOT IS_SYMLINK "${view}/${entry}")
+        message(FATAL_ERROR "kro_layer(${target}): ${entry} given whole after headers in it")
+      endif()
+      continue()  # already offered through its folder
+    endif()
+    get_filename_component(parent "${view}/${entry}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
-    if(NOT EXISTS "${view}/${folder}")
-      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${view}/${folder}" SYMBOLIC)
-    endif()
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${entry}" "${view}/${entry}" SYMBOLIC)
   endforeach()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")

@@ -5,7 +5,7 @@
 #include "host/cert_reader.h"
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
-#include "modules/type-matcher/facet/type_matcher_slots.h"
+#include "modules/type_matcher/facet/type_matcher_slots.h"
 
 namespace krohost {
 

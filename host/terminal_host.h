@@ -7,8 +7,8 @@
 #include <string>
 
 #include "host/module_library.h"
+#include "kernel/contract/host_service_table.h"
 #include "modules/terminal/terminal_contract.h"
-#include "services/host/host_service_table.h"
 
 namespace krohost {
 

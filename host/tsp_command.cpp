@@ -8,7 +8,7 @@
 #include "host/cert_reader.h"
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
-#include "modules/tsp-request/facet/tsp_request_slots.h"
+#include "modules/tsp_request/facet/tsp_request_slots.h"
 
 namespace krohost {
 

@@ -34,7 +34,7 @@ VALUES = {
     "decoder": {"MODULE": "{run}/modules/kroX509Reader.so"},
     "p12": {"FILE": "tests/data/pkcs12/legacy.p12", "PASSWORD": "kro-Test1"},
     "tsp-request": {"FILE": "README.md"},
-    "sniff": {"FILE": "tests/data/type-matcher/signed_detached.p7"},
+    "sniff": {"FILE": "tests/data/type_matcher/signed_detached.p7"},
     "ocsp": {"FILE": "tests/data/ocsp/openssl_good_by_name.der"},
     "ocsp-request": {
         "CERT": "tests/data/ocsp/leaf1.pem",

@@ -6,7 +6,7 @@
 #include "configstore/natives/java_values.h"
 #include "configstore/natives/user_cipher.h"
 #include "configstore/store/persistent_manager.h"
-#include "launcher/javahost/jni_exception.h"
+#include "java/jni_exception.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include <jni.h>
 
+#include "java/class_loader_manager.h"
+#include "java/java_virtual_machine.h"
 #include "kernel/core/ref_ptr.h"
 #include "kernel/runtime/kro_status.h"
-#include "launcher/javahost/class_loader_manager.h"
-#include "launcher/javahost/java_virtual_machine.h"
 
 extern "C" {
 JNIEXPORT jint JNICALL Java_com_brenhold_jni_db_CkroJNIDB_KRO_1SetUserProperty(

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "launcher/javahost/jni_exception.h"
+#include "java/jni_exception.h"
 #include "platform/text/utf16.h"
 
 namespace krodb {

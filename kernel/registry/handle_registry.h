@@ -27,6 +27,7 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/core/ref_ptr.h"
 #include "kernel/registry/registry_entry.h"
+#include "kernel/registry/registry_mutex.h"
 #include "kernel/runtime/event_mutex.h"
 
 namespace Krnl {
@@ -41,7 +42,7 @@ class HandleRegistry {
   static HandleRegistry& Instance();
   // The module's registry lock (mode 1, re-entrant): created on first use and
   // never torn down. Modules without a registry use it as their module lock.
-  static EventMutex* Mutex();
+  static EventMutex* Mutex() { return RegistryMutex(); }
 
   explicit HandleRegistry(Handle maxHandle = kMaxHandle);
   HandleRegistry(const HandleRegistry&) = delete;

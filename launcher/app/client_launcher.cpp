@@ -1,6 +1,6 @@
 #include "launcher/app/client_launcher.h"
 
-#include "launcher/javahost/class_loader_manager.h"
+#include "java/class_loader_manager.h"
 #include "platform/files/module_paths.h"
 #include "platform/process/spawn_process.h"
 #include "platform/session/autostart_entry.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "configstore/natives/config_natives.h"
+#include "java/class_loader_manager.h"
+#include "java/jni_exception.h"
 #include "launcher/app/client_launcher.h"
-#include "launcher/javahost/class_loader_manager.h"
-#include "launcher/javahost/jni_exception.h"
 #include "platform/files/module_paths.h"
 #include "platform/threads/ckro_event.h"
 

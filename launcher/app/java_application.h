@@ -9,9 +9,9 @@
 
 #include <jni.h>
 
+#include "java/java_virtual_machine.h"
 #include "kernel/core/ref_ptr.h"
 #include "kernel/runtime/kro_status.h"
-#include "launcher/javahost/java_virtual_machine.h"
 
 inline constexpr const char* KRO_ADMIN_CLIENT_CLASS = "com/brenhold/admin/AdminClient";
 // The client library whose path showAdminClient receives.

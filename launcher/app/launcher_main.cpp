@@ -3,12 +3,12 @@
 #include <jni.h>
 
 #include "configstore/store/persistent_manager.h"
+#include "java/class_loader_manager.h"
+#include "java/java_virtual_machine.h"
 #include "kernel/runtime/library.h"
 #include "launcher/app/java_application.h"
 #include "launcher/app/launcher_state.h"
 #include "launcher/app/user_folder.h"
-#include "launcher/javahost/class_loader_manager.h"
-#include "launcher/javahost/java_virtual_machine.h"
 #include "launcher/jvm/jvm_options.h"
 #include "launcher/messages/message_table.h"
 #include "launcher/messages/startup_messages.h"

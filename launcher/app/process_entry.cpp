@@ -4,8 +4,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "java/class_loader_manager.h"
 #include "launcher/app/launcher_main.h"
-#include "launcher/javahost/class_loader_manager.h"
 #include "platform/session/session_end.h"
 #include "platform/threads/ckro_event.h"
 #include "platform/threads/thread_registry.h"

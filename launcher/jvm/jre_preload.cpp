@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "launcher/javahost/jni_exception.h"
+#include "java/jni_exception.h"
 #include "platform/files/module_paths.h"
 
 using kroJNI::ClearPendingException;

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <jni.h>
 
+#include "java/java_virtual_machine.h"
 #include "kernel/core/ref_ptr.h"
 #include "kernel/runtime/kro_status.h"
-#include "launcher/javahost/java_virtual_machine.h"
 
 inline constexpr const char* KRO_NATIVE_LIB_CLASS = "com/brenhold/ac/sys/CkroNativeLib";
 // The runtime's library folder, under the program directory.

@@ -9,9 +9,13 @@
 #include "modules/pkix/extensions/temp_parse.h"
 #include "modules/x509/model/certificate_model.h"
 
-namespace Krnl {
+namespace ocspreq {
 
 EventMutex OcspBuilderLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockKernel);
+
+}  // namespace ocspreq
+
+namespace Krnl {
 
 namespace {
 
@@ -43,7 +47,7 @@ bool CkroDecRespOCSPRequest::Decode(RegistryEntry*) { return true; }
 void CkroDecRespOCSPRequest::WriteXml(std::ostream&, void*) {}
 
 bool CkroDecRespOCSPRequest::BeginRequest(const void* certificate, int32_t length) {
-  EventMutexGuard lock(&OcspBuilderLock);
+  EventMutexGuard lock(&ocspreq::OcspBuilderLock);
   asn1::AObjRef request = NewSequence();
   asn1::AObjRef tbs = NewSequence();
   asn1::AObjRef list = NewSequence();
@@ -76,7 +80,7 @@ bool CkroDecRespOCSPRequest::BeginRequest(const void* certificate, int32_t lengt
 }
 
 kroStatus CkroDecRespOCSPRequest::AddCertRequest(const OcspRequestInput& input) {
-  EventMutexGuard lock(&OcspBuilderLock);
+  EventMutexGuard lock(&ocspreq::OcspBuilderLock);
   if (!requestList_.IsSet()) return KRO_E_NOT_INITIALISED;
   if (signed_) return KRO_E_INVALID_ARG;
   std::string hashOid;
@@ -106,7 +110,7 @@ kroStatus CkroDecRespOCSPRequest::AddCertRequest(const OcspRequestInput& input) 
 }
 
 kroStatus CkroDecRespOCSPRequest::AddSignature(const OcspRequestInput& input) {
-  EventMutexGuard lock(&OcspBuilderLock);
+  EventMutexGuard lock(&ocspreq::OcspBuilderLock);
   if (!request_.IsSet()) return KRO_E_NOT_INITIALISED;
   if (signed_) return KRO_E_INVALID_ARG;
   std::string algorithmOid;
@@ -146,12 +150,12 @@ kroStatus CkroDecRespOCSPRequest::AddSignature(const OcspRequestInput& input) {
 }
 
 void CkroDecRespOCSPRequest::WriteTbsRequestDer(std::ostream& out) const {
-  EventMutexGuard lock(&OcspBuilderLock);
+  EventMutexGuard lock(&ocspreq::OcspBuilderLock);
   if (tbsRequest_.IsSet()) tbsRequest_->WriteDer(out, std::string());
 }
 
 void CkroDecRespOCSPRequest::WriteRequestDer(std::ostream& out) const {
-  EventMutexGuard lock(&OcspBuilderLock);
+  EventMutexGuard lock(&ocspreq::OcspBuilderLock);
   if (request_.IsSet()) request_->WriteDer(out, std::string());
 }
 

@@ -36,12 +36,16 @@
 #include "kernel/runtime/kro_status.h"
 #include "modules/ocsp_request/request_slots.h"
 
-namespace Krnl {
+namespace ocspreq {
 
 // Held by every builder operation and the DER writers, inside the
 // OcspRequestLock: OcspRequestLock, OcspBuilderLock, HandleRegistry::Mutex,
 // ExportLock.
 extern EventMutex OcspBuilderLock;
+
+}  // namespace ocspreq
+
+namespace Krnl {
 
 class CkroDecRespOCSPRequest final : public CkroAbstrSchema {
  public:

@@ -7,12 +7,12 @@
 #include "kernel/registry/handle_registry.h"
 #include "modules/ocsp_request/ckro_dec_resp_ocsp_request.h"
 
-namespace Krnl {
+namespace ocspreq {
 
 // Held by slots 4 to 9 for their whole run.
 EventMutex OcspRequestLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockFacet);
 
-}  // namespace Krnl
+}  // namespace ocspreq
 
 namespace {
 
@@ -23,9 +23,9 @@ using Krnl::HandleRegistry;
 // Create out of a lookup. The two frames differ in the status of an unknown
 // handle.
 constexpr Krnl::SlotFrame<CkroDecRespOCSPRequest> kAddFrame{
-    &Krnl::OcspRequestLock, {KRO_E_INVALID_ARG, KRO_E_INVALID_ARG, KRO_E_NO_VALUE}};
+    &ocspreq::OcspRequestLock, {KRO_E_INVALID_ARG, KRO_E_INVALID_ARG, KRO_E_NO_VALUE}};
 constexpr Krnl::SlotFrame<CkroDecRespOCSPRequest> kDerFrame{
-    &Krnl::OcspRequestLock, {KRO_E_DECODE, KRO_E_DECODE, KRO_E_NO_VALUE}};
+    &ocspreq::OcspRequestLock, {KRO_E_DECODE, KRO_E_DECODE, KRO_E_NO_VALUE}};
 
 using AddOperation = kroStatus (CkroDecRespOCSPRequest::*)(const OcspRequestInput&);
 
@@ -54,7 +54,7 @@ kroStatus OcspReqCreate(const void* requestorCert, int32_t length, int32_t* hand
   if (handle == nullptr) return KRO_E_INVALID_ARG;
   *handle = -1;
   if (length < 0 || (requestorCert == nullptr && length != 0)) return KRO_E_INVALID_ARG;
-  EventMutexGuard lock(&Krnl::OcspRequestLock);
+  EventMutexGuard lock(&ocspreq::OcspRequestLock);
   return Krnl::GuardSlot([&]() -> kroStatus {
     auto schema = Krnl::RefPtr<Krnl::CkroAbstrSchema>::Adopt(new CkroDecRespOCSPRequest());
     // The skeleton is built before the handle exists, so a refused requestor
@@ -86,7 +86,7 @@ kroStatus OcspReqGetDer(int32_t handle, void** bytes, int32_t* length) {
 }
 
 kroStatus OcspReqRelease(int32_t handle) {
-  EventMutexGuard lock(&Krnl::OcspRequestLock);
+  EventMutexGuard lock(&ocspreq::OcspRequestLock);
   return Krnl::GuardSlot([&]() -> kroStatus {
     HandleRegistry::Instance().Remove(static_cast<uint32_t>(handle));
     return KRO_OK;

@@ -13,13 +13,13 @@
 #include "modules/ocsp_response/ckro_dec_resp_ocsp.h"
 #include "modules/ocsp_response/response_module.h"
 
-namespace Krnl {
+namespace ocspresp {
 
 // Held by every slot for its whole run (the module's facet lock): one
 // open-and-decode at a time, and no query meets it or another query.
 EventMutex OcspCreateLock = KRO_EVENT_MUTEX_INIT_RANKED(kLockFacet);
 
-}  // namespace Krnl
+}  // namespace ocspresp
 
 namespace {
 
@@ -54,7 +54,7 @@ kroStatus ExportBytes(const std::string& value, void** out, int32_t* length) {
 // counts are touched by one thread at a time. An unknown handle, or one
 // without schema, is KRO_E_NOT_INITIALISED.
 constexpr Krnl::SlotFrame<CkroDecRespOCSP> kFrame{
-    &Krnl::OcspCreateLock, {KRO_E_NOT_INITIALISED, KRO_E_INVALID_ARG, KRO_E_NO_VALUE}};
+    &ocspresp::OcspCreateLock, {KRO_E_NOT_INITIALISED, KRO_E_INVALID_ARG, KRO_E_NO_VALUE}};
 
 template <typename Body>
 kroStatus WithResponse(int32_t handle, Body&& body) {
@@ -133,7 +133,7 @@ kroStatus OcspRespCreate(void* /*unused*/, int32_t* handle, const void* data, in
     *handle = -1;
     return KRO_E_INVALID_ARG;
   }
-  EventMutexGuard lock(&Krnl::OcspCreateLock);
+  EventMutexGuard lock(&ocspresp::OcspCreateLock);
   *handle = -1;
   return Krnl::GuardSlot([&]() -> kroStatus {
     auto input = Krnl::MakeRef<std::string>();
@@ -332,7 +332,7 @@ kroStatus OcspRespGetReasonName(int32_t handle, void** text, int32_t* length, in
 }
 
 kroStatus OcspRespRelease(int32_t handle) {
-  EventMutexGuard lock(&Krnl::OcspCreateLock);
+  EventMutexGuard lock(&ocspresp::OcspCreateLock);
   Krnl::GuardSlot([&] {
     HandleRegistry::Instance().Remove(static_cast<uint32_t>(handle));
     return KRO_OK;

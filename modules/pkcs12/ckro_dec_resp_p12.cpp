@@ -51,7 +51,7 @@ void WipeNode(const Node& node) {
   p12::WipeString(content);
 }
 
-void WipeKey(KeyBagEntry& key) {
+void WipeKey(p12::KeyBagEntry& key) {
   WipeNode(key.privateKey);
   WipeShared(key.keyBytes);
 }
@@ -185,7 +185,7 @@ bool CkroDecRespP12::WalkKeyBags() {
     //     SEQUENCE { salt OCTET STRING, iterations INTEGER }},
     //   encryptedData OCTET STRING }
     const Node epki = Path(bag, {1, 0});
-    KeyBagEntry key;
+    p12::KeyBagEntry key;
     key.pbeOid = Path(epki, {0, 0});
     key.pbeSalt = Path(epki, {0, 1, 0});
     key.pbeIterations = Path(epki, {0, 1, 1});
@@ -199,7 +199,7 @@ bool CkroDecRespP12::WalkKeyBags() {
   return true;
 }
 
-p12::PbeItem CkroDecRespP12::KeyItem(const KeyBagEntry& key) const {
+p12::PbeItem CkroDecRespP12::KeyItem(const p12::KeyBagEntry& key) const {
   return {key.pbeOid, key.pbeSalt, key.pbeIterations, key.encryptedKey, safeContentsBytes_};
 }
 
@@ -226,7 +226,7 @@ bool CkroDecRespP12::DecryptKeyBags(const std::string& password) {
 // PrivateKeyInfo ::= SEQUENCE { version INTEGER,
 //   privateKeyAlgorithm AlgorithmIdentifier, privateKey OCTET STRING,
 //   attributes [0] IMPLICIT Attributes OPTIONAL }
-bool CkroDecRespP12::ReadKey(KeyBagEntry& key) {
+bool CkroDecRespP12::ReadKey(p12::KeyBagEntry& key) {
   const CkroTempParse parsed(registry_, key.keyBytes);
   const Node& root = parsed.root();
   if (!root.IsSet()) return false;

@@ -37,14 +37,14 @@
 #include "kernel/runtime/kro_status.h"
 #include "modules/pkcs12/pbe_decrypt.h"
 
-namespace Krnl {
+namespace p12 {
 
 struct KeyBagEntry {
   asn1::AObjRef pbeOid;
   asn1::AObjRef pbeSalt;
   asn1::AObjRef pbeIterations;
   asn1::AObjRef encryptedKey;
-  RefPtr<std::string> keyBytes;  // the decrypted PrivateKeyInfo DER
+  Krnl::RefPtr<std::string> keyBytes;  // the decrypted PrivateKeyInfo DER
   asn1::AObjRef keyVersion;
   asn1::AObjRef keyAlgorithm;
   asn1::AObjRef privateKey;
@@ -52,6 +52,10 @@ struct KeyBagEntry {
   asn1::AObjRef keyUsage;
   std::vector<asn1::AObjRef> certificates;
 };
+
+}  // namespace p12
+
+namespace Krnl {
 
 class CkroDecRespP12 final : public CkroAbstrSchema {
  public:
@@ -86,14 +90,14 @@ class CkroDecRespP12 final : public CkroAbstrSchema {
   // none the outputs stay as they were.
   kroStatus P12ExportUnpairedCerts(ByteString** out, int32_t* count) const;
 
-  const std::map<std::string, KeyBagEntry>& KeyEntries() const { return keyEntries_; }
+  const std::map<std::string, p12::KeyBagEntry>& KeyEntries() const { return keyEntries_; }
 
  private:
   bool WalkKeyBags();
   // The encrypted items as PbeDecrypt takes them.
-  p12::PbeItem KeyItem(const KeyBagEntry& key) const;
+  p12::PbeItem KeyItem(const p12::KeyBagEntry& key) const;
   p12::PbeItem CertItem() const;
-  bool ReadKey(KeyBagEntry& key);
+  bool ReadKey(p12::KeyBagEntry& key);
   void PairCertificate(const asn1::AObjRef& bag, const asn1::AObjRef& cert);
 
   const HostWord* facetBlock_;
@@ -117,7 +121,7 @@ class CkroDecRespP12 final : public CkroAbstrSchema {
   asn1::AObjRef certEncryptedContent_;
   RefPtr<std::string> certSafeContentsBytes_;
   asn1::AObjRef certSafeContentsTree_;
-  std::map<std::string, KeyBagEntry> keyEntries_;
+  std::map<std::string, p12::KeyBagEntry> keyEntries_;
   std::vector<asn1::AObjRef> unpairedCerts_;
 };
 

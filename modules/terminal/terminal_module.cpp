@@ -4,11 +4,11 @@
 #include <cstring>
 #include <list>
 
+#include "kernel/contract/host_service_table.h"
 #include "modules/terminal/pcsc_api.h"
 #include "modules/terminal/terminal_rules.h"
 #include "platform/ini/ini_file.h"
 #include "platform/threads/thread_registry.h"
-#include "services/host/host_service_table.h"
 
 namespace ecard {
 

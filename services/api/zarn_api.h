@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
+#include "kernel/contract/host_service_table.h"
 #include "kernel/export/byte_string.h"
 #include "kernel/runtime/kro_status.h"
 #include "services/facets/pdf_facets.h"
-#include "services/host/host_service_table.h"
 
 using ZarnHandle = void*;
 using ZarnWord = intptr_t;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "kernel/contract/host_service_table.h"
 #include "kernel/runtime/kro_status.h"
-#include "services/host/host_service_table.h"
 
 namespace App {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "java/bootstrap_natives.h"
+#include "java/class_loader_manager.h"
+#include "java/jni_exception.h"
 #include "kernel/core/ref_ptr.h"
-#include "launcher/javahost/bootstrap_natives.h"
-#include "launcher/javahost/class_loader_manager.h"
-#include "launcher/javahost/jni_exception.h"
 #include "platform/text/utf16.h"
 #include "services/registry/module_registry.h"
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "java/java_virtual_machine.h"
+#include "kernel/contract/host_service_table.h"
 #include "kernel/runtime/kro_status.h"
-#include "launcher/javahost/java_virtual_machine.h"
-#include "services/host/host_service_table.h"
 
 namespace kroServices {
 

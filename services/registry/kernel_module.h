@@ -9,13 +9,13 @@
 #include <set>
 #include <string>
 
+#include "kernel/contract/host_service_table.h"
 #include "kernel/core/ref_ptr.h"
 #include "kernel/runtime/event_mutex.h"
 #include "services/facets/cipher_binding.h"
 #include "services/facets/encp7_facet.h"
 #include "services/facets/pdf_facets.h"
 #include "services/facets/tiff_facet.h"
-#include "services/host/host_service_table.h"
 
 namespace Krnl {
 

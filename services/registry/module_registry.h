@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/contract/host_service_table.h"
 #include "kernel/core/ref_ptr.h"
 #include "kernel/runtime/event_mutex.h"
-#include "services/host/host_service_table.h"
 #include "services/registry/kernel_module.h"
 #include "services/registry/module_key.h"
 

@@ -14,7 +14,7 @@
 #include "configstore/natives/user_cipher.h"
 #include "configstore/store/persistent_manager.h"
 #include "store_fixture.h"
-#include "tests/launcher/javahost/in_process_vm.h"
+#include "tests/java/in_process_vm.h"
 
 using namespace krodb;
 

@@ -4,8 +4,8 @@
 // offsets themselves).
 #include <cstddef>
 
+#include "kernel/contract/host_service_table.h"
 #include "services/facets/pdf_vendor_types.h"
-#include "services/host/host_service_table.h"
 
 static_assert(sizeof(void*) == 4, "compile this file with -m32");
 static_assert(sizeof(kroServices::HostServiceTable) == 88);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/contract/host_service_table.h"
 #include "kernel/runtime/kro_status.h"
-#include "services/host/host_service_table.h"
 
 namespace kro_test {
 

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <thread>
 
-#include "launcher/javahost/class_loader_manager.h"
+#include "java/class_loader_manager.h"
 #include "platform/text/utf16.h"
 #include "services/api/zarn_api.h"
 #include "services_host.h"
-#include "tests/launcher/javahost/in_process_vm.h"
+#include "tests/java/in_process_vm.h"
 
 using kro_test::ServicesHost;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "kernel/registry/handle_registry.h"
+#include "kernel/registry/registry_mutex.h"
 #include "modules/cardinfo/manager/host_hash.h"
 #include "modules/cardinfo/manager/no_throw.h"
 #include "modules/cardinfo/model/card_info.h"
@@ -15,7 +15,7 @@
 namespace cardinfo {
 namespace {
 
-EventMutex* ModuleLock() { return Krnl::HandleRegistry::Mutex(); }
+EventMutex* ModuleLock() { return Krnl::RegistryMutex(); }
 
 // A non-empty card-type identifier, or NULL.
 const std::string* IdentifierOf(const nsiso::CkroCardInfoType* info) {

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "kernel/registry/handle_registry.h"
+#include "kernel/registry/registry_mutex.h"
 #include "modules/cardinfo/manager/cif_manager.h"
 #include "modules/cardinfo/manager/no_throw.h"
 
@@ -16,7 +16,7 @@ struct HostState {
 };
 
 HostState StoredHost(const CkroInternalCIFManager1_1& manager) {
-  EventMutexGuard lock(Krnl::HandleRegistry::Mutex());
+  EventMutexGuard lock(Krnl::RegistryMutex());
   return {manager.hostObject != nullptr, manager.decoderTable != nullptr};
 }
 
@@ -52,7 +52,7 @@ kroStatus InitRepository(void* hostObject, CardInfoDecoderTable* decoderTable) {
     if (hostObject == nullptr) return KRO_E_INVALID_ARG;
     CkroInternalCIFManager1_1* manager = Manager();
     if (manager == nullptr) return KRO_E_UNAVAILABLE;
-    EventMutexGuard lock(Krnl::HandleRegistry::Mutex());
+    EventMutexGuard lock(Krnl::RegistryMutex());
     manager->hostObject = hostObject;
     if (decoderTable == nullptr) return KRO_E_INVALID_ARG;
     manager->decoderTable = decoderTable;

@@ -8,7 +8,7 @@
 
 #include "launcher/jvm/jre_preload.h"
 #include "launcher/jvm/jvm_options.h"
-#include "tests/launcher/test_program_dir.h"
+#include "tests/java/test_program_dir.h"
 
 namespace {
 

@@ -467,7 +467,7 @@ TEST(P12Crafted, DecryptedBytesAreWipedWithTheSchema) {
   ASSERT_TRUE(d.ok);
   Krnl::CkroDecRespP12* p12 = d.p12;
   // References that outlive the schema show what it left behind.
-  const Krnl::KeyBagEntry& key = p12->KeyEntries().begin()->second;
+  const p12::KeyBagEntry& key = p12->KeyEntries().begin()->second;
   const Krnl::RefPtr<std::string> keyBytes = key.keyBytes;
   const asn1::AObjRef privateKey = key.privateKey;
   ASSERT_EQ(*keyBytes, PrivateKeyInfo("", 's'));
