@@ -77,42 +77,38 @@ void PerCertificate(benchmark::State& state, size_t count, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void BM_KroOpenDecode(benchmark::State& state) {
-  const auto& certs = StoreCertificates();
+// One pass over the store through the module: open, decode, with `xml` the
+// <Certificate> text, close. Returns the bytes decoded (or of XML).
+size_t KroPass(bool xml) {
   const auto& m = Module();
   size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
-    for (const std::string& der : certs) {
-      int32_t h = -1;
-      if (m.Open(der, &h) == KRO_OK) {
-        if (m.Decode(h) == KRO_OK) bytes += der.size();
-        m.Close(h);
-      }
+  for (const std::string& der : StoreCertificates()) {
+    int32_t h = -1;
+    if (m.Open(der, &h) != KRO_OK) continue;
+    const bool decoded = m.Decode(h) == KRO_OK;
+    if (xml) {
+      std::string text;
+      m.Text(x509::kSlotGetXml, h, &text);
+      bytes += text.size();
+      benchmark::DoNotOptimize(text.data());
+    } else if (decoded) {
+      bytes += der.size();
     }
+    m.Close(h);
   }
-  PerCertificate(state, certs.size(), bytes);
+  return bytes;
+}
+
+void BM_KroOpenDecode(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) bytes = KroPass(false);
+  PerCertificate(state, StoreCertificates().size(), bytes);
 }
 
 void BM_KroOpenDecodeXml(benchmark::State& state) {
-  const auto& certs = StoreCertificates();
-  const auto& m = Module();
   size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
-    for (const std::string& der : certs) {
-      int32_t h = -1;
-      std::string xml;
-      if (m.Open(der, &h) == KRO_OK) {
-        m.Decode(h);
-        m.Text(x509::kSlotGetXml, h, &xml);
-        m.Close(h);
-      }
-      bytes += xml.size();
-      benchmark::DoNotOptimize(xml.data());
-    }
-  }
-  PerCertificate(state, certs.size(), bytes);
+  for (auto _ : state) bytes = KroPass(true);
+  PerCertificate(state, StoreCertificates().size(), bytes);
 }
 
 void BM_OpenSslD2iPrint(benchmark::State& state) {
