@@ -13,8 +13,8 @@
 // through the Make* factories.
 #pragma once
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -155,8 +155,6 @@ class OIDObj final : public LeafObj {
   // several threads read the tree at the same time; the string stays where
   // it is as long as the node.
   const std::string& Dotted() const;
-  // The content octets.
-  const std::string& Content() const { return content_; }
 
  private:
   uint16_t tag_;
