@@ -115,20 +115,20 @@ std::string TimeText(uint32_t second) {
   return text;
 }
 
-GeneratedCrl RandomCrl() {
+GeneratedCrl RandomCrl(size_t count = kEntries) {
   GeneratedCrl out;
   std::mt19937_64 rng(2024);
   std::string entries;
-  entries.reserve(kEntries * 42);
+  entries.reserve(count * 42);
   out.present.reserve(kLookups);
-  for (size_t i = 0; i < kEntries; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     std::string serial(16, '\0');
     for (char& c : serial) c = static_cast<char>(rng());
     serial[0] = static_cast<char>((static_cast<uint8_t>(serial[0]) & 0x7F) | 0x01);
     crltest::RevokedSpec entry{serial, TimeText(static_cast<uint32_t>(rng() % 2400000)), true,
                                rng() % 4 == 0 ? static_cast<int>(rng() % 6) : -1};
     entries += crltest::RevokedEntry(entry);
-    if (i % (kEntries / kLookups) == 0) out.present.push_back(serial);
+    if (i % std::max<size_t>(1, count / kLookups) == 0) out.present.push_back(serial);
   }
   for (size_t i = 0; i < kLookups; ++i) {
     std::string serial(16, '\0');
@@ -300,6 +300,30 @@ void BM_Module_DecodeIndex(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetLabel(ListName(static_cast<int>(state.range(0))));
+}
+
+// Random lists of range(0) entries (the 1,000,000 one is list 0): the time
+// per entry should not grow with the list.
+const GeneratedCrl& SizedList(size_t count) {
+  if (count == kEntries) return List(0);
+  static std::map<size_t, GeneratedCrl> lists;
+  auto it = lists.find(count);
+  if (it == lists.end()) it = lists.emplace(count, RandomCrl(count)).first;
+  return it->second;
+}
+
+void BM_Module_DecodeIndexScale(benchmark::State& state) {
+  const auto count = static_cast<size_t>(state.range(0));
+  const GeneratedCrl& list = SizedList(count);
+  for (auto _ : state) {
+    const int32_t h = ModuleDecode(list.der);
+    state.PauseTiming();
+    Module().Release(h);
+    state.ResumeTiming();
+  }
+  state.counters["per_entry_ns"] =
+      benchmark::Counter(static_cast<double>(count) * 1e-9,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_OpenSSL_Parse(benchmark::State& state) {
@@ -553,6 +577,13 @@ BENCHMARK(BM_OpenSSL_Parse)->Apply(Lists);
 BENCHMARK(BM_OpenSSL_ParseFirstLookup)->Apply(Lists);
 BENCHMARK(BM_MbedTLS_Parse)->Apply(Lists);
 BENCHMARK(BM_Floor_WalkSort)->Apply(Lists);
+BENCHMARK(BM_Module_DecodeIndexScale)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_Module_Lookup)->Apply(LookupArgs);
 BENCHMARK(BM_OpenSSL_Lookup)->Apply(LookupArgs);
 BENCHMARK(BM_MbedTLS_Lookup)->Apply(LookupArgs)->Iterations(2);
@@ -570,6 +601,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       time_ms_[name] = run.GetAdjustedRealTime();
       const auto items = run.counters.find("items_per_second");
       if (items != run.counters.end()) rate_[name] = items->second.value;
+      const auto perEntry = run.counters.find("per_entry_ns");
+      if (perEntry != run.counters.end()) perEntry_[name] = perEntry->second.value;
       const auto peak = run.counters.find("peak_MB");
       if (peak != run.counters.end()) peak_[name] = peak->second.value;
     }
@@ -578,7 +611,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatios against OpenSSL (targets: decode+index <= 0.25 x parse+first lookup, "
-                "lookups >= 5 x, peak memory <= 0.6 x)\n");
+                "lookups >= 5 x, peak memory <= 0.5 x)\n");
     for (int list = 0; list < 2; ++list) {
       const std::string l = std::to_string(list);
       const std::string suffix = "/" + l + "/iterations:3/real_time";
@@ -598,6 +631,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-10s peak memory %8.1f MB / OpenSSL %8.1f MB = %.3f\n", ListName(list), pm, po,
                   po > 0 ? pm / po : 0.0);
     }
+    const std::string scale = "BM_Module_DecodeIndexScale/";
+    const std::string suffix = "/iterations:3/real_time";
+    const double t1 = Get(time_ms_, scale + std::to_string(kEntries) + suffix);
+    const double t4 = Get(time_ms_, scale + "4000000" + suffix);
+    std::printf("random     decode+index 4,000,000 entries %8.1f ms / 1,000,000 %8.1f ms = %.2f "
+                "(target <= 4.5)\n",
+                t4, t1, t1 > 0 ? t4 / t1 : 0.0);
+    for (const char* count : {"10000", "1000000", "4000000"}) {
+      std::printf("random     decode+index per entry at %8s entries: %6.1f ns\n", count,
+                  Get(perEntry_, scale + count + suffix));
+    }
   }
 
  private:
@@ -608,6 +652,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> time_ms_;
   std::map<std::string, double> rate_;
   std::map<std::string, double> peak_;
+  std::map<std::string, double> perEntry_;
 };
 
 }  // namespace

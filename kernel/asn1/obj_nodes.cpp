@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <sstream>
+#include <thread>
 
 #include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/asn_text_xml.h"
+#include "kernel/asn1/oid_text.h"
 #include "kernel/asn1/text_codecs.h"
 
 namespace asn1 {
@@ -163,10 +165,35 @@ uint64_t ObjBound::EncodedSize() const { return HeaderSize(tag_, length_) + leng
 // ---- OIDObj ----
 
 OIDObj::OIDObj(uint16_t tag, std::string dotted)
-    : tag_(tag), dotted_(std::move(dotted)), content_(EncodeOidContentString(dotted_)) {}
+    : tag_(tag),
+      content_(EncodeOidContentString(dotted)),
+      fromText_(true),
+      textState_(kText),
+      dotted_(std::move(dotted)) {}
 
-AObjRef OIDObj::Clone(const std::string&) const { return MakeOidObj(tag_, dotted_); }
-const char* OIDObj::ContentData(const std::string&) const { return dotted_.data(); }
+OIDObj::OIDObj(uint16_t tag, std::string content, ParsedContent)
+    : tag_(tag), content_(std::move(content)) {}
+
+const std::string& OIDObj::Dotted() const {
+  uint8_t state = textState_.load(std::memory_order_acquire);
+  if (state == kText) return dotted_;
+  if (state == kNoText &&
+      textState_.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
+    const auto* data = reinterpret_cast<const uint8_t*>(content_.data());
+    if (!DecodeOidContent(data, content_.size(), dotted_)) dotted_.clear();
+    textState_.store(kText, std::memory_order_release);
+    return dotted_;
+  }
+  // Another reader is making it.
+  while (textState_.load(std::memory_order_acquire) != kText) std::this_thread::yield();
+  return dotted_;
+}
+
+AObjRef OIDObj::Clone(const std::string&) const {
+  if (fromText_) return MakeOidObj(tag_, dotted_);
+  return MakeOidObjFromContent(tag_, content_);
+}
+const char* OIDObj::ContentData(const std::string&) const { return Dotted().data(); }
 void OIDObj::ToHex(const std::string& input, std::string& out) const {
   Krnl::HexEncode(EncodeToString(*this, input), out);
 }
@@ -174,10 +201,11 @@ void OIDObj::ToBase64(const std::string& input, std::string& out) const {
   Krnl::Base64Encode(EncodeToString(*this, input), out);
 }
 Krnl::ByteView OIDObj::ContentView(const std::string&, uint32_t) const {
-  return Krnl::ByteView{&dotted_, 0, static_cast<uint32_t>(dotted_.size())};
+  const std::string& dotted = Dotted();
+  return Krnl::ByteView{&dotted, 0, static_cast<uint32_t>(dotted.size())};
 }
-std::string OIDObj::ContentString(const std::string&, uint32_t) const { return dotted_; }
-std::string OIDObj::DisplayText(const std::string&) const { return dotted_; }
+std::string OIDObj::ContentString(const std::string&, uint32_t) const { return Dotted(); }
+std::string OIDObj::DisplayText(const std::string&) const { return Dotted(); }
 void OIDObj::WriteDer(std::ostream& out, const std::string&) const {
   WriteHeader(out, tag_, content_.size());
   WriteBytes(out, content_.data(), content_.size());
@@ -197,7 +225,12 @@ void ObjEmpty::WriteDer(std::ostream& out, const std::string&) const {
 
 // ---- CObj ----
 
-void CObj::AddChild(const AObjRef& child) { children_.push_back(child); }
+void CObj::AddChild(const AObjRef& child) {
+  // Most elements have a few children: room for four at once instead of
+  // growing through one and two.
+  if (children_.capacity() == 0) children_.reserve(4);
+  children_.push_back(child);
+}
 
 // An empty child (the clone of an ObjVerbatim) is kept as an empty child.
 AObjRef CObj::Clone(const std::string& input) const {
@@ -328,6 +361,9 @@ AObjRef MakeObjBound(uint16_t tag, uint32_t offset, uint32_t length) {
 }
 AObjRef MakeOidObj(uint16_t tag, std::string dotted) {
   return AObjRef::Adopt(new OIDObj(tag, std::move(dotted)));
+}
+AObjRef MakeOidObjFromContent(uint16_t tag, std::string content) {
+  return AObjRef::Adopt(new OIDObj(tag, std::move(content), OIDObj::ParsedContent{}));
 }
 AObjRef MakeObjEmpty(uint16_t tag) { return AObjRef::Adopt(new ObjEmpty(tag)); }
 AObjRef MakeObjVerbatim(std::string bytes) {

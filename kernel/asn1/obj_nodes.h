@@ -3,7 +3,8 @@
 //   ObjVerbatim  bytes kept as they are (content the parser did not descend into)
 //   ObjFull      primitive owning its content
 //   ObjBound     primitive whose content lies in the input at offset/length
-//   OIDObj       OBJECT IDENTIFIER as dotted text ("1.2.840.113549.1.1.11")
+//   OIDObj       OBJECT IDENTIFIER: its content octets, and its dotted text
+//                ("1.2.840.113549.1.1.11")
 //   ObjEmpty     node without content (NULL)
 //   CObj         constructed node with children
 //
@@ -12,6 +13,7 @@
 // through the Make* factories.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -127,9 +129,13 @@ class ObjBound final : public LeafObj {
 
 class OIDObj final : public LeafObj {
  public:
-  // The content octets are encoded once here: the text never changes, and
-  // the writer asks for the size once per enclosing level.
+  // From dotted text (the request builders): the content octets are encoded
+  // once here.
   OIDObj(uint16_t tag, std::string dotted);
+  // From content octets as parsed, which IsValidOidContent accepts: they are
+  // written back as they are, and the dotted text is made on first request.
+  struct ParsedContent {};
+  OIDObj(uint16_t tag, std::string content, ParsedContent);
   AObjRef Clone(const std::string& input) const override;
   bool IsOid() const override { return true; }
   uint16_t Tag() const override { return tag_; }
@@ -141,16 +147,26 @@ class OIDObj final : public LeafObj {
   std::string DisplayText(const std::string& input) const override;
   int64_t Offset() const override { return -1; }
   int64_t Length() const override { return -1; }
-  bool ContainsOid(const std::string& dotted) const override { return dotted_ == dotted; }
+  bool ContainsOid(const std::string& dotted) const override { return Dotted() == dotted; }
   void WriteDer(std::ostream& out, const std::string& input) const override;
   uint64_t EncodedSize() const override;
 
-  const std::string& Dotted() const { return dotted_; }
+  // The dotted text ("1.2.840.113549.1.1.11"). Made at most once, also when
+  // several threads read the tree at the same time; the string stays where
+  // it is as long as the node.
+  const std::string& Dotted() const;
 
  private:
   uint16_t tag_;
-  std::string dotted_;
-  std::string content_;  // EncodeOidContent of dotted_
+  std::string content_;
+  // The text's state: kNoText, kMaking (one reader writes it), kText.
+  // Readers that find it being made wait the few microseconds it takes.
+  static constexpr uint8_t kNoText = 0;
+  static constexpr uint8_t kMaking = 1;
+  static constexpr uint8_t kText = 2;
+  bool fromText_ = false;  // built from dotted text: its clone keeps that text
+  mutable std::atomic<uint8_t> textState_{kNoText};
+  mutable std::string dotted_;
 };
 
 class ObjEmpty final : public LeafObj {
@@ -231,6 +247,9 @@ class CObj final : public AObj {
 AObjRef MakeObjFull(uint16_t tag, std::string content);
 AObjRef MakeObjBound(uint16_t tag, uint32_t offset, uint32_t length);
 AObjRef MakeOidObj(uint16_t tag, std::string dotted);
+// An OBJECT IDENTIFIER from its content octets, which IsValidOidContent
+// (oid_text.h) must accept.
+AObjRef MakeOidObjFromContent(uint16_t tag, std::string content);
 AObjRef MakeObjEmpty(uint16_t tag);
 AObjRef MakeObjVerbatim(std::string bytes);
 // A verbatim node over input[offset, offset + length).

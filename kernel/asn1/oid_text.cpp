@@ -182,18 +182,29 @@ void AppendBase128(const BinaryNumber& value, std::string& out) {
 // base 128, most significant group first, every octet but the last with bit
 // 0x80 set, the leading octet never 0x80. The first subidentifier encodes the
 // first two arcs as X * 40 + Y.
-bool DecodeOidContent(const uint8_t* data, size_t size, std::string& dotted) {
-  dotted.clear();
+bool IsValidOidContent(const uint8_t* data, size_t size) {
   if (data == nullptr || size == 0) return false;
   if ((data[size - 1] & 0x80) != 0) return false;  // last subidentifier unfinished
   size_t start = 0;
-  bool first = true;
   while (start < size) {
     if (data[start] == 0x80) return false;  // not the minimal encoding
     size_t end = start;
     while ((data[end] & 0x80) != 0) ++end;  // ends: the last octet has bit 0x80 clear
+    if (end - start + 1 > kMaxOidArcOctets) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool DecodeOidContent(const uint8_t* data, size_t size, std::string& dotted) {
+  dotted.clear();
+  if (!IsValidOidContent(data, size)) return false;
+  size_t start = 0;
+  bool first = true;
+  while (start < size) {
+    size_t end = start;
+    while ((data[end] & 0x80) != 0) ++end;
     const size_t n = end - start + 1;
-    if (n > kMaxOidArcOctets) return false;
     if (first) {
       // Values of up to two octets are below 16384 and can be split directly;
       // anything longer is at least 16384, so the first arc is 2.

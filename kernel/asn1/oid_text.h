@@ -13,6 +13,11 @@ namespace asn1 {
 // its cost grows with the square of its length.
 inline constexpr size_t kMaxOidArcOctets = 1024;
 
+// True when DecodeOidContent accepts the content octets (see there); such
+// octets are the minimal encoding, so EncodeOidContentString of the text
+// gives them back unchanged.
+bool IsValidOidContent(const uint8_t* data, size_t size);
+
 // Decodes OID content octets into dotted text without a leading dot. The
 // first subidentifier v gives two arcs: 0.v below 40, 1.(v-40) below 80,
 // otherwise 2.(v-80). Arcs of any size come out as decimal text. False (and

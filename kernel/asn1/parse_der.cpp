@@ -1,6 +1,6 @@
 #include "kernel/asn1/parse_der.h"
 
-#include <deque>
+#include <array>
 #include <limits>
 
 #include "kernel/asn1/der_header.h"
@@ -97,11 +97,12 @@ class DerTreeBuilder {
       Open(header, position);
     } else if (first == 0x06) {
       if (header.indefinite || stack_.empty()) throw DecodeError{};
-      std::string dotted;
-      if (!DecodeOidContent(data_ + position + header.headerSize, header.length, dotted)) {
-        throw DecodeError{};
-      }
-      AddLeaf(MakeOidObj(6, std::move(dotted)), total);
+      // The content octets are kept as they are; the dotted text is made
+      // only when someone asks for it.
+      const uint8_t* content = data_ + position + header.headerSize;
+      if (!IsValidOidContent(content, header.length)) throw DecodeError{};
+      AddLeaf(MakeOidObjFromContent(6, input_.substr(position + header.headerSize, header.length)),
+              total);
     } else {
       // Primitive, and 0x37, which is read as a primitive.
       if (stack_.empty() || header.indefinite) throw DecodeError{};
@@ -173,7 +174,22 @@ class DerTreeBuilder {
   ParseResult& result_;
   const unsigned depthLimit_;
   const unsigned lengthLimit_;
-  std::deque<ParseFrame> stack_;
+  // The open elements, innermost last; at most kMaxNestingDepth, so kept
+  // inline instead of allocated per parse.
+  class FrameStack {
+   public:
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    ParseFrame& back() { return frames_[size_ - 1]; }
+    const ParseFrame& back() const { return frames_[size_ - 1]; }
+    void push_back(const ParseFrame& frame) { frames_[size_++] = frame; }
+    void pop_back() { --size_; }
+
+   private:
+    std::array<ParseFrame, kMaxNestingDepth> frames_;
+    size_t size_ = 0;
+  };
+  FrameStack stack_;
   uint64_t pos_ = 0;
   bool done_ = false;
 };

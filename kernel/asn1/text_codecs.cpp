@@ -2,10 +2,10 @@
 
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
-#include <cryptopp/integer.h>
 
 #include "kernel/asn1/der_header.h"
 #include "kernel/asn1/oid_text.h"
+#include "kernel/core/decimal_text.h"
 #include "kernel/core/hex_text.h"
 #include "kernel/runtime/event_mutex.h"
 
@@ -75,14 +75,8 @@ kroStatus SerialToDecimal(const std::string& integerDer, std::ostream& out) {
       header.length > kMaxDecimalIntegerOctets) {
     return KRO_E_DECODE;
   }
-  try {
-    CryptoPP::Integer value;
-    value.Decode(data + header.headerSize, static_cast<size_t>(header.length),
-                 CryptoPP::Integer::SIGNED);
-    out << CryptoPP::IntToString(value, 10);
-  } catch (...) {
-    return KRO_E_DECODE;
-  }
+  out << SignedOctetsToDecimal(std::string_view(integerDer).substr(
+      static_cast<size_t>(header.headerSize), static_cast<size_t>(header.length)));
   return KRO_OK;
 }
 

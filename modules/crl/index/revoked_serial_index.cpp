@@ -75,7 +75,7 @@ void RevokedSerialIndex::AddParts(uint32_t number, std::string_view prefix, std:
   bool timeOwned = false;
   const uint32_t prefixAt = Place(prefix, &prefixOwned);
   const uint32_t timeAt = Place(time, &timeOwned);
-  const Stored entry{number, 0, prefixAt, static_cast<uint32_t>(prefix.size()), timeAt,
+  const Stored entry{number, Head(prefix), 0, prefixAt, static_cast<uint32_t>(prefix.size()), timeAt,
                      static_cast<uint32_t>(time.size()), reason,
                      static_cast<uint8_t>((prefixOwned ? kOwnedPrefix : 0) |
                                           (timeOwned ? kOwnedTime : 0))};
@@ -100,7 +100,14 @@ bool RevokedSerialIndex::Above(const Stored& entry, const Stored& last) const {
   // range only grows upwards in key order).
   const uint32_t lastNumber = last.number + last.count;
   if (entry.number != lastNumber) return entry.number > lastNumber;
-  return Prefix(entry).compare(Prefix(last)) > 0;
+  return ComparePrefix(entry, last) > 0;
+}
+
+int RevokedSerialIndex::ComparePrefix(const Stored& a, const Stored& b) const {
+  // Zero padding keeps the heads in the prefixes' order: a shorter prefix
+  // whose head differs is below the longer one, as a proper prefix is.
+  if (a.head != b.head) return a.head < b.head ? -1 : 1;
+  return Prefix(a).compare(Prefix(b));
 }
 
 void RevokedSerialIndex::Unfold() {
@@ -152,7 +159,10 @@ void RevokedSerialIndex::Add(const SerialKey& key, const SerialRange& range) {
 bool RevokedSerialIndex::Folds(const Stored& a, const Stored& b) const {
   if (b.number - a.number != a.count + 1) return false;  // modulo 2^32
   if (a.count == 0xFFFFFFFFu) return false;
-  if (a.reason != b.reason || Prefix(a) != Prefix(b)) return false;
+  if (a.reason != b.reason || a.head != b.head || a.prefixLength != b.prefixLength ||
+      Prefix(a) != Prefix(b)) {
+    return false;
+  }
   const std::string_view time = Time(a);
   if (time.empty() || time != Time(b)) return false;
   // A range that folded before has shown its time usable.
@@ -186,37 +196,35 @@ void RevokedSerialIndex::SortPending() {
       const auto from = order.begin() + static_cast<ptrdiff_t>(i);
       const auto to = order.begin() + static_cast<ptrdiff_t>(j);
       std::sort(from, to, [this](const Order& a, const Order& b) {
-        const int c = Prefix(pending_[a.position]).compare(Prefix(pending_[b.position]));
+        const int c = ComparePrefix(pending_[a.position], pending_[b.position]);
         return c != 0 ? c < 0 : a.position < b.position;
       });
     }
     i = j;
   }
-  // pending_ rearranged in place along the permutation's cycles; a
-  // position already in place is marked by pointing at itself.
-  for (size_t i = 0; i < n; ++i) {
-    if (order[i].position == i) continue;
-    const Stored first = pending_[i];
-    size_t to = i;
-    while (true) {
-      const size_t from = order[to].position;
-      order[to].position = static_cast<uint32_t>(to);
-      if (from == i) {
-        pending_[to] = first;
-        break;
-      }
-      pending_[to] = pending_[from];
-      to = from;
-    }
+  if (sorted) {
+    bool moved = false;
+    for (size_t i = 0; i < n && !moved; ++i) moved = order[i].position != i;
+    if (!moved) return;
   }
+  // Gathered into a new array: each load is independent of the others, so
+  // fetching a few records ahead hides the misses of the random order.
+  constexpr size_t kAhead = 8;
+  std::vector<Stored> gathered;
+  ReserveLarge(gathered, n);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&pending_[order[i + kAhead].position]);
+    gathered.push_back(pending_[order[i].position]);
+  }
+  pending_.swap(gathered);
 }
 
-uint64_t RevokedSerialIndex::Key64(uint32_t number, std::string_view prefix) {
+uint32_t RevokedSerialIndex::Head(std::string_view prefix) {
   uint32_t head = 0;
   for (size_t i = 0; i < 4; ++i) {
     head = (head << 8) | (i < prefix.size() ? static_cast<uint8_t>(prefix[i]) : 0u);
   }
-  return (uint64_t{number} << 32) | head;
+  return head;
 }
 
 uint32_t RevokedSerialIndex::FoldSorted() {
@@ -228,7 +236,7 @@ uint32_t RevokedSerialIndex::FoldSorted() {
     Stored entry = pending_[i];
     entry.count = 0;
     if (i > 0 && pending_[i - 1].number == entry.number &&
-        Prefix(pending_[i - 1]) == Prefix(entry)) {
+        ComparePrefix(pending_[i - 1], entry) == 0) {
       continue;  // a later duplicate
     }
     ++total;
@@ -261,7 +269,7 @@ uint32_t RevokedSerialIndex::Finish() {
   if (total != ranges_.size()) {
     // Some range was folded: serials inside it need the ordered search.
     ReserveLarge(keys_, ranges_.size());
-    for (const Stored& s : ranges_) keys_.push_back(Key64(s.number, Prefix(s)));
+    for (const Stored& s : ranges_) keys_.push_back(Key64(s.number, s.head));
     for (size_t i = 0; i < keys_.size(); i += kStride) strides_.push_back(keys_[i]);
   }
   BuildStarts();
@@ -282,9 +290,16 @@ void RevokedSerialIndex::BuildStarts() {
   table.resize(size_t{1} << bits, Start{0, 0, 0, 0});
   startMask_ = (uint64_t{1} << bits) - 1;
   startShift_ = 64 - bits;
+  // The slots are written in random order: each one is fetched a few
+  // ranges ahead.
+  constexpr size_t kAhead = 8;
+  const auto slotOf = [this](const Stored& s) {
+    return StartHash(Key64(s.number, s.head)) >> startShift_;
+  };
   for (size_t i = 0; i < ranges_.size(); ++i) {
+    if (i + kAhead < ranges_.size()) __builtin_prefetch(&table[slotOf(ranges_[i + kAhead])], 1);
     const Stored& s = ranges_[i];
-    uint64_t slot = StartHash(Key64(s.number, Prefix(s))) >> startShift_;
+    uint64_t slot = slotOf(s);
     while (table[slot].position != 0) slot = (slot + 1) & startMask_;
     const uint32_t owned = (s.owned & kOwnedPrefix) != 0 ? kOwnedBit : 0;
     table[slot] = Start{s.number, static_cast<uint32_t>(i + 1) | owned, s.prefixAt, s.prefixLength};

@@ -84,11 +84,14 @@ class RevokedSerialIndex {
   bool Find(std::string_view serial, size_t* at, uint32_t* offset) const;
 
  private:
-  // One range: its key's low word, the number of further serials, and where
-  // its prefix and its time text lie (in the source, or in the own store
-  // when the flag says so).
+  // One range: its key's low word, the first four octets of its prefix
+  // (zero-padded, big-endian), the number of further serials, and where its
+  // prefix and its time text lie (in the source, or in the own store when
+  // the flag says so). With the head beside the low word, sorting and the
+  // lookup tables are built without reading the prefixes.
   struct Stored {
     uint32_t number;
+    uint32_t head;
     uint32_t count;
     uint32_t prefixAt;
     uint32_t prefixLength;
@@ -116,6 +119,8 @@ class RevokedSerialIndex {
   std::string_view Time(const Stored& s) const {
     return Bytes(s.timeAt, s.timeLength, (s.owned & kOwnedTime) != 0);
   }
+  // The prefixes' byte order (<0, 0, >0), from the heads where they differ.
+  int ComparePrefix(const Stored& a, const Stored& b) const;
   // The second continues the first (the folding rule).
   bool Folds(const Stored& a, const Stored& b) const;
   // `entry`'s key is above every serial `last` covers.
@@ -123,7 +128,9 @@ class RevokedSerialIndex {
   // Expands the ranges folded while adding back into single entries, as if
   // none had been folded; adding continues unordered.
   void Unfold();
-  // Sorts pending_ by (low word, prefix, list position).
+  // Sorts pending_ by (low word, prefix, list position): the order is
+  // sorted apart, then the records are gathered into a new array in that
+  // order (independent loads, fetched ahead).
   void SortPending();
   // Drops later duplicates from the sorted pending_ and folds neighbours;
   // returns the number of distinct serials.
@@ -131,7 +138,13 @@ class RevokedSerialIndex {
   // The lookup key of a range: low word, then the prefix's first four
   // octets (zero-padded). Ordered as the full keys, equal where only later
   // prefix octets differ.
-  static uint64_t Key64(uint32_t number, std::string_view prefix);
+  static uint32_t Head(std::string_view prefix);
+  static uint64_t Key64(uint32_t number, uint32_t head) {
+    return (uint64_t{number} << 32) | head;
+  }
+  static uint64_t Key64(uint32_t number, std::string_view prefix) {
+    return Key64(number, Head(prefix));
+  }
   // First position i whose range is above (number, prefix), scanning back
   // over equal Key64 values.
   size_t UpperBound(uint32_t number, std::string_view prefix) const;

@@ -1,7 +1,7 @@
 #include "modules/crl/index/serial_key.h"
 
-#include <algorithm>
-#include <vector>
+#include "kernel/core/decimal_text.h"
+#include "kernel/core/hex_text.h"
 
 namespace crl {
 
@@ -11,8 +11,6 @@ namespace {
 // are at most 20 octets; the conversion costs the square of the length, so a
 // hostile megabyte INTEGER gets no decimal text (its hex stays).
 constexpr size_t kMaxDecimalOctets = 64;
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The value's two's-complement octets: prefix then the four low octets, or
 // the low word alone as a signed 32-bit value.
@@ -42,32 +40,6 @@ std::string_view Shortest(std::string_view octets) {
   return octets.substr(skip);
 }
 
-std::string MagnitudeToDecimal(std::vector<uint8_t> magnitude) {
-  // Repeated division of the big-endian magnitude by 10^9; the remainders
-  // are the nine-digit groups, least significant first.
-  std::vector<uint32_t> groups;
-  size_t first = 0;  // leading zero octets already consumed
-  while (true) {
-    while (first < magnitude.size() && magnitude[first] == 0) ++first;
-    if (first == magnitude.size()) break;
-    uint64_t rem = 0;
-    for (size_t i = first; i < magnitude.size(); ++i) {
-      rem = (rem << 8) | magnitude[i];
-      magnitude[i] = static_cast<uint8_t>(rem / 1000000000u);
-      rem %= 1000000000u;
-    }
-    groups.push_back(static_cast<uint32_t>(rem));
-  }
-  if (groups.empty()) return "0";
-  std::string text = std::to_string(groups.back());
-  for (size_t i = groups.size() - 1; i-- > 0;) {
-    const std::string group = std::to_string(groups[i]);
-    text.append(9 - group.size(), '0');
-    text += group;
-  }
-  return text;
-}
-
 }  // namespace
 
 void SerialKey::Set(std::string_view serial) {
@@ -88,38 +60,14 @@ void SerialKey::Set(std::string_view serial) {
 
 std::string SerialKeyToHex(const SerialKey& key, uint32_t offset) {
   const std::string octets = ValueOctets(key, offset);
-  const std::string_view shortest = Shortest(octets);
-  std::string hex;
-  hex.reserve(shortest.size() * 2);
-  for (char c : shortest) {
-    const auto b = static_cast<uint8_t>(c);
-    hex.push_back(kHexDigits[b >> 4]);
-    hex.push_back(kHexDigits[b & 0x0F]);
-  }
-  return hex;
+  return Krnl::HexOf(Shortest(octets));
 }
 
 std::string SerialKeyToDecimal(const SerialKey& key, uint32_t offset) {
   const std::string octets = ValueOctets(key, offset);
   const std::string_view value = Shortest(octets);
   if (value.size() > kMaxDecimalOctets) return {};
-  if (value.size() <= 8) {
-    // Fits a 64-bit signed integer.
-    uint64_t bits = static_cast<uint8_t>(value[0]) >= 0x80 ? ~uint64_t{0} : 0;
-    for (char c : value) bits = (bits << 8) | static_cast<uint8_t>(c);
-    return std::to_string(static_cast<int64_t>(bits));
-  }
-  std::vector<uint8_t> magnitude(value.begin(), value.end());
-  const bool negative = magnitude[0] >= 0x80;
-  if (negative) {
-    // Two's complement: invert and add one.
-    for (uint8_t& b : magnitude) b = static_cast<uint8_t>(~b);
-    for (size_t i = magnitude.size(); i-- > 0;) {
-      if (++magnitude[i] != 0) break;
-    }
-  }
-  std::string text = MagnitudeToDecimal(std::move(magnitude));
-  return negative ? "-" + text : text;
+  return Krnl::SignedOctetsToDecimal(value);
 }
 
 }  // namespace crl

@@ -3,6 +3,7 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/tags.h"
 #include "kernel/asn1/text_codecs.h"
+#include "kernel/core/hex_text.h"
 #include "modules/crl/model/crl_record.h"
 #include "modules/crl/model/revoked_list_bytes.h"
 
@@ -118,13 +119,7 @@ bool CrlLookupSerial(const CrlRecord& record, std::string_view issuerText,
 
 void CrlSerialHex(std::string_view serial, std::string& out) {
   // Written into the caller's buffer without a temporary.
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  out.resize(serial.size() * 2);
-  for (size_t i = 0; i < serial.size(); ++i) {
-    const auto b = static_cast<uint8_t>(serial[i]);
-    out[2 * i] = kDigits[b >> 4];
-    out[2 * i + 1] = kDigits[b & 0x0F];
-  }
+  Krnl::AssignHex(serial, out);
 }
 
 }  // namespace crl

@@ -1,6 +1,9 @@
 // Hex, Base64, INTEGER to decimal and the content octets of one element.
+#include <cryptopp/integer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -93,6 +96,38 @@ TEST(SerialToDecimal, Values) {
     std::ostringstream out;
     EXPECT_EQ(Krnl::SerialToDecimal(Hex(c.der), out), KRO_OK) << c.der;
     EXPECT_EQ(out.str(), c.decimal) << c.der;
+  }
+}
+
+// Against Crypto++'s Integer on random contents of every length up to the
+// cap, positive and negative, with runs of 00 and FF at the front.
+TEST(SerialToDecimal, AgreesWithCryptoppIntegers) {
+  std::mt19937_64 rng(11);
+  for (size_t length = 1; length <= Krnl::kMaxDecimalIntegerOctets; length += 1 + length / 8) {
+    for (int variant = 0; variant < 4; ++variant) {
+      std::string content(length, '\0');
+      for (char& c : content) c = static_cast<char>(rng());
+      const size_t run = std::min<size_t>(length, rng() % 12);
+      for (size_t i = 0; i < run; ++i) content[i] = (variant & 1) != 0 ? '\xFF' : '\0';
+      std::string der(1, '\x02');
+      if (length < 0x80) {
+        der += static_cast<char>(length);
+      } else if (length < 0x100) {
+        der += '\x81';
+        der += static_cast<char>(length);
+      } else {
+        der += '\x82';
+        der += static_cast<char>(length >> 8);
+        der += static_cast<char>(length & 0xFF);
+      }
+      der += content;
+      CryptoPP::Integer peer;
+      peer.Decode(reinterpret_cast<const CryptoPP::byte*>(content.data()), content.size(),
+                  CryptoPP::Integer::SIGNED);
+      std::ostringstream out;
+      ASSERT_EQ(Krnl::SerialToDecimal(der, out), KRO_OK) << length;
+      EXPECT_EQ(out.str(), CryptoPP::IntToString(peer, 10)) << asn1test::ToHexText(content);
+    }
   }
 }
 

@@ -188,5 +188,56 @@ TEST(RevokedSerialIndexTest, LookupsOutsideTheRangesMiss) {
   EXPECT_FALSE(empty.Find(KeyOf("\x05"), nullptr, nullptr));
 }
 
+// Prefixes that agree in their first four octets (or differ only in zero
+// padding) are ordered by their full bytes; the build sorts by low word and
+// those four octets first. The same serials in key order, reversed, and
+// shuffled, with runs under each prefix that fold.
+TEST(RevokedSerialIndexTest, OrdersPrefixesSharingTheirFirstFourOctets) {
+  const std::string prefixes[] = {
+      std::string("\x01", 1),
+      std::string("\x01\x00", 2),
+      std::string("\x01\x00\x00", 3),
+      std::string("\x01\x00\x00\x00", 4),
+      std::string("\x01\x00\x00\x00\x00", 5),
+      std::string("\x01\x00\x00\x00\x01", 5),
+      std::string("\x01\x00\x00\x00\x00\x00\x07", 7),
+      std::string("\x01\x02\x03\x04\x05", 5),
+      std::string("\x01\x02\x03\x04\x06", 5),
+      std::string("\x01\x02\x03\x05", 4),
+      std::string("\x00\xFF", 2),
+      std::string("\x7F\xFF\xFF\xFF\xFF\xFF", 6),
+  };
+  const uint32_t lows[] = {5, 6, 7, 0x80000000u, 0xFFFFFFFFu};
+  std::vector<Revoked> list;
+  for (const std::string& prefix : prefixes) {
+    for (uint32_t low : lows) {
+      std::string serial = prefix;
+      for (int shift = 24; shift >= 0; shift -= 8) serial.push_back(static_cast<char>(low >> shift));
+      list.push_back({serial, "230101100000Z", 1});
+    }
+  }
+  std::sort(list.begin(), list.end(), [](const Revoked& a, const Revoked& b) {
+    return OrderOf(a.serial) < OrderOf(b.serial);
+  });
+  ExpectAgreesWithBruteForce(list, "key order");
+  // Sorted by low word already, the prefixes reversed inside each.
+  std::vector<Revoked> lowOrder = list;
+  std::stable_sort(lowOrder.begin(), lowOrder.end(), [](const Revoked& a, const Revoked& b) {
+    return OrderOf(b.serial).second < OrderOf(a.serial).second;
+  });
+  std::stable_sort(lowOrder.begin(), lowOrder.end(), [](const Revoked& a, const Revoked& b) {
+    return OrderOf(a.serial).first < OrderOf(b.serial).first;
+  });
+  ExpectAgreesWithBruteForce(lowOrder, "low words in order, prefixes reversed");
+  std::vector<Revoked> reversed(list.rbegin(), list.rend());
+  ExpectAgreesWithBruteForce(reversed, "reversed");
+  std::mt19937_64 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Revoked> shuffled = list;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    ExpectAgreesWithBruteForce(shuffled, "shuffled " + std::to_string(round));
+  }
+}
+
 }  // namespace
 }  // namespace crl
