@@ -11,6 +11,9 @@
 //   - lookups per second of present and of absent serials (slot 16; OpenSSL
 //     X509_CRL_get0_by_serial after its sort; mbedTLS's entry list walked as
 //     its own revocation check does; binary search in the floor's vector);
+//   - the module's decode + index of random lists of 10,000, 1,000,000 and
+//     4,000,000 entries, each size once on reused (warm) and once on fresh
+//     (cold) pages, per entry;
 //   - peak memory of each decode, measured in a child process (resident
 //     high-water mark above the child's start, plus the input's size).
 // After the run the ratios against OpenSSL are printed.
@@ -18,6 +21,7 @@
 //   crl_bench [--write-crl FILE] [benchmark options]
 //   (crl_bench --peak WHICH FILE is the peak-memory child)
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <mbedtls/x509_crl.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -26,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -312,18 +317,49 @@ const GeneratedCrl& SizedList(size_t count) {
   return it->second;
 }
 
+// The decode's arrays on pages used before (warm) or on fresh pages (cold),
+// alike at every size. glibc's default puts them on either depending on size:
+// arrays up to 32 MB come back from the heap, larger ones are mapped anew
+// and zero-filled by the kernel on every decode.
+enum ScaleMemory { kWarm = 0, kCold = 1 };
+
+// Iterations for `count` entries: some twelve million entries decoded in
+// all, at least three decodes.
+int64_t ScaleIterations(size_t count) {
+  return static_cast<int64_t>(std::max<size_t>(3, 12000000 / count));
+}
+
 void BM_Module_DecodeIndexScale(benchmark::State& state) {
   const auto count = static_cast<size_t>(state.range(0));
+  const bool cold = state.range(1) == kCold;
   const GeneratedCrl& list = SizedList(count);
+  if (!cold) {
+    // Warm: nothing mapped apart, nothing returned to the system, so each
+    // decode reuses the pages the one before freed; one untimed decode
+    // touches them first.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    Module().Release(ModuleDecode(list.der));
+  }
+  malloc_trim(0);
   for (auto _ : state) {
     const int32_t h = ModuleDecode(list.der);
     state.PauseTiming();
     Module().Release(h);
+    // Cold: every free page goes back to the system, so the next decode
+    // starts on fresh ones.
+    if (cold) malloc_trim(0);
     state.ResumeTiming();
+  }
+  if (!cold) {
+    mallopt(M_MMAP_MAX, 65536);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
   }
   state.counters["per_entry_ns"] =
       benchmark::Counter(static_cast<double>(count) * 1e-9,
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel(cold ? "cold" : "warm");
 }
 
 void BM_OpenSSL_Parse(benchmark::State& state) {
@@ -565,6 +601,16 @@ void Lists(benchmark::internal::Benchmark* b) {
 void LookupArgs(benchmark::internal::Benchmark* b) {
   b->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 }
+constexpr size_t kScaleCounts[] = {10000, kEntries, 4000000};
+// One registration per size: the iterations differ.
+template <size_t kCount>
+void ScaleArgs(benchmark::internal::Benchmark* b) {
+  b->Args({static_cast<int64_t>(kCount), kWarm})
+      ->Args({static_cast<int64_t>(kCount), kCold})
+      ->Iterations(ScaleIterations(kCount))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
 void PeakArgs(benchmark::internal::Benchmark* b) {
   for (int list = 0; list < 2; ++list) {
     for (int which = 0; which < 4; ++which) b->Args({list, which});
@@ -577,17 +623,15 @@ BENCHMARK(BM_OpenSSL_Parse)->Apply(Lists);
 BENCHMARK(BM_OpenSSL_ParseFirstLookup)->Apply(Lists);
 BENCHMARK(BM_MbedTLS_Parse)->Apply(Lists);
 BENCHMARK(BM_Floor_WalkSort)->Apply(Lists);
-BENCHMARK(BM_Module_DecodeIndexScale)
-    ->Arg(10000)
-    ->Arg(1000000)
-    ->Arg(4000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
 BENCHMARK(BM_Module_Lookup)->Apply(LookupArgs);
 BENCHMARK(BM_OpenSSL_Lookup)->Apply(LookupArgs);
 BENCHMARK(BM_MbedTLS_Lookup)->Apply(LookupArgs)->Iterations(2);
 BENCHMARK(BM_Floor_Lookup)->Apply(LookupArgs);
+// After the others: the warm runs fix glibc's allocation thresholds for
+// the rest of the process.
+BENCHMARK(BM_Module_DecodeIndexScale)->Apply(ScaleArgs<10000>);
+BENCHMARK(BM_Module_DecodeIndexScale)->Apply(ScaleArgs<kEntries>);
+BENCHMARK(BM_Module_DecodeIndexScale)->Apply(ScaleArgs<4000000>);
 BENCHMARK(BM_PeakMemory)->Apply(PeakArgs);
 
 // Keeps what the ratios need and prints them after the run.
@@ -631,16 +675,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-10s peak memory %8.1f MB / OpenSSL %8.1f MB = %.3f\n", ListName(list), pm, po,
                   po > 0 ? pm / po : 0.0);
     }
-    const std::string scale = "BM_Module_DecodeIndexScale/";
-    const std::string suffix = "/iterations:3/real_time";
-    const double t1 = Get(time_ms_, scale + std::to_string(kEntries) + suffix);
-    const double t4 = Get(time_ms_, scale + "4000000" + suffix);
-    std::printf("random     decode+index 4,000,000 entries %8.1f ms / 1,000,000 %8.1f ms = %.2f "
-                "(target <= 4.5)\n",
-                t4, t1, t1 > 0 ? t4 / t1 : 0.0);
-    for (const char* count : {"10000", "1000000", "4000000"}) {
-      std::printf("random     decode+index per entry at %8s entries: %6.1f ns\n", count,
-                  Get(perEntry_, scale + count + suffix));
+    for (int memory : {kWarm, kCold}) {
+      const auto name = [memory](size_t count) {
+        return "BM_Module_DecodeIndexScale/" + std::to_string(count) + "/" +
+               std::to_string(memory) + "/iterations:" + std::to_string(ScaleIterations(count)) +
+               "/real_time";
+      };
+      const char* label = memory == kCold ? "cold" : "warm";
+      const double t1 = Get(time_ms_, name(kEntries));
+      const double t4 = Get(time_ms_, name(4000000));
+      std::printf("random %s decode+index 4,000,000 entries %8.1f ms / 1,000,000 %8.1f ms = %.2f "
+                  "(target <= 4.5)\n",
+                  label, t4, t1, t1 > 0 ? t4 / t1 : 0.0);
+      for (size_t count : kScaleCounts) {
+        std::printf("random %s decode+index per entry at %8zu entries: %6.1f ns\n", label, count,
+                    Get(perEntry_, name(count)));
+      }
     }
   }
 
