@@ -101,6 +101,13 @@ size_t CheckText(std::string_view s, size_t i, char end) {
   return i;
 }
 
+// The character-string types and the IA5 GeneralName forms [1], [2], [6]:
+// the values a C list must never hand out cut at a zero octet.
+bool IsTextTag(unsigned tag) {
+  return tag == 0x0C || (tag >= 0x12 && tag <= 0x16) || (tag >= 0x19 && tag <= 0x1E) ||
+         tag == 0x81 || tag == 0x82 || tag == 0x86;
+}
+
 bool NameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -163,11 +170,15 @@ void RunDecoders(const std::string& der) {
     x509::ShortName(name);
     TextTuple* tuples = nullptr;
     int count = 0;
-    // A value holding a zero octet fails the list: nothing is handed out.
+    // A text value holding a zero octet fails the list: nothing is handed
+    // out. Raw values (BIT STRING, OCTET STRING, ...) go out as their octets
+    // and may start with one.
     const kroStatus status = x509::ExportNamePairs(name.pairs, input, &tuples, &count);
     Require(status == KRO_OK || (status == KRO_E_DECODE && tuples == nullptr && count == 0));
     for (int i = 0; i < count; ++i) {
       for (int32_t k = 0; k < tuples[i].count; ++k) {
+        const asn1::AObjRef& node = k == 0 ? name.pairs[i].type : name.pairs[i].value;
+        if (!node.IsSet() || !IsTextTag(node->Tag())) continue;
         Require(tuples[i].strings[k] == nullptr || tuples[i].strings[k][0] != '\0');
       }
     }
