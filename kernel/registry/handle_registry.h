@@ -53,8 +53,13 @@ class HandleRegistry {
   Handle Add(const RefPtr<std::string>& input);
 
   // Erases the entry, releasing its schema, tree and input. A handle not in
-  // use changes nothing.
+  // use changes nothing. An input no one else shares, of at most
+  // kSpareInputCapacity bytes, is kept emptied for the next TakeSpareInput.
   void Remove(Handle handle);
+  // An empty string for a new input: the one Remove kept (its buffer
+  // reused), or a new one.
+  RefPtr<std::string> TakeSpareInput();
+  static constexpr size_t kSpareInputCapacity = 64 * 1024;
 
   // Stores the schema in the entry and runs its Decode. False for an empty
   // schema (without taking the lock), a handle not in use, or a failed decode,
@@ -96,6 +101,10 @@ class HandleRegistry {
 
   const Handle maxHandle_;
   std::map<Handle, RegistryEntry> entries_;
+  // Reusing the last input's buffer spares a large allocation per open,
+  // which would otherwise make the allocator merge the many small blocks
+  // the previous tree freed before they can be reused.
+  RefPtr<std::string> spareInput_;
 };
 
 }  // namespace Krnl

@@ -19,7 +19,7 @@ kroStatus OpenInput(const void* data, int32_t length, int32_t* handle, HandleReg
   *handle = -1;
   if (data == nullptr || length <= 0) return KRO_E_INVALID_ARG;
   try {
-    auto input = MakeRef<std::string>();
+    RefPtr<std::string> input = registry.TakeSpareInput();
     if (LoadDerInput(data, length, *input) != KRO_OK || input->empty()) return KRO_E_INVALID_ARG;
     const HandleRegistry::Handle added = registry.Add(input);
     if (added == HandleRegistry::kNoHandle) return KRO_E_NO_MEMORY;

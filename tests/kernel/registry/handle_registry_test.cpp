@@ -247,6 +247,42 @@ TEST(HandleRegistryTest, EntryFromParseResultAndDestroy) {
   EXPECT_TRUE(result.tree.IsSet()) << "the shared tree lives on in the result";
 }
 
+// Remove keeps an input for reuse only when no one else holds it and its
+// buffer is modest; the kept string comes back empty, its buffer kept.
+TEST(HandleRegistryTest, RemoveKeepsAnUnsharedModestInputForTheNextOpen) {
+  struct Case {
+    const char* what;
+    size_t size;
+    bool shareIt;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"unshared, a certificate's size", 2000, false, true},
+      {"unshared, at the limit", HandleRegistry::kSpareInputCapacity, false, true},
+      {"unshared, larger than the limit", HandleRegistry::kSpareInputCapacity + 1, false, false},
+      {"shared with a caller", 2000, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandleRegistry registry;
+    RefPtr<std::string> input = Input(std::string(c.size, 'Z'));
+    input->shrink_to_fit();
+    const char* buffer = input->data();
+    const HandleRegistry::Handle handle = registry.Add(input);
+    RefPtr<std::string> shared = c.shareIt ? input : RefPtr<std::string>();
+    input = RefPtr<std::string>();
+    registry.Remove(handle);
+    const RefPtr<std::string> next = registry.TakeSpareInput();
+    ASSERT_TRUE(next.IsSet());
+    EXPECT_TRUE(next->empty());
+    EXPECT_EQ(next->data() == buffer, c.kept);
+    if (c.shareIt) {
+      EXPECT_EQ(*shared, std::string(c.size, '\x5A')) << "a shared input stays as it was";
+    }
+    EXPECT_FALSE(registry.TakeSpareInput().SharesWith(next)) << "taken once only";
+  }
+}
+
 TEST(HandleRegistryTest, InstanceAndMutexAreOnePerModule) {
   EXPECT_EQ(&HandleRegistry::Instance(), &HandleRegistry::Instance());
   EXPECT_EQ(HandleRegistry::Mutex(), HandleRegistry::Mutex());

@@ -139,6 +139,35 @@ TEST(KernelInputTest, NodeCopiedOutOfAnEntrySurvivesClose) {
   EXPECT_EQ(child->ContentString(*input, 0), std::string("\x05", 1));
 }
 
+// Each open after a close (whose buffer the next open reuses) holds exactly
+// its own first element, whatever the sizes and forms before it.
+TEST(KernelInputTest, OpenAfterCloseHoldsOnlyTheNewInput) {
+  const SystemCertificate cert = LoadSystemCertificate("ISRG_Root_X1.pem");
+  if (cert.der.empty()) GTEST_SKIP() << "ISRG_Root_X1.pem not in the system store";
+  const std::string withTrailer = kSeq + std::string(10, '\xEE');
+  struct Step {
+    const std::string* data;
+    const std::string* expected;
+  };
+  const Step steps[] = {{&cert.der, &cert.der}, {&kSeq, &kSeq},         {&cert.pem, &cert.der},
+                        {&withTrailer, &kSeq},  {&cert.der, &cert.der}, {&cert.pem, &cert.der},
+                        {&kSeq, &kSeq}};
+  HandleRegistry registry;
+  for (const Step& step : steps) {
+    int32_t handle = 0;
+    ASSERT_EQ(Krnl::OpenInput(step.data->data(), static_cast<int32_t>(step.data->size()),
+                              &handle, registry),
+              KRO_OK);
+    const auto h = static_cast<HandleRegistry::Handle>(handle);
+    EXPECT_EQ(*registry.FindEntry(h)->input, *step.expected);
+    ASSERT_TRUE(registry.Parse(h, nullptr, nullptr));
+    EXPECT_EQ(registry.FindEntry(h)->tree->Length(),
+              static_cast<int64_t>(step.expected->size()));
+    EXPECT_EQ(Krnl::CloseInput(handle, registry), KRO_OK);
+  }
+  EXPECT_EQ(registry.Count(), 0u);
+}
+
 // Open, parse, embedded parse and close from several threads on the module's
 // registry: every call succeeds, every handle is positive, and every entry
 // goes away again.
