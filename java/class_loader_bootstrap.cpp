@@ -6,6 +6,7 @@
 #include "java/bootstrap_natives.h"
 #include "java/class_loader_manager.h"
 #include "java/jni_exception.h"
+#include "java/native_registration.h"
 #include "platform/files/module_paths.h"
 
 using kroJNI::ClearPendingException;
@@ -26,9 +27,7 @@ const char kRegisterResourceSignature[] =
 bool RegisterOne(JNIEnv* env, jclass cls, const char* name, const char* signature,
                  void* function) {
   JNINativeMethod method{const_cast<char*>(name), const_cast<char*>(signature), function};
-  if (env->RegisterNatives(cls, &method, 1) == 0) return true;
-  ClearPendingException(env);
-  return false;
+  return kroJNI::RegisterNativeMethods(env, cls, &method, 1);
 }
 
 bool HasDefaultConstructor(JNIEnv* env, jclass cls) {

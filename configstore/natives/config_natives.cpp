@@ -7,6 +7,7 @@
 #include "configstore/natives/user_cipher.h"
 #include "configstore/store/persistent_manager.h"
 #include "java/jni_exception.h"
+#include "java/native_registration.h"
 
 namespace {
 
@@ -163,9 +164,7 @@ kroStatus RegisterNativeTable(JNIEnv* env, jclass cls, const JNINativeMethod* me
     kroJNI::ClearPendingException(env);
     return KRO_E_JNI_METHOD;
   }
-  const jint rc = env->RegisterNatives(cls, methods, count);
-  if (kroJNI::ClearPendingException(env) || rc != 0) return KRO_E_UNAVAILABLE;
-  return KRO_OK;
+  return kroJNI::RegisterNativeMethods(env, cls, methods, count) ? KRO_OK : KRO_E_UNAVAILABLE;
 }
 
 }  // namespace krodb

@@ -6,6 +6,7 @@
 #include "configstore/natives/config_natives.h"
 #include "java/class_loader_manager.h"
 #include "java/jni_exception.h"
+#include "java/native_registration.h"
 #include "launcher/app/client_launcher.h"
 #include "platform/files/module_paths.h"
 #include "platform/threads/ckro_event.h"
@@ -56,13 +57,6 @@ bool HasMethod(JNIEnv* env, jclass cls, const char* name, const char* signature)
   return false;
 }
 
-// RegisterNatives that neither fails nor leaves an exception.
-bool Register(JNIEnv* env, jclass cls, const JNINativeMethod* methods, int count) {
-  const jint result = env->RegisterNatives(cls, methods, count);
-  const bool thrown = ClearPendingException(env);
-  return result == 0 && !thrown;
-}
-
 // A new TerminateEvent in place of the previous one.
 void CreateTerminateEvent() {
   Krnl::RefPtr<CkroEvent> event = Krnl::MakeRef<CkroEvent>();
@@ -75,14 +69,16 @@ void CreateTerminateEvent() {
 kroStatus RegisterAndStart(JNIEnv* env, jclass adminClient, jclass cipher,
                            const Krnl::RefPtr<kroJNI::CkroJavaEnvironment>& environment) {
   if (!HasMethod(env, adminClient, "RegisterNativesLookup", "()V")) return KRO_E_NO_VALUE;
-  if (!Register(env, adminClient, kAdminClientMethods,
-                static_cast<int>(std::size(kAdminClientMethods)))) {
+  if (!kroJNI::RegisterNativeMethods(env, adminClient, kAdminClientMethods,
+                                     static_cast<int>(std::size(kAdminClientMethods)))) {
     return KRO_E_UNAVAILABLE;
   }
   if (!HasMethod(env, cipher, "<init>", "()V")) return KRO_E_NO_VALUE;
   int cipherCount = 0;
   const JNINativeMethod* cipherMethods = krodb::CipherNativeMethods(&cipherCount);
-  if (!Register(env, cipher, cipherMethods, cipherCount)) return KRO_E_UNAVAILABLE;
+  if (!kroJNI::RegisterNativeMethods(env, cipher, cipherMethods, cipherCount)) {
+    return KRO_E_UNAVAILABLE;
+  }
   CreateTerminateEvent();
   return StartAdminClient(environment, adminClient);
 }

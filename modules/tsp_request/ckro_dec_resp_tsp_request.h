@@ -7,7 +7,8 @@
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/registry/abstr_schema.h"
-#include "modules/tsp_request/facet/tsp_request_slots.h"
+#include "kernel/runtime/kro_status.h"
+#include "modules/tsp_request/timestamp_req_input.h"
 
 namespace Krnl {
 

@@ -9,10 +9,6 @@ namespace crl {
 
 namespace {
 
-constexpr const char* kOidCommonName = "2.5.4.3";
-constexpr const char* kOidOrgUnit = "2.5.4.11";
-constexpr const char* kOidOrganization = "2.5.4.10";
-
 // CertificateList has exactly three elements; fewer is refused before
 // anything is read.
 constexpr size_t kCertificateListElements = 3;
@@ -113,23 +109,8 @@ void CrlIssuerText(const x509::NameRecord& name, const Krnl::RefPtr<std::string>
                    std::string& out) {
   out.clear();
   if (!input.IsSet()) return;
-  const x509::AttrPair* cn = nullptr;
-  const x509::AttrPair* ou = nullptr;
-  const x509::AttrPair* o = nullptr;
-  for (const x509::AttrPair& pair : name.pairs) {
-    // Only a real OBJECT IDENTIFIER names the attribute: a string holding
-    // "2.5.4.3" is not a CN.
-    if (!pair.value.IsSet()) continue;
-    const std::string type = asn1::OidText(pair.type, input);
-    if (type == kOidCommonName) {
-      cn = &pair;
-    } else if (type == kOidOrgUnit) {
-      ou = &pair;
-    } else if (type == kOidOrganization) {
-      o = &pair;
-    }
-  }
-  for (const x509::AttrPair* kept : {cn, ou, o}) {
+  const x509::NamingAttrs attrs = x509::SelectNamingAttrs(name.pairs, input);
+  for (const x509::AttrPair* kept : {attrs.commonName, attrs.orgUnit, attrs.organization}) {
     if (kept != nullptr) out += kept->value->DisplayText(*input);
   }
 }

@@ -39,22 +39,29 @@ void CollectAttrPairs(std::vector<AttrPair>& pairs, const std::vector<Node>& ele
   }
 }
 
-std::string ShortName(const NameRecord& record) {
-  const AttrPair* cn = nullptr;
-  const AttrPair* ou = nullptr;
-  const AttrPair* o = nullptr;
-  for (const AttrPair& pair : record.pairs) {
+// Only a real OBJECT IDENTIFIER names the attribute: a string holding
+// "2.5.4.3" is not a CN.
+NamingAttrs SelectNamingAttrs(const std::vector<AttrPair>& pairs, const Input& input) {
+  NamingAttrs found;
+  for (const AttrPair& pair : pairs) {
     if (!pair.value.IsSet()) continue;
-    const std::string type = NodeContent(pair.type, record.input);
+    const std::string type = asn1::OidText(pair.type, input);
     if (type == kOidCommonName) {
-      cn = &pair;
+      found.commonName = &pair;
     } else if (type == kOidOrgUnit) {
-      ou = &pair;
+      found.orgUnit = &pair;
     } else if (type == kOidOrganization) {
-      o = &pair;
+      found.organization = &pair;
     }
   }
-  const AttrPair* chosen = cn != nullptr ? cn : (ou != nullptr ? ou : o);
+  return found;
+}
+
+std::string ShortName(const NameRecord& record) {
+  const NamingAttrs attrs = SelectNamingAttrs(record.pairs, record.input);
+  const AttrPair* chosen = attrs.commonName != nullptr ? attrs.commonName
+                           : attrs.orgUnit != nullptr  ? attrs.orgUnit
+                                                       : attrs.organization;
   if (chosen == nullptr) return {};
   if (NodeIsConstructed(chosen->value)) {
     return NodeDisplay(NodeChild(chosen->value, 0), record.input);

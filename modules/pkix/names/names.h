@@ -33,6 +33,16 @@ bool DecodeName(NameRecord& record, const Krnl::RefPtr<asn1::AObj>& node,
 void CollectAttrPairs(std::vector<AttrPair>& pairs,
                       const std::vector<Krnl::RefPtr<asn1::AObj>>& elements);
 
+// The attributes that name a Name's holder: its last CN, last OU and last O
+// (pairs with a value whose type is that OBJECT IDENTIFIER), each null when
+// the Name has none. They point into the pairs given.
+struct NamingAttrs {
+  const AttrPair* commonName = nullptr;
+  const AttrPair* orgUnit = nullptr;
+  const AttrPair* organization = nullptr;
+};
+NamingAttrs SelectNamingAttrs(const std::vector<AttrPair>& pairs, const Input& input);
+
 // Display text (XML-escaped, as AObj::DisplayText gives it) of the last CN,
 // else the last OU, else the last O; empty when none is there.
 std::string ShortName(const NameRecord& record);

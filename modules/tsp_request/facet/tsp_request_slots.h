@@ -1,7 +1,7 @@
 // The time-stamp request builder's FacetTable: six words at FacetBlock word
-// 486 (byte 1944 of the 32-bit layout), written by DecTSPRequest_Init, and the
-// input record the host hands to TspReqCreate. The module writes the table
-// and the reference host calls through it; both use these indexes and types.
+// 486 (byte 1944 of the 32-bit layout), written by DecTSPRequest_Init. The
+// module writes the table and the reference host calls through it; both use
+// these indexes and types. TspReqCreate takes the builder's input record.
 #pragma once
 
 #include <cstddef>
@@ -9,39 +9,9 @@
 
 #include "kernel/contract/slot_table.h"
 #include "kernel/runtime/kro_status.h"
-
-extern "C" {
-
-// One input field: `length` bytes at `data`. Present when both are non-zero.
-struct TspInputPair {
-  int32_t length;
-  const void* data;
-};
-
-// The caller's record; its second word points to the five pairs.
-struct TimeStampReqInput {
-  intptr_t reserved;
-  const TspInputPair* pairs;
-};
-
-}  // extern "C"
-
-#if INTPTR_MAX == INT32_MAX
-static_assert(sizeof(TspInputPair) == 8 && offsetof(TspInputPair, data) == 4);
-static_assert(offsetof(TimeStampReqInput, pairs) == 4);
-#endif
+#include "modules/tsp_request/timestamp_req_input.h"
 
 namespace tsp {
-
-// The pairs, in order.
-enum TspInputField : size_t {
-  kFieldHashAlgorithm = 0,  // dotted OID text, required
-  kFieldHashedMessage = 1,  // the hash value, required
-  kFieldPolicy = 2,         // dotted OID text
-  kFieldNonce = 3,          // INTEGER content octets as they are to be written
-  kFieldCertReq = 4,        // "TRUE" asks for the TSA's certificate
-  kInputFields = 5,
-};
 
 extern "C" {
 // Registers a new request built from the input; *handle := its handle.

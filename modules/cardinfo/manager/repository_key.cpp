@@ -1,3 +1,4 @@
+// A repository entry's key: the entry counter and the hex text of its content hash.
 #include <cstdint>
 #include <string>
 #include <string_view>
