@@ -35,6 +35,9 @@ class CkroAbstFacet_SigExtractor : public CkroFacetBase {
   virtual kroStatus Open(const void* pdfOrPath, uint32_t length) = 0;
   virtual kroStatus GetSignatures(ByteStringList** outList, int32_t* outCount) = 0;
   virtual kroStatus Close() = 0;
+  // Closes and destroys a document the facet still holds, also one whose
+  // Close the library refused. The library must still be initialised.
+  virtual void GiveUpDocument() = 0;
 };
 
 // Validation (kind 3) and content extraction (kind 8): a document opened

@@ -28,8 +28,11 @@ void FreeLists(ByteStringList* lists, int32_t count) {
 CkroAppFacet_SigExtrPDFTools::CkroAppFacet_SigExtrPDFTools(void* library)
     : binding_(Krnl::MakeRef<VendorBinding>(library, kPdfSecureExtractNames, 90)) {}
 
-CkroAppFacet_SigExtrPDFTools::~CkroAppFacet_SigExtrPDFTools() {
+CkroAppFacet_SigExtrPDFTools::~CkroAppFacet_SigExtrPDFTools() { GiveUpDocument(); }
+
+void CkroAppFacet_SigExtrPDFTools::GiveUpDocument() {
   if (binding_->Complete()) ReleaseDocument(*binding_, document_);
+  document_ = nullptr;
 }
 
 kroStatus CkroAppFacet_SigExtrPDFTools::GetProvider(char** text, int32_t* length) {

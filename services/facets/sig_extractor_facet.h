@@ -23,6 +23,7 @@ class CkroAppFacet_SigExtrPDFTools final : public CkroAbstFacet_SigExtractor {
   // The records of the latest Open; the count is written with the list.
   kroStatus GetSignatures(ByteStringList** outList, int32_t* outCount) override;
   kroStatus Close() override;
+  void GiveUpDocument() override;
   bool IsAvailable() const override { return binding_->Complete(); }
 
  private:

@@ -48,6 +48,7 @@ ModuleRegistry::ModuleRegistry() {
 ModuleRegistry::~ModuleRegistry() {
   // At exit the live-handle set may be gone already: only the instances and
   // their libraries are released here.
+  GiveUpExtractorDocuments();
   ReleaseAll();
   EventMutexDestroy(&lock_);
 }
@@ -210,6 +211,20 @@ std::set<void*> ModuleRegistry::LoadedLibraries() {
     if (module && module->library != nullptr) libraries.insert(module->library);
   }
   return libraries;
+}
+
+void ModuleRegistry::GiveUpExtractorDocuments() {
+  std::vector<ModuleRef> extractors;
+  {
+    EventMutexGuard lock(&lock_);
+    for (const auto& [key, module] : instances_) {
+      if (module && module->Kind() == Krnl::kSigExtractor) extractors.push_back(module);
+    }
+  }
+  for (const ModuleRef& module : extractors) {
+    auto& extractor = static_cast<Krnl::CkroSigExtractorModule&>(*module);
+    if (extractor.facet) extractor.facet->GiveUpDocument();
+  }
 }
 
 kroStatus ModuleRegistry::ReleaseAll() {

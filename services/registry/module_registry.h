@@ -44,6 +44,10 @@ class ModuleRegistry {
   // Releases every instance and frees their libraries; the first failure is
   // the result. Handles over those libraries must be gone first.
   kroStatus ReleaseAll();
+  // The signature extractor's document belongs to the signing library, which
+  // the embedder's facet uninitialises when its instance is released: it is
+  // given up before ReleaseAll releases any module.
+  void GiveUpExtractorDocuments();
   // The library handles the instances hold.
   std::set<void*> LoadedLibraries();
 

@@ -528,21 +528,64 @@ TEST_F(ZarnPdfTest, UnreadableInputFailsInTheSigningLibrary) {
   EXPECT_EQ(Extract(kDocument + "\n%KROSIG zz - - 00\n%%EOF\n", KRO_E_NO_VALUE).size(), 0u);
 }
 
-// An extractor handle still open when the applications are released: its
-// document is closed and destroyed in the vendor library before the library
-// is unloaded.
-TEST_F(ZarnPdfTest, ReleaseClosesAnOpenExtractorDocument) {
-  ASSERT_EQ(Init(), KRO_OK);
-  ZarnHandle extractor = nullptr;
-  EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", kDocument.data(),
-                                       static_cast<uint32_t>(kDocument.size()), &extractor),
-            KRO_E_NO_VALUE);
-  ServicesHost::Get().TakeCalls();
-  EXPECT_EQ(BIND(ZARN_ReleaseApplications)(), KRO_OK);
-  const auto calls = Calls({"PdfSecureClose", "PdfSecureDestroyObject", "unloaded"});
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
-            (std::vector<std::string>{"PdfSecureClose doc1", "PdfSecureDestroyObject doc1"}));
+// The signing library's documents at release: a document the extractor still
+// holds, because its handle was left open or because the library refused its
+// Close, is closed and destroyed before any module goes, so before the
+// embedder's facet uninitialises the library. The whole log is checked, in
+// order: nothing reaches the library after its uninitialise.
+TEST_F(ZarnPdfTest, ReleaseEndsTheExtractorsDocumentBeforeTheSigningLibrary) {
+  using Log = std::vector<std::string>;
+  const Log othersReleased = {"PdfValidatorUnInitialize", "ExpaUnInitialize"};
+  const Log unloaded(6, "unloaded");
+  const auto join = [](std::initializer_list<Log> parts) {
+    Log out;
+    for (const Log& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    bool embedderLeftOpen;
+    bool extractorCloseFails;
+    Log release;
+  };
+  const Case cases[] = {
+      {"extractor left open", false, false,
+       join({{"PdfSecureClose doc1", "PdfSecureDestroyObject doc1", "PdfSecureUnInitialize"},
+             othersReleased, unloaded})},
+      {"extractor and embedder left open", true, false,
+       join({{"PdfSecureClose doc2", "PdfSecureDestroyObject doc2", "PdfSignatureDestroyObject sig1",
+              "PdfSecureClose doc1", "PdfSecureDestroyObject doc1", "PdfSecureUnInitialize"},
+             othersReleased, unloaded})},
+      {"extractor's close refused by the library", false, true,
+       join({{"PdfSecureClose doc1", "PdfSecureDestroyObject doc1", "PdfSecureUnInitialize"},
+             othersReleased, unloaded})},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Init(), KRO_OK) << c.name;
+    // Each release unloads the library: its controls are looked up anew.
+    auto fail = Control<void (*)(const char*)>("libPdfSecureAPI.so", "Fake_Fail");
+    ASSERT_NE(fail, nullptr) << c.name;
+    if (c.embedderLeftOpen) {
+      ASSERT_NE(OpenEmbedder(kDocument), nullptr) << c.name;
+    }
+    ZarnHandle extractor = nullptr;
+    EXPECT_EQ(BIND(ZARN_SigExtrPDF_Open)(kPdfTools, "PDF", kDocument.data(),
+                                         static_cast<uint32_t>(kDocument.size()), &extractor),
+              KRO_E_NO_VALUE)
+        << c.name;
+    ASSERT_NE(extractor, nullptr) << c.name;
+    if (c.extractorCloseFails) {
+      fail("PdfSecureClose");
+      ServicesHost::Get().TakeCalls();
+      // The handle ends all the same; the document stays in the facet.
+      EXPECT_EQ(BIND(ZARN_SigExtrPDF_Close)(extractor), KRO_OK) << c.name;
+      EXPECT_EQ(ServicesHost::Get().TakeCalls(), Log{"PdfSecureClose doc1"}) << c.name;
+      fail("");
+    }
+    ServicesHost::Get().TakeCalls();
+    EXPECT_EQ(BIND(ZARN_ReleaseApplications)(), KRO_OK) << c.name;
+    EXPECT_EQ(ServicesHost::Get().TakeCalls(), c.release) << c.name;
+  }
 }
 
 TEST_F(ZarnPdfTest, ExtractionWithoutRecords) {
