@@ -2,6 +2,7 @@
 // "jvm", the test AdminClient in "extac", the settings store in the
 // temporary profile folder (with the single-instance lock), the autostart
 // entry in XDG_CONFIG_HOME and the stand-in "kroLauncher".
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -292,8 +293,11 @@ TEST_F(LaunchAdminTest, ReadOnlyHomeStartsAndReadsItsSettings) {
   SKIP_WITHOUT_VM();
   const std::vector<std::string> wrapper = ReadOnlyFolderWrapper(dir.home);
   if (wrapper.empty()) {
-    GTEST_SKIP() << "no private mount namespace: needs CAP_SYS_ADMIN, or unshare "
-                    "--user --map-root-user --mount to be allowed";
+    const char* reason = "no private mount namespace: needs CAP_SYS_ADMIN, or unshare "
+                         "--user --map-root-user --mount to be allowed";
+    // CI must run it: a skip there would hide the case.
+    if (std::getenv("CI") != nullptr) FAIL() << reason;
+    GTEST_SKIP() << reason;
   }
   ProgramRun first = Start("early", control, "first.out");
   ASSERT_TRUE(ExitedWith(WaitProgram(first.pid, kStartLimit), 0)) << ReadTextFile(first.outputPath);
