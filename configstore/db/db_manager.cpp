@@ -33,12 +33,14 @@ kroStatus ExecPlain(sqlite3* connection, const char* sql) {
   return rc == SQLITE_OK ? KRO_OK : KRO_E_FAILED;
 }
 
+constexpr const char* kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
 // A deleted database must not leave a journal that SQLite would replay into
 // the new, empty file.
 kroStatus DeleteDatabaseFile(const std::string& path) {
   const kroStatus status = DeletePathLocked(path.c_str());
   if (status != KRO_OK) return status;
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+  for (const char* suffix : kSideFileSuffixes) {
     const std::string side = path + suffix;
     struct stat info;
     if (::lstat(side.c_str(), &info) != 0) continue;  // no such journal
@@ -57,8 +59,23 @@ kroStatus MakePrivateFile(const std::string& path) {
     RecordErrno(errno);
     return KRO_E_DECODE;
   }
+  const kroStatus owned = CheckOwnFile(fd);
   ::close(fd);
+  if (owned != KRO_OK) return KRO_E_DECODE;
   return RestrictToOwner(path.c_str());
+}
+
+// The user's database and the journals SQLite would replay into it must be
+// the user's own: another user who could once write to the folder may have
+// planted them to inject settings. Such files are refused as an unusable
+// database and left where they are. Entries are examined themselves, so a
+// planted symbolic link counts as its owner's.
+kroStatus CheckOwnDatabaseFiles(const std::string& path) {
+  if (CheckOwnEntry(path.c_str()) != KRO_OK) return KRO_E_DECODE;
+  for (const char* suffix : kSideFileSuffixes) {
+    if (CheckOwnEntry((path + suffix).c_str()) != KRO_OK) return KRO_E_DECODE;
+  }
+  return KRO_OK;
 }
 
 // Caps the file at `maxSize` bytes: a write that would need more pages fails
@@ -112,6 +129,10 @@ kroStatus ValidateDatabaseSpecs(const std::vector<Krnl::RefPtr<DatabaseSpec>>& s
 kroStatus OpenDatabase(const Krnl::RefPtr<DatabaseSpec>& spec, sqlite3** out) {
   if (!spec || out == nullptr) return KRO_E_INVALID_ARG;
   *out = nullptr;
+  if (spec->writable == 1) {
+    const kroStatus owned = CheckOwnDatabaseFiles(spec->dbPath);
+    if (owned != KRO_OK) return owned;
+  }
   if (spec->maxSize != 0) {
     uint32_t size = 0;
     const kroStatus sized = GetFileSizeUtf8(spec->dbPath.c_str(), &size);

@@ -28,7 +28,9 @@ kroStatus ValidateDatabaseSpecs(const std::vector<Krnl::RefPtr<DatabaseSpec>>& s
 // it fails (KRO_E_FAILED from Execute) and changes nothing. A writable one's file is private to the user (created 0600, an
 // existing one's group and other bits taken away; KRO_E_ACCESS_DENIED when
 // that fails) and it gets the user tables. KRO_E_DECODE when the file cannot
-// be created or SQLite cannot open it. A connection whose open or table
+// be created or SQLite cannot open it, and for a writable one whose file or
+// journal files ("-journal", "-wal", "-shm") belong to another user (none is
+// deleted then). A connection whose open or table
 // creation failed is closed.
 kroStatus OpenDatabase(const Krnl::RefPtr<DatabaseSpec>& spec, sqlite3** out);
 // The statement texts joined with ";"; an empty list leaves `out` as it is.

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/files/path_ops.h"
 #include "platform/files/thread_error_code.h"
 
 const char kSingleInstanceName[] =
@@ -18,6 +19,44 @@ namespace {
 
 constexpr char kGlobalPrefix[] = "Global\\";
 static_assert(sizeof kGlobalPrefix - 1 == 7);
+
+// Removes a lock file (or a symbolic link in its place) that another user
+// planted while the folder was open to others: their lock must not keep this
+// user's program from starting. The folder is the user's own, so the entry
+// can go and a new one takes its place.
+kroStatus RemoveForeignEntry(const std::string& path) {
+  const kroStatus owned = CheckOwnEntry(path.c_str());
+  if (owned != KRO_E_ACCESS_DENIED) return owned;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    RecordErrno(errno);
+    return KRO_E_FAILED;
+  }
+  return KRO_OK;
+}
+
+// Opens the user's own lock file, made when absent. A read-only home keeps
+// an existing one usable: flock needs no write access.
+kroStatus OpenOwnLockFile(const std::string& path, int* out) {
+  // A second round when the file opened turned out to be another user's.
+  for (int round = 0; round < 2; ++round) {
+    const kroStatus cleared = RemoveForeignEntry(path);
+    if (cleared != KRO_OK) return KRO_E_FAILED;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EROFS) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+      RecordErrno(errno);
+      return KRO_E_FAILED;
+    }
+    const kroStatus owned = CheckOwnFile(fd);
+    if (owned == KRO_OK) {
+      *out = fd;
+      return KRO_OK;
+    }
+    ::close(fd);
+    if (owned != KRO_E_ACCESS_DENIED) return KRO_E_FAILED;
+  }
+  return KRO_E_FAILED;
+}
 
 }  // namespace
 
@@ -35,11 +74,9 @@ void CkroGlobalMutex::Close() {
 kroStatus CkroGlobalMutex::Acquire(const std::string& folder) {
   if (handle >= 0) return KRO_OK;
   const std::string path = SingleInstanceLockPath(folder);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    RecordErrno(errno);
-    return KRO_E_FAILED;
-  }
+  int fd = -1;
+  const kroStatus opened = OpenOwnLockFile(path, &fd);
+  if (opened != KRO_OK) return opened;
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);

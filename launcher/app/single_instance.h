@@ -24,6 +24,9 @@ class CkroGlobalMutex {
 
   // Takes the lock in `folder` (the user's settings folder) atomically; the
   // descriptor is close-on-exec, so a started program does not inherit it.
+  // A lock file (or symbolic link) of another user is replaced by the
+  // user's own; on a read-only file system the existing lock file is locked
+  // through a read-only descriptor.
   // KRO_OK; KRO_E_EXISTS when another instance holds it; KRO_E_FAILED when
   // the lock file cannot be opened or locked (details in the ErrorRecord).
   kroStatus Acquire(const std::string& folder);

@@ -10,8 +10,12 @@ kroStatus EnsureUserFolder(std::string* folder) {
   GetUserIdentity(&name, &sid, &profile);
   if (profile.empty()) return KRO_E_NO_VALUE;
   *folder = profile + "/" + KRO_USER_FOLDER_NAME;
+  // Made first and taken as existing when it is there: a check before the
+  // creation would lose to another start making it in between.
+  const kroStatus created = CreateDirectoryUtf8(folder->c_str(), false);
+  if (created != KRO_E_EXISTS) return created;
   int32_t type = 0;
-  if (!PathExists(folder->c_str(), &type)) return CreateDirectoryUtf8(folder->c_str(), false);
+  if (!PathExists(folder->c_str(), &type)) return created;
   if (type != KRO_PATH_DIRECTORY) return KRO_E_DECODE;
   return RestrictToOwner(folder->c_str());
 }

@@ -26,6 +26,11 @@ kroStatus RecordedPathError(int error) {
   }
 }
 
+// Ownership is the effective user's: the one whose files this process makes.
+kroStatus OwnerStatus(const struct stat& info) {
+  return info.st_uid == ::geteuid() ? KRO_OK : KRO_E_ACCESS_DENIED;
+}
+
 }  // namespace
 
 kroStatus GetPathType(const char* path, int32_t* type) {
@@ -96,6 +101,27 @@ kroStatus RestrictToOwner(const char* path) {
   }
   if (error == 0) return KRO_OK;
   return RecordedPathError(error);
+}
+
+kroStatus CheckOwnEntry(const char* path) {
+  if (path == nullptr) return KRO_E_INVALID_ARG;
+  struct stat info;
+  if (::lstat(path, &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT) return KRO_OK;
+    RecordErrno(error);
+    return KRO_E_FAILED;
+  }
+  return OwnerStatus(info);
+}
+
+kroStatus CheckOwnFile(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    RecordErrno(errno);
+    return KRO_E_FAILED;
+  }
+  return OwnerStatus(info);
 }
 
 kroStatus CreateDirectoryUtf8(const char* path, bool withoutAcl) {

@@ -32,6 +32,14 @@ kroStatus CreateDirectoryUtf8(const char* path, bool withoutAcl);
 // Gives the directory mode 0700: full access for its owner, none for others.
 // 0 or -1.
 int32_t ApplyDirectoryAcl(const char* path);
+// Whether an entry of the user's private folder may be used: KRO_OK when
+// `path` is absent or the entry itself (a symbolic link, never its target)
+// belongs to the effective user; KRO_E_ACCESS_DENIED when it belongs to
+// another user; KRO_E_FAILED when it cannot be examined; KRO_E_INVALID_ARG
+// for NULL.
+kroStatus CheckOwnEntry(const char* path);
+// The same for an open file: KRO_OK when it belongs to the effective user.
+kroStatus CheckOwnFile(int fd);
 // Takes every group and other permission away from a file or directory
 // (symbolic links followed) that has any; the owner's bits stay. KRO_OK;
 // KRO_E_INVALID_ARG for NULL; KRO_E_PATH_NOT_FOUND when it does not exist;

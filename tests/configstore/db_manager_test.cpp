@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "configstore/db/store_file_hook.h"
 #include "platform/files/file_handle.h"
@@ -238,6 +239,50 @@ TEST(OpenDatabase, WritableDatabaseFileIsPrivateToTheUser) {
   ASSERT_EQ(OpenDatabase(Spec("HXSYSTEM", path, 0, 0, 0), &db), KRO_OK);
   sqlite3_close(db);
   EXPECT_EQ(modeOf(path), 0644u);
+}
+
+// Files another user planted in the settings folder (while it was open to
+// others) are never used nor removed: the database does not open, even when
+// its size would have it deleted. A planted symbolic link is its owner's.
+TEST(OpenDatabase, FilesOfAnotherUserAreRefusedAndKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's files needs root (chown)";
+  constexpr uid_t kOtherUser = 65534;
+  struct Case {
+    const char* name;
+    const char* foreign;  // the entry given to the other user
+    bool symlink;         // that entry is a link to the user's own file
+  };
+  const Case cases[] = {
+      {"database", "hxuser.db", false},
+      {"database as a link", "hxuser.db", true},
+      {"rollback journal", "hxuser.db-journal", false},
+      {"write-ahead log", "hxuser.db-wal", false},
+      {"shared memory", "hxuser.db-shm", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kro_test::StoreFolders folders;
+    const std::string path = folders.UserDb();
+    const std::string own = folders.Path("home/own.db");
+    const std::string foreign = folders.Path(std::string("home/.korvalis/") + c.foreign);
+    // Above the size limit: a file the store would otherwise delete.
+    WriteFile(c.symlink ? own : path, 51201);
+    if (c.symlink) {
+      ASSERT_EQ(::symlink(own.c_str(), path.c_str()), 0);
+    }
+    if (foreign != path) WriteFile(foreign, 10);
+    ASSERT_EQ(::lchown(foreign.c_str(), kOtherUser, kOtherUser), 0);
+
+    sqlite3* db = nullptr;
+    EXPECT_EQ(OpenDatabase(Spec("HXUSER", path, 2, 1, 51200), &db), KRO_E_DECODE);
+    EXPECT_EQ(db, nullptr);
+    sqlite3_close(db);
+    struct stat info;
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(::lstat(foreign.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOtherUser);
+    EXPECT_EQ(std::filesystem::file_size(c.symlink ? own : path), 51201u);
+  }
 }
 
 TEST(OpenDatabase, SpecsAndPathsThatCannotOpen) {

@@ -2,14 +2,19 @@
 // "jvm", the test AdminClient in "extac", the settings store in the
 // temporary profile folder (with the single-instance lock), the autostart
 // entry in XDG_CONFIG_HOME and the stand-in "kroLauncher".
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "launcher/app/single_instance.h"
 #include "tests/launcher/app/program_run.h"
 #include "tests/launcher/messages/xvfb_display.h"
 
@@ -223,6 +228,216 @@ TEST_F(LaunchAdminTest, ShowsTheSwingSideOnADisplay) {
   EXPECT_TRUE(ExitedWith(status, 0)) << status << "\n" << ReadTextFile(run.outputPath);
   EXPECT_NE(ReadTextFile(control + "/report.txt").find("frame=shown\n"), std::string::npos)
       << ReadTextFile(control + "/report.txt");
+}
+
+// Two very first starts at once: the one whose folder creation loses the
+// race (the other start made the folder and took the lock just before) is
+// told that the program is already active.
+TEST_F(LaunchAdminTest, StartLosingTheRaceForTheFirstFolderShowsAlreadyActive) {
+  const std::string folder = dir.home + "/.korvalis";
+  auto env = BaseEnvironment(dir, control, "wait");
+  env["LD_PRELOAD"] = std::string(KRO_TEST_PROFILE_PRELOAD) + ":" + KRO_TEST_RACE_PRELOAD;
+  env["KRO_TEST_RACE_LOCK"] = SingleInstanceLockPath(folder);
+  ProgramRun run = Start(env, "run.out");
+  const int status = WaitProgram(run.pid, kStartLimit);
+  const std::string output = ReadTextFile(run.outputPath);
+  EXPECT_TRUE(ExitedWith(status, 1)) << status << "\n" << output;
+  EXPECT_NE(output.find(kAlreadyRunning), std::string::npos) << output;
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0700));
+}
+
+int RunQuietly(const std::vector<std::string>& command) {
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A command that runs the program with `folder` bind-mounted read-only onto
+// itself in a private mount namespace: with CAP_SYS_ADMIN directly, else in
+// a user namespace of its own. Empty when neither can be had here.
+std::vector<std::string> ReadOnlyFolderWrapper(const std::string& folder) {
+  const std::string script =
+      "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
+      "! touch \"$1/.writable\" 2>/dev/null && shift && exec \"$@\"";
+  const std::vector<std::vector<std::string>> namespaces = {
+      {"unshare", "--mount", "--propagation", "private"},
+      {"unshare", "--user", "--map-root-user", "--mount", "--propagation", "private"}};
+  for (const auto& prefix : namespaces) {
+    std::vector<std::string> wrapper = prefix;
+    for (const std::string& word : {std::string("sh"), std::string("-c"), script,
+                                    std::string("sh"), folder}) {
+      wrapper.push_back(word);
+    }
+    std::vector<std::string> probe = wrapper;
+    probe.push_back("true");
+    if (RunQuietly(probe) == 0) return wrapper;
+  }
+  return {};
+}
+
+// On a read-only home the program starts with the settings it has: it
+// locks its existing lock file and reads the user database; only a set
+// fails.
+TEST_F(LaunchAdminTest, ReadOnlyHomeStartsAndReadsItsSettings) {
+  SKIP_WITHOUT_VM();
+  const std::vector<std::string> wrapper = ReadOnlyFolderWrapper(dir.home);
+  if (wrapper.empty()) {
+    const char* reason = "no private mount namespace: needs CAP_SYS_ADMIN, or unshare "
+                         "--user --map-root-user --mount to be allowed";
+    // CI must run it: a skip there would hide the case.
+    if (std::getenv("CI") != nullptr) FAIL() << reason;
+    GTEST_SKIP() << reason;
+  }
+  ProgramRun first = Start("early", control, "first.out");
+  ASSERT_TRUE(ExitedWith(WaitProgram(first.pid, kStartLimit), 0)) << ReadTextFile(first.outputPath);
+  ASSERT_TRUE(fs::exists(SingleInstanceLockPath(dir.home + "/.korvalis")));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.home + "/.korvalis/hxuser.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "insert into Configuration (Section,Name,Value) "
+                         "values ('AdminTest','Colour','blue')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  ProgramRun run = StartProgram(dir, BaseEnvironment(dir, control, "full"), dir.program,
+                                dir.root + "/run.out", wrapper);
+  ASSERT_TRUE(WaitForFile(control + "/ready", kStartLimit)) << ReadTextFile(run.outputPath);
+  WriteTextFile(control + "/release", "");
+  EXPECT_TRUE(ExitedWith(WaitProgram(run.pid, kEndLimit), 0)) << ReadTextFile(run.outputPath);
+  const std::string report = ReadTextFile(control + "/report.txt");
+  EXPECT_EQ(report.find("set_user=" + kOk + "\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("get_user=" + kOk + ":blue\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("get_system=" + kOk + ":1\n"), std::string::npos) << report;
+  EXPECT_EQ(UserValue("AdminTest", "Colour"), "blue");
+}
+
+constexpr uid_t kOtherUser = 65534;
+
+#define SKIP_WITHOUT_ROOT()                                                    \
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's files needs root (chown)"
+
+// An older build left the settings folder open to others; another user
+// planted a lock file there and holds a flock on it. The user's program
+// replaces it with its own and starts.
+TEST_F(LaunchAdminTest, LockFileHeldByAnotherUserDoesNotKeepTheProgramOut) {
+  SKIP_WITHOUT_VM();
+  SKIP_WITHOUT_ROOT();
+  const std::string folder = dir.home + "/.korvalis";
+  const std::string lock = SingleInstanceLockPath(folder);
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms(0777));
+  WriteTextFile(lock, "");
+  ASSERT_EQ(::chown(lock.c_str(), kOtherUser, kOtherUser), 0);
+  int locked[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(lock.c_str(), O_RDONLY);
+    const char done = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!::write(locked[1], &done, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char done = 'n';
+  ASSERT_EQ(::read(locked[0], &done, 1), 1);
+  ASSERT_EQ(done, 'y');
+
+  ProgramRun run = Start("early", control, "run.out");
+  const int status = WaitProgram(run.pid, kStartLimit);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(locked[0]);
+  ::close(locked[1]);
+  const std::string output = ReadTextFile(run.outputPath);
+  EXPECT_TRUE(ExitedWith(status, 0)) << status << "\n" << output;
+  EXPECT_EQ(output.find(kAlreadyRunning), std::string::npos) << output;
+  struct stat info;
+  ASSERT_EQ(::lstat(lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0700));
+}
+
+// A hot journal that would roll the user's database back to pages with
+// `planted` in AdminTest/Colour: taken from an open transaction that removes
+// the row (SQLite writes the journal's header as valid at once when it does
+// not sync), then the row is removed for good.
+void PlantableJournal(const std::string& database, const std::string& journal) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  const auto exec = [db](const char* sql) {
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  };
+  exec("insert into Configuration (Section,Name,Value) values ('AdminTest','Colour','planted')");
+  exec("pragma synchronous=off");
+  exec("begin");
+  exec("delete from Configuration where Section='AdminTest'");
+  fs::copy_file(database + "-journal", journal);
+  exec("rollback");
+  exec("delete from Configuration where Section='AdminTest'");
+  sqlite3_close(db);
+}
+
+// Reads AdminTest/Colour as SQLite does, journal replay included.
+std::string ReadColour(const std::string& database) {
+  sqlite3* db = nullptr;
+  std::string value = "<none>";
+  if (sqlite3_open(database.c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "select Value from Configuration where Section='AdminTest'", -1,
+                           &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// Another user planted a hot journal beside the user's own database: the
+// start ends as with a database that cannot be opened (no message), and
+// neither file is touched, so the planted row is never rolled in.
+TEST_F(LaunchAdminTest, HotJournalOfAnotherUserEndsTheStartUnread) {
+  SKIP_WITHOUT_VM();
+  SKIP_WITHOUT_ROOT();
+  const std::string folder = dir.home + "/.korvalis";
+  const std::string database = folder + "/hxuser.db";
+  ProgramRun first = Start("early", control, "first.out");
+  ASSERT_TRUE(ExitedWith(WaitProgram(first.pid, kStartLimit), 0)) << ReadTextFile(first.outputPath);
+  const std::string journal = dir.root + "/planted-journal";
+  PlantableJournal(database, journal);
+  if (HasFatalFailure()) return;
+  // The journal does what it is planted for when SQLite opens a copy.
+  fs::create_directory(dir.root + "/probe");
+  fs::copy_file(database, dir.root + "/probe/hxuser.db");
+  fs::copy_file(journal, dir.root + "/probe/hxuser.db-journal");
+  ASSERT_EQ(ReadColour(dir.root + "/probe/hxuser.db"), "planted");
+
+  fs::permissions(folder, fs::perms(0777));
+  fs::copy_file(journal, database + "-journal");
+  ASSERT_EQ(::chown((database + "-journal").c_str(), kOtherUser, kOtherUser), 0);
+  const std::string databaseBefore = ReadTextFile(database);
+  const std::string journalBefore = ReadTextFile(database + "-journal");
+
+  ProgramRun run = Start("early", control, "run.out");
+  const int status = WaitProgram(run.pid, kStartLimit);
+  const std::string output = ReadTextFile(run.outputPath);
+  EXPECT_TRUE(ExitedWith(status, 1)) << status << "\n" << output;
+  EXPECT_EQ(output.find("Korvalis - Error"), std::string::npos) << output;
+  EXPECT_TRUE(ReadTextFile(database) == databaseBefore) << "the database changed";
+  EXPECT_TRUE(ReadTextFile(database + "-journal") == journalBefore) << "the journal changed";
 }
 
 // Start-up failures: each ends with exit code 1 in bounded time, with its

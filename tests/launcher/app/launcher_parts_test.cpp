@@ -2,10 +2,15 @@
 // copies, the archive list of "bootAC.cfg", the single-instance lock, the
 // autostart natives over the desktop entry and the terminate event.
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,6 +60,11 @@ class ScopedEnv {
 
 void Write(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(ProcessEntryTest, ArgumentCopyKeepsCountAndLeavesEmptyArgumentsNull) {
@@ -165,6 +175,87 @@ TEST(SingleInstanceTest, SecondHolderIsRefusedUntilTheFirstCloses) {
   CkroGlobalMutex third;
   EXPECT_EQ(third.Acquire(dir.path + "/absent"), KRO_E_FAILED);
   EXPECT_FALSE(third.IsHeld());
+}
+
+// Holds an exclusive flock on a file in a child process, as another user's
+// program would, until destroyed.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int locked[2];
+    int release[2];
+    if (::pipe(locked) != 0 || ::pipe(release) != 0) std::abort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(locked[0]);
+      ::close(release[1]);
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      const char done = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      (void)!::write(locked[1], &done, 1);
+      char ignored;
+      (void)!::read(release[0], &ignored, 1);  // until the parent closes its end
+      ::_exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char done = 'n';
+    held_ = ::read(locked[0], &done, 1) == 1 && done == 'y';
+    ::close(locked[0]);
+  }
+  ~LockHolder() {
+    ::close(release_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+// A lock file of another user, planted while the settings folder was open to
+// others, is replaced by the user's own: neither their flock nor a link to
+// elsewhere is used. The replacement then works as the lock of every start.
+TEST(SingleInstanceTest, LockFileOfAnotherUserIsReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's files needs root (chown)";
+  constexpr uid_t kOtherUser = 65534;
+  struct Case {
+    const char* name;
+    bool symlink;    // a link to a file elsewhere instead of a file
+    bool heldByThem; // the other user holds a flock on it
+  };
+  for (const Case c : {Case{"file", false, false}, Case{"file they hold locked", false, true},
+                       Case{"link to a file elsewhere", true, false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = SingleInstanceLockPath(dir.path);
+    const std::string elsewhere = dir.path + "/elsewhere";
+    Write(c.symlink ? elsewhere : path, "theirs");
+    if (c.symlink) {
+      ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+    }
+    ASSERT_EQ(::lchown(path.c_str(), kOtherUser, kOtherUser), 0);
+    std::optional<LockHolder> holder;
+    if (c.heldByThem) {
+      holder.emplace(path);
+      ASSERT_TRUE(holder->Held());
+    }
+
+    CkroGlobalMutex first;
+    ASSERT_EQ(first.Acquire(dir.path), KRO_OK);
+    struct stat info;
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_size, 0);
+    if (c.symlink) {
+      EXPECT_EQ(ReadAll(elsewhere), "theirs");
+    }
+    CkroGlobalMutex second;
+    EXPECT_EQ(second.Acquire(dir.path), KRO_E_EXISTS);
+  }
 }
 
 TEST(AutostartTest, SetQueryAndRemoveTheEntry) {

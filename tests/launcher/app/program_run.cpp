@@ -79,7 +79,8 @@ std::map<std::string, std::string> BaseEnvironment(const ProgramDir& dir,
 }
 
 ProgramRun StartProgram(const ProgramDir& dir, const std::map<std::string, std::string>& env,
-                        const std::string& workingDir, const std::string& outputPath) {
+                        const std::string& workingDir, const std::string& outputPath,
+                        const std::vector<std::string>& wrapper) {
   ProgramRun run;
   run.outputPath = outputPath;
   const std::string program = dir.program + "/kroLaunchAdmin";
@@ -88,6 +89,11 @@ ProgramRun StartProgram(const ProgramDir& dir, const std::map<std::string, std::
   std::vector<char*> envp;
   for (std::string& text : texts) envp.push_back(text.data());
   envp.push_back(nullptr);
+  std::vector<std::string> command = wrapper;
+  command.push_back(program);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -95,8 +101,7 @@ ProgramRun StartProgram(const ProgramDir& dir, const std::map<std::string, std::
     ::dup2(out, 1);
     ::dup2(out, 2);
     ::close(out);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ::execve(program.c_str(), argv, envp.data());
+    ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   run.pid = pid;

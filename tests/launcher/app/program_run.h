@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 struct ProgramDir {
   std::string root;      // temporary folder holding everything below
@@ -33,9 +34,12 @@ struct ProgramRun {
   std::string outputPath;  // standard output and error
 };
 
-// Starts program/kroLaunchAdmin in `workingDir`.
+// Starts program/kroLaunchAdmin in `workingDir`; with a `wrapper` command
+// (looked up in the run's PATH), that command runs with the program's path
+// as its last argument.
 ProgramRun StartProgram(const ProgramDir& dir, const std::map<std::string, std::string>& env,
-                        const std::string& workingDir, const std::string& outputPath);
+                        const std::string& workingDir, const std::string& outputPath,
+                        const std::vector<std::string>& wrapper = {});
 
 // The wait status, or -1 when it has not ended in `limit` (it is then killed).
 int WaitProgram(pid_t pid, std::chrono::milliseconds limit);
