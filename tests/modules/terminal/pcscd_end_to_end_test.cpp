@@ -62,7 +62,12 @@ class PcscdEndToEnd : public ::testing::Test {
     daemon = nullptr;
   }
   void SetUp() override {
-    if (!daemon->SkipReason().empty()) GTEST_SKIP() << daemon->SkipReason();
+    if (!daemon->SkipReason().empty()) {
+      if (ecard_test::MustNotSkip()) {
+        FAIL() << daemon->SkipReason() << " (CI is set: these tests must run)";
+      }
+      GTEST_SKIP() << daemon->SkipReason();
+    }
     ASSERT_EQ(startError, "") << "the test needs its own pcscd";
     card = std::make_unique<kro_test::VirtualCard>(daemon->CardPort(), kAtr, CardAnswers(),
                                                    std::set<std::string>{kHangUp});
@@ -331,3 +336,9 @@ TEST_F(PcscdEndToEnd, HostWatchesUntilInterrupted) {
 
 }  // namespace
 }  // namespace ecard
+
+int main(int argc, char** argv) {
+  ecard_test::RunWhereMountsArePrivate(argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
