@@ -50,8 +50,12 @@ bool WriteMessage(int fd, const std::string& bytes) {
 }  // namespace
 
 VirtualCard::VirtualCard(int cardPort, std::string cardAtr,
-                         std::map<std::string, std::string> cardAnswers)
-    : port(cardPort), atr(std::move(cardAtr)), answers(std::move(cardAnswers)) {}
+                         std::map<std::string, std::string> cardAnswers,
+                         std::set<std::string> cardHangUps)
+    : port(cardPort),
+      atr(std::move(cardAtr)),
+      answers(std::move(cardAnswers)),
+      hangUps(std::move(cardHangUps)) {}
 
 VirtualCard::~VirtualCard() { Remove(); }
 
@@ -107,6 +111,11 @@ void VirtualCard::Serve(int fd) {
     {
       std::lock_guard lock(mutex);
       commands.push_back(hex);
+    }
+    if (hangUps.count(hex) != 0) {
+      // The socket itself is closed by Remove.
+      shutdown(fd, SHUT_RDWR);
+      return;
     }
     const auto it = answers.find(hex);
     if (!WriteMessage(fd, it != answers.end() ? it->second : std::string("\x6D\x00", 2))) return;

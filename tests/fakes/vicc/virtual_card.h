@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,10 @@ namespace kro_test {
 class VirtualCard {
  public:
   // `atr` and the answers as raw bytes; commands not in `answers` get 6D 00.
-  VirtualCard(int port, std::string atr, std::map<std::string, std::string> answers);
+  // A command in `hangUps` (upper-case hex) gets no answer: the card drops
+  // its connection instead, as a card pulled while the reader waits for it.
+  VirtualCard(int port, std::string atr, std::map<std::string, std::string> answers,
+              std::set<std::string> hangUps = {});
   ~VirtualCard();
   VirtualCard(const VirtualCard&) = delete;
   VirtualCard& operator=(const VirtualCard&) = delete;
@@ -36,6 +40,7 @@ class VirtualCard {
   const int port;
   const std::string atr;
   const std::map<std::string, std::string> answers;
+  const std::set<std::string> hangUps;
   std::atomic<bool> stopping{false};
   int socket = -1;
   std::thread server;

@@ -2,21 +2,36 @@
 # The end-to-end program beside a running pcscd that stands for the system's:
 # its tests pass, and that daemon still runs and answers on its socket
 # afterwards. The stand-in runs in a mount namespace of its own, so the
-# machine's /run/pcscd is never touched.
+# machine's /run/pcscd is never touched; without CAP_SYS_ADMIN that namespace
+# comes with a user namespace in which the caller is root.
 #
 #   pcscd_beside_system.sh END_TO_END_PROGRAM
 set -euo pipefail
 
 if [ "$1" != "--inside" ]; then
-  if ! unshare --mount --propagation private true 2>/dev/null; then
-    echo "skipped: no private mount namespace (unshare needs CAP_SYS_ADMIN, e.g. root)"
-    exit 77
+  if unshare --mount --propagation private true 2>/dev/null; then
+    exec unshare --mount --propagation private bash "$0" --inside "$1"
   fi
-  exec unshare --mount --propagation private bash "$0" --inside "$1"
+  # Without CAP_SYS_ADMIN a user namespace of our own gives it.
+  if refused="$(unshare --user --map-root-user --mount --propagation private true 2>&1)"; then
+    exec unshare --user --map-root-user --mount --propagation private bash "$0" --inside "$1"
+  fi
+  reason="no private mount namespace (unshare --mount needs CAP_SYS_ADMIN;"
+  reason+=" unshare --user --map-root-user --mount: $refused)"
+  if [ -n "${CI+set}" ]; then
+    echo "FAIL: $reason (CI is set: this test must run)"
+    exit 1
+  fi
+  echo "skipped: $reason"
+  exit 77
 fi
 program="$2"
 
-mkdir -p /run/pcscd
+if ! mkdir -p /run/pcscd 2>/dev/null; then
+  # /run is not ours to write (a user namespace): a tmpfs of our own on it.
+  mount -t tmpfs -o mode=0755 tmpfs /run
+  mkdir /run/pcscd
+fi
 mount -t tmpfs -o mode=0755 tmpfs /run/pcscd
 work="$(mktemp -d)"
 mkdir "$work/readers"

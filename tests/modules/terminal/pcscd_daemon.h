@@ -4,8 +4,10 @@
 // private mount namespace with an empty tmpfs on /run/pcscd: the daemon, the
 // test's client and every program it spawns meet only each other there, and
 // a daemon of the system (or of another test run) is never seen or touched.
-// That needs CAP_SYS_ADMIN (root); without it nothing is started and
-// SkipReason says what is missing.
+// That needs CAP_SYS_ADMIN; a program without it is run again under
+// `unshare --user --map-root-user --mount` (RunWhereMountsArePrivate), which
+// gives an unprivileged user the capability in a user namespace of its own.
+// Where neither works nothing is started and SkipReason says what is missing.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +15,17 @@
 #include <string>
 
 namespace ecard_test {
+
+// Called first in main, while the process has one thread: when this process
+// may not make a mount namespace of its own, runs the program again, with the
+// same arguments, under `unshare --user --map-root-user --mount` and does not
+// return; else (or when that command is refused) returns, and a later
+// PcscdDaemon::SkipReason tells why the fallback did not help.
+void RunWhereMountsArePrivate(char** argv);
+
+// Whether a test that cannot run must fail rather than be skipped: the
+// variable CI is set.
+bool MustNotSkip();
 
 class PcscdDaemon {
  public:

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "host/terminal_host.h"
@@ -46,6 +47,10 @@ std::map<std::string, std::string> CardAnswers() {
   };
 }
 
+// The card drops its connection instead of answering this command: pcscd
+// then reports the transmit a success with an answer of no bytes.
+constexpr const char* kHangUp = "00CA0F0000";
+
 class PcscdEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -57,9 +62,15 @@ class PcscdEndToEnd : public ::testing::Test {
     daemon = nullptr;
   }
   void SetUp() override {
-    if (!daemon->SkipReason().empty()) GTEST_SKIP() << daemon->SkipReason();
+    if (!daemon->SkipReason().empty()) {
+      if (ecard_test::MustNotSkip()) {
+        FAIL() << daemon->SkipReason() << " (CI is set: these tests must run)";
+      }
+      GTEST_SKIP() << daemon->SkipReason();
+    }
     ASSERT_EQ(startError, "") << "the test needs its own pcscd";
-    card = std::make_unique<kro_test::VirtualCard>(daemon->CardPort(), kAtr, CardAnswers());
+    card = std::make_unique<kro_test::VirtualCard>(daemon->CardPort(), kAtr, CardAnswers(),
+                                                   std::set<std::string>{kHangUp});
   }
   void TearDown() override {
     card.reset();
@@ -121,6 +132,20 @@ TEST_F(PcscdEndToEnd, ReadersCardsAndOperations) {
   EXPECT_EQ(transmit("No Such Reader", handle, "00", response, &sw1, &sw2, true, true),
             KRO_E_NO_VALUE);
 
+  // The card drops its connection while pcscd waits for its answer: no
+  // answer at all is a failed transmit, and the status bytes are left alone.
+  sw1 = 0x12;
+  sw2 = 0x34;
+  EXPECT_EQ(transmit(kSlot0, handle, kHangUp, response, &sw1, &sw2, true, true), KRO_E_FAILED);
+  EXPECT_EQ(sw1, 0x12);
+  EXPECT_EQ(sw2, 0x34);
+  host->Slot<DisconnectCardFn>(kSlotDisconnectCard)(handle, SCARD_LEAVE_CARD);
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_REMOVED, kSlot0, 2));
+  // The card put back; the rows below run on it.
+  ASSERT_TRUE(card->Insert(5000));
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_INSERTED, kSlot0, 2));
+  ASSERT_EQ(connect(kSlot0, SCARD_SHARE_SHARED, &handle), KRO_OK);
+
   const auto begin = host->Slot<BeginCardTransactionFn>(kSlotBeginCardTransaction);
   const auto end = host->Slot<EndCardTransactionFn>(kSlotEndCardTransaction);
   EXPECT_EQ(begin(handle), KRO_OK);
@@ -159,12 +184,12 @@ TEST_F(PcscdEndToEnd, ReadersCardsAndOperations) {
 
   // The card pulled and put back.
   card->Remove();
-  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_REMOVED, kSlot0, 2));
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_REMOVED, kSlot0, 3));
   ASSERT_TRUE(card->Insert(5000));
-  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_INSERTED, kSlot0, 2));
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_INSERTED, kSlot0, 3));
   EXPECT_EQ(connect(kSlot0, SCARD_SHARE_SHARED, &handle), KRO_OK);
   card->Remove();
-  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_REMOVED, kSlot0, 3));
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_REMOVED, kSlot0, 4));
   EXPECT_EQ(transmit(kSlot0, handle, "00A4040C", response, &sw1, &sw2, true, true), KRO_E_FAILED)
       << "a pulled card";
   host->Slot<DisconnectCardFn>(kSlotDisconnectCard)(handle, SCARD_LEAVE_CARD);
@@ -201,6 +226,29 @@ TEST_F(PcscdEndToEnd, HostCommands) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   RunCommand(hostCommand + "apdu" + module + "'" + kSlot1 + "' 00ca010000 2>/dev/null", &status);
   EXPECT_NE(status, 0) << "no card in the second slot";
+
+  // A card that drops its connection instead of answering: the transmit
+  // failed, not an answer without a status word. Then the card is put back
+  // and answers again; the module in this process sees it go and come.
+  std::string error;
+  auto host = krohost::TerminalHost::Load(KRO_TERMINAL_MODULE, &error);
+  ASSERT_TRUE(host) << error;
+  EventRecorder recorder;
+  ASSERT_EQ(host->Init(&recorder), KRO_OK);
+  ASSERT_EQ(host->AddCardListener(&EventRecorder::CardListener), KRO_OK);
+  ASSERT_EQ(host->StartMonitoring(), KRO_OK);
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_INSERTED, kSlot0));
+  EXPECT_EQ(RunCommand(hostCommand + "apdu" + module + "'" + kSlot0 + "' " + kHangUp + " 2>&1",
+                       &status),
+            "kro-host: transmit failed (0xE100FFFF)\n");
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_REMOVED, kSlot0));
+  ASSERT_TRUE(card->Insert(5000));
+  ASSERT_TRUE(recorder.WaitFor(TERMINAL_EVENT_CARD_INSERTED, kSlot0, 2));
+  EXPECT_EQ(RunCommand(hostCommand + "apdu" + module + "'" + kSlot0 + "' 00ca010000", &status),
+            "response 4B524F\nsw 9000\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(host->Release(), KRO_OK);
 }
 
 // `kro-host watch` in a child process whose output the test reads.
@@ -288,3 +336,9 @@ TEST_F(PcscdEndToEnd, HostWatchesUntilInterrupted) {
 
 }  // namespace
 }  // namespace ecard
+
+int main(int argc, char** argv) {
+  ecard_test::RunWhereMountsArePrivate(argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
