@@ -4,7 +4,6 @@
 // on demand; the module allocates through it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -22,36 +21,26 @@ struct SignatureAnswer {
   std::string oid;
 };
 
+// The signature query through the host's reader, which allocates nothing
+// before the slot call.
 SignatureAnswer CSignature(int32_t handle, bool failFirstAllocation) {
-  void* oid = nullptr;
-  void* signature = nullptr;
-  void* spare = nullptr;
-  int32_t oidLength = 0;
-  int32_t signatureLength = 0;
-  int32_t spareLength = 0;
-  const auto slot = Module().Fn<x509::kSlotGetSignature>();
-  if (failFirstAllocation) krofake::FailNextAllocation();
   SignatureAnswer answer;
-  answer.status =
-      slot(handle, &oid, &oidLength, &signature, &signatureLength, &spare, &spareLength);
+  std::string signature;
+  if (failFirstAllocation) krofake::FailNextAllocation();
+  answer.status = Module().Signature(handle, &answer.oid, &signature);
   krofake::AllocateNormally();
-  if (oid != nullptr) answer.oid.assign(static_cast<const char*>(oid), oidLength);
-  std::free(oid);
-  std::free(signature);
-  std::free(spare);
   return answer;
 }
 
+// Its std::string twin, called directly.
 SignatureAnswer StringSignature(int32_t handle, bool failFirstAllocation) {
-  std::string oid;
+  SignatureAnswer answer;
   std::string signature;
   std::string spare;
   const auto slot = Module().Fn<x509::kSlotGetSignatureStr>();
   if (failFirstAllocation) krofake::FailNextAllocation();
-  SignatureAnswer answer;
-  answer.status = slot(handle, &oid, &signature, &spare);
+  answer.status = slot(handle, &answer.oid, &signature, &spare);
   krofake::AllocateNormally();
-  answer.oid = oid;
   return answer;
 }
 
