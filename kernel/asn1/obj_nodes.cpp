@@ -175,18 +175,33 @@ OIDObj::OIDObj(uint16_t tag, std::string content, ParsedContent)
     : tag_(tag), content_(std::move(content)) {}
 
 const std::string& OIDObj::Dotted() const {
-  uint8_t state = textState_.load(std::memory_order_acquire);
-  if (state == kText) return dotted_;
-  if (state == kNoText &&
-      textState_.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
-    const auto* data = reinterpret_cast<const uint8_t*>(content_.data());
-    if (!DecodeOidContent(data, content_.size(), dotted_)) dotted_.clear();
-    textState_.store(kText, std::memory_order_release);
-    return dotted_;
+  for (;;) {
+    uint8_t state = textState_.load(std::memory_order_acquire);
+    if (state == kText) return dotted_;
+    if (state == kNoText &&
+        textState_.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
+      MakeDotted();
+      return dotted_;
+    }
+    // Another reader is making it; should that one fail, the state is back
+    // at kNoText and this reader makes it.
+    std::this_thread::yield();
   }
-  // Another reader is making it.
-  while (textState_.load(std::memory_order_acquire) != kText) std::this_thread::yield();
-  return dotted_;
+}
+
+void OIDObj::MakeDotted() const {
+  try {
+    std::string text;
+    const auto* data = reinterpret_cast<const uint8_t*>(content_.data());
+    if (!DecodeOidContent(data, content_.size(), text)) text.clear();
+    dotted_ = std::move(text);
+  } catch (...) {
+    // A failed allocation: no text yet, so the next reader tries again
+    // instead of waiting for a text that never comes.
+    textState_.store(kNoText, std::memory_order_release);
+    throw;
+  }
+  textState_.store(kText, std::memory_order_release);
 }
 
 AObjRef OIDObj::Clone(const std::string&) const {

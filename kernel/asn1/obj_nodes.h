@@ -153,12 +153,17 @@ class OIDObj final : public LeafObj {
 
   // The dotted text ("1.2.840.113549.1.1.11"). Made at most once, also when
   // several threads read the tree at the same time; the string stays where
-  // it is as long as the node.
+  // it is as long as the node. A failed allocation propagates and leaves no
+  // text, so a later read makes it.
   const std::string& Dotted() const;
 
  private:
   uint16_t tag_;
   std::string content_;
+  // Called in state kMaking: makes the text and moves to kText, or, when
+  // that throws, back to kNoText and rethrows.
+  void MakeDotted() const;
+
   // The text's state: kNoText, kMaking (one reader writes it), kText.
   // Readers that find it being made wait the few microseconds it takes.
   static constexpr uint8_t kNoText = 0;

@@ -32,26 +32,18 @@ HandleRegistry::Handle HandleRegistry::Add(const RefPtr<std::string>& input) {
   return handle;
 }
 
-void HandleRegistry::Remove(Handle handle) {
+RefPtr<std::string> HandleRegistry::Remove(Handle handle) {
   EventMutexGuard lock(Mutex());
   // Taken out of the map before it is destroyed, so a schema destructor that
   // reaches the registry sees it gone.
   auto node = entries_.extract(handle);
-  if (node.empty()) return;
+  if (node.empty()) return {};
   RegistryEntry& entry = node.mapped();
   entry.schema.Release();
   entry.tree.Release();
-  RefPtr<std::string>& input = entry.input;
-  if (input.IsSet() && input.UseCount() == 1 && input->capacity() <= kSpareInputCapacity) {
-    input->clear();
-    spareInput_ = std::move(input);
-  }
-}
-
-RefPtr<std::string> HandleRegistry::TakeSpareInput() {
-  EventMutexGuard lock(Mutex());
-  if (spareInput_.IsSet()) return std::move(spareInput_);
-  return MakeRef<std::string>();
+  RefPtr<std::string> input = std::move(entry.input);
+  if (input.UseCount() > 1) input.Release();
+  return input;
 }
 
 bool HandleRegistry::Build(Handle handle, const RefPtr<CkroAbstrSchema>& schema) {

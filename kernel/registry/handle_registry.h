@@ -52,14 +52,17 @@ class HandleRegistry {
   // when the registry holds maxHandle entries.
   Handle Add(const RefPtr<std::string>& input);
 
-  // Erases the entry, releasing its schema, tree and input. A handle not in
-  // use changes nothing. An input no one else shares, of at most
-  // kSpareInputCapacity bytes, is kept emptied for the next TakeSpareInput.
-  void Remove(Handle handle);
-  // An empty string for a new input: the one Remove kept (its buffer
-  // reused), or a new one.
-  RefPtr<std::string> TakeSpareInput();
-  static constexpr size_t kSpareInputCapacity = 64 * 1024;
+  // Erases the entry, releasing its schema and tree, and hands its input
+  // back when no one else shares it, for the caller to keep or drop. An
+  // input still shared is released here, under the lock (the counts are
+  // not atomic), and the result is empty; so it is for a handle not in use,
+  // which changes nothing.
+  RefPtr<std::string> Remove(Handle handle);
+
+  // One emptied input kept from a close for the next open. Only the kernel's
+  // CloseInput fills it and only OpenInput takes it, both under the
+  // KernelLock (kernel_input.h); the registry itself never touches it.
+  RefPtr<std::string>& SpareInput() { return spareInput_; }
 
   // Stores the schema in the entry and runs its Decode. False for an empty
   // schema (without taking the lock), a handle not in use, or a failed decode,
@@ -101,9 +104,6 @@ class HandleRegistry {
 
   const Handle maxHandle_;
   std::map<Handle, RegistryEntry> entries_;
-  // Reusing the last input's buffer spares a large allocation per open,
-  // which would otherwise make the allocator merge the many small blocks
-  // the previous tree freed before they can be reused.
   RefPtr<std::string> spareInput_;
 };
 

@@ -247,39 +247,44 @@ TEST(HandleRegistryTest, EntryFromParseResultAndDestroy) {
   EXPECT_TRUE(result.tree.IsSet()) << "the shared tree lives on in the result";
 }
 
-// Remove keeps an input for reuse only when no one else holds it and its
-// buffer is modest; the kept string comes back empty, its buffer kept.
-TEST(HandleRegistryTest, RemoveKeepsAnUnsharedModestInputForTheNextOpen) {
+// Remove hands the entry's input back only when no one else holds it; a
+// shared input is released inside, where the counts are guarded.
+TEST(HandleRegistryTest, RemoveHandsBackAnUnsharedInput) {
   struct Case {
     const char* what;
-    size_t size;
     bool shareIt;
-    bool kept;
+    bool removeTwice;
+    bool handedBack;
   };
   const Case cases[] = {
-      {"unshared, a certificate's size", 2000, false, true},
-      {"unshared, at the limit", HandleRegistry::kSpareInputCapacity, false, true},
-      {"unshared, larger than the limit", HandleRegistry::kSpareInputCapacity + 1, false, false},
-      {"shared with a caller", 2000, true, false},
+      {"unshared", false, false, true},
+      {"shared with a caller", true, false, false},
+      {"a handle no longer in use", false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HandleRegistry registry;
-    RefPtr<std::string> input = Input(std::string(c.size, 'Z'));
-    input->shrink_to_fit();
-    const char* buffer = input->data();
+    RefPtr<std::string> input = Input(kSeq);
+    const std::string* object = input.Get();
     const HandleRegistry::Handle handle = registry.Add(input);
+    ASSERT_TRUE(registry.Parse(handle, nullptr, nullptr));
     RefPtr<std::string> shared = c.shareIt ? input : RefPtr<std::string>();
     input = RefPtr<std::string>();
-    registry.Remove(handle);
-    const RefPtr<std::string> next = registry.TakeSpareInput();
-    ASSERT_TRUE(next.IsSet());
-    EXPECT_TRUE(next->empty());
-    EXPECT_EQ(next->data() == buffer, c.kept);
-    if (c.shareIt) {
-      EXPECT_EQ(*shared, std::string(c.size, '\x5A')) << "a shared input stays as it was";
+    if (c.removeTwice) {
+      EXPECT_TRUE(registry.Remove(handle).IsSet());
     }
-    EXPECT_FALSE(registry.TakeSpareInput().SharesWith(next)) << "taken once only";
+    const RefPtr<std::string> back = registry.Remove(handle);
+    EXPECT_EQ(back.IsSet(), c.handedBack);
+    if (c.handedBack) {
+      EXPECT_EQ(back.Get(), object);
+      EXPECT_EQ(back.UseCount(), 1);
+      EXPECT_EQ(*back, kSeq) << "handed back as it was";
+    }
+    if (c.shareIt) {
+      EXPECT_EQ(shared.UseCount(), 1) << "the entry's reference is gone";
+      EXPECT_EQ(*shared, kSeq);
+    }
+    EXPECT_EQ(registry.FindEntry(handle), nullptr);
   }
 }
 

@@ -168,6 +168,71 @@ TEST(KernelInputTest, OpenAfterCloseHoldsOnlyTheNewInput) {
   EXPECT_EQ(registry.Count(), 0u);
 }
 
+// DER of a SEQUENCE { OCTET STRING } of `total` bytes (260 to 65539).
+std::string SequenceOfSize(size_t total) {
+  const size_t content = total - 4;
+  const size_t filler = content - 4;
+  std::string der = {'\x30', '\x82', static_cast<char>(content >> 8), static_cast<char>(content)};
+  der += {'\x04', '\x82', static_cast<char>(filler >> 8), static_cast<char>(filler)};
+  der.append(filler, 'Z');
+  return der;
+}
+
+// A close keeps the input for the registry's next open only when no one
+// else holds it and its buffer is modest; the next open loads into that
+// buffer, once. An entry removed by the registry alone keeps nothing.
+TEST(KernelInputTest, CloseKeepsAnUnsharedModestInputForTheNextOpen) {
+  struct Case {
+    const char* what;
+    size_t size;
+    bool shareIt;
+    bool closeInput;  // CloseInput; otherwise HandleRegistry::Remove alone
+    bool kept;
+  };
+  const Case cases[] = {
+      {"unshared, a certificate's size", 2000, false, true, true},
+      {"unshared, at the limit", Krnl::kSpareInputCapacity, false, true, true},
+      {"unshared, larger than the limit", Krnl::kSpareInputCapacity + 1, false, true, false},
+      {"shared with a caller", 2000, true, true, false},
+      {"removed by HandleRegistry::Remove alone", 2000, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandleRegistry registry;
+    const std::string bytes = SequenceOfSize(c.size);
+    int32_t handle = 0;
+    ASSERT_EQ(Krnl::OpenInput(bytes.data(), static_cast<int32_t>(bytes.size()), &handle, registry),
+              KRO_OK);
+    const auto h = static_cast<HandleRegistry::Handle>(handle);
+    Krnl::RefPtr<std::string> input = registry.FindEntry(h)->input;
+    ASSERT_EQ(input->capacity(), c.size) << "a new string holds exactly its bytes";
+    ASSERT_TRUE(registry.Parse(h, nullptr, nullptr));
+    const char* buffer = input->data();
+    Krnl::RefPtr<std::string> shared = c.shareIt ? input : Krnl::RefPtr<std::string>();
+    input = Krnl::RefPtr<std::string>();
+    if (c.closeInput) {
+      EXPECT_EQ(Krnl::CloseInput(handle, registry), KRO_OK);
+    } else {
+      registry.Remove(h);
+    }
+
+    int32_t next = 0;
+    ASSERT_EQ(Krnl::OpenInput(kSeq.data(), 5, &next, registry), KRO_OK);
+    const std::string& nextInput = *registry.FindEntry(static_cast<HandleRegistry::Handle>(next))->input;
+    EXPECT_EQ(nextInput, kSeq);
+    EXPECT_EQ(nextInput.data() == buffer, c.kept);
+    if (c.shareIt) {
+      EXPECT_EQ(*shared, bytes) << "a shared input stays as it was";
+    }
+    int32_t another = 0;
+    ASSERT_EQ(Krnl::OpenInput(kSeq.data(), 5, &another, registry), KRO_OK);
+    const std::string& anotherInput =
+        *registry.FindEntry(static_cast<HandleRegistry::Handle>(another))->input;
+    EXPECT_EQ(anotherInput, kSeq);
+    EXPECT_NE(anotherInput.data(), buffer) << "taken once only";
+  }
+}
+
 // Open, parse, embedded parse and close from several threads on the module's
 // registry: every call succeeds, every handle is positive, and every entry
 // goes away again.
