@@ -1,13 +1,12 @@
 #include "host/cert_command.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/cert_reader.h"
 #include "host/command_file.h"
-#include "host/command_usage.h"
+#include "host/command_options.h"
 #include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
@@ -124,25 +123,14 @@ void PrintFields(const CertReader& cert, int32_t h) {
 }  // namespace
 
 int CertCommand(int argc, char** argv) {
-  const std::string usage = UsageText();
-  if (AsksForHelp(argc, argv)) return ShowHelp(usage);
   std::string modulePath = CertReader::DefaultModulePath();
   std::string file;
   bool fields = false;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--fields") == 0) {
-      fields = true;
-    } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
-      modulePath = argv[++i];
-    } else if (IsOption(argv[i])) {
-      return UnknownOption(usage, argv[i]);
-    } else if (!file.empty()) {
-      return UsageError(usage, "one FILE only");
-    } else {
-      file = argv[i];
-    }
+  if (const int code = ReadFileCommandLine(argc, argv, UsageText(), {{"--module", &modulePath}},
+                                           {{"--fields", &fields}}, &file);
+      code != kArgumentsRead) {
+    return code;
   }
-  if (file.empty()) return UsageError(usage, "no FILE");
 
   std::string bytes;
   if (!ReadInputFile(file, &bytes)) return 1;

@@ -3,13 +3,32 @@
 // reported as "kro-host: FILE: <reason>" on standard error.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace krohost {
 
-// The whole of `path` ("-": standard input) into `out`; false, with the
-// reason from errno on standard error, when it cannot be read.
-bool ReadCommandFile(const std::string& path, std::string* out);
+// The most bytes a module takes in one piece: its lengths are int32.
+inline constexpr uint64_t kModuleInputLimit = std::numeric_limits<int32_t>::max();
+
+// No limit on a file's size.
+inline constexpr uint64_t kAnySize = std::numeric_limits<uint64_t>::max();
+
+// Reads `path` ("-": standard input) in order, piece by piece, handing each
+// piece to `take`; `sized` first gets the size of a regular file (a pipe has
+// none). False, with the reason on standard error, when it cannot be read or
+// holds more than `limit` bytes: a regular file is refused before it is
+// read, a pipe as soon as it passes the limit.
+bool ReadCommandFileInPieces(const std::string& path, uint64_t limit,
+                             const std::function<void(const char*, size_t)>& take,
+                             const std::function<void(uint64_t)>& sized = {});
+
+// The whole of `path` ("-": standard input) into `out`, read into a buffer
+// of the file's size; false, with the reason from errno on standard error,
+// when it cannot be read or holds more than `limit` bytes.
+bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit = kAnySize);
 
 // The file as the decoder modules take it (CertificateInput of its bytes).
 bool ReadInputFile(const std::string& path, std::string* out);

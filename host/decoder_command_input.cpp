@@ -2,16 +2,19 @@
 #include <cstring>
 
 #include "host/command_file.h"
+#include "host/command_options.h"
 #include "host/command_usage.h"
 #include "host/decoder_commands.h"
 
 namespace krohost {
 
 int PrepareDecoderCommand(const Krnl::DecoderContract& layout, int argc, char** argv,
-                          size_t operands, const std::string& usage, DecoderCommandInput* input) {
+                          size_t operands, const std::string& usage, DecoderCommandInput* input,
+                          DecoderFile file) {
   if (AsksForHelp(argc, argv)) return ShowHelp(usage);
   std::string modulePath = LoadedDecoder::DefaultModulePath(layout);
-  if (argc >= 2 && std::strcmp(argv[0], "--module") == 0) {
+  if (argc >= 1 && std::strcmp(argv[0], "--module") == 0) {
+    if (argc < 2) return MissingValue(usage, argv[0]);
     modulePath = argv[1];
     argc -= 2;
     argv += 2;
@@ -26,7 +29,10 @@ int PrepareDecoderCommand(const Krnl::DecoderContract& layout, int argc, char** 
     return UsageError(usage);
   }
   input->operands.assign(argv, argv + argc);
-  if (!ReadCommandFile(input->operands[0], &input->fileBytes)) return 1;
+  if (file == DecoderFile::kRead &&
+      !ReadCommandFile(input->operands[0], &input->fileBytes, kModuleInputLimit)) {
+    return 1;
+  }
   std::string error;
   input->module = LoadedDecoder::Load(layout, modulePath, &error);
   if (!input->module) {

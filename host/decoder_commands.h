@@ -29,12 +29,17 @@ int TspRequestCommand(int argc, char** argv);
 int SniffCommand(int argc, char** argv);
 
 // What a decoder command starts from: the module loaded and initialised, the
-// operands after "[--module PATH]", and the bytes of the first (a file).
+// operands after "[--module PATH]", and the bytes of the first (a file)
+// unless the command reads it itself.
 struct DecoderCommandInput {
   std::unique_ptr<LoadedDecoder> module;
   std::vector<std::string> operands;
   std::string fileBytes;
 };
+
+// Whether PrepareDecoderCommand reads FILE (whole, at most kModuleInputLimit
+// bytes: the module takes it in one piece) or leaves it to the command.
+enum class DecoderFile { kRead, kLeftToCommand };
 
 // PrepareDecoderCommand's answer when the command goes on.
 inline constexpr int kPrepared = -1;
@@ -43,8 +48,10 @@ inline constexpr int kPrepared = -1;
 // module defaulting to the one beside the host; FILE "-" is standard input.
 // kPrepared with `input` filled, or the exit code: 0 after --help (`usage`
 // on standard output), 2 for a usage error (`usage` shown), 1 for a file
-// that cannot be read or a module that does not load.
+// that cannot be read or is larger than the module takes, or a module that
+// does not load.
 int PrepareDecoderCommand(const Krnl::DecoderContract& layout, int argc, char** argv,
-                          size_t operands, const std::string& usage, DecoderCommandInput* input);
+                          size_t operands, const std::string& usage, DecoderCommandInput* input,
+                          DecoderFile file = DecoderFile::kRead);
 
 }  // namespace krohost

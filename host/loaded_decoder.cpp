@@ -1,9 +1,7 @@
 #include "host/loaded_decoder.h"
 
-#include <linux/limits.h>
-#include <unistd.h>
-
 #include "host/cert_reader.h"
+#include "host/module_library.h"
 
 namespace krohost {
 
@@ -28,11 +26,7 @@ std::unique_ptr<LoadedDecoder> LoadedDecoder::Load(const Krnl::DecoderContract& 
 }
 
 std::string LoadedDecoder::DefaultModulePath(const Krnl::DecoderContract& layout) {
-  char self[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
-  dir = dir.substr(0, dir.find_last_of('/'));
-  return dir + "/../modules/" + layout.moduleName + ".so";
+  return ModulePathBesideHost(std::string(layout.moduleName) + ".so");
 }
 
 }  // namespace krohost

@@ -1,14 +1,13 @@
 #include "host/ocsp_command.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/cert_manager_host.h"
 #include "host/cert_reader.h"
 #include "host/command_file.h"
-#include "host/command_usage.h"
+#include "host/command_options.h"
 #include "host/ocsp_response_reader.h"
 #include "kernel/asn1/text_codecs.h"
 
@@ -109,28 +108,17 @@ void PrintFields(const OcspResponseReader& r, int32_t h) {
 }  // namespace
 
 int OcspCommand(int argc, char** argv) {
-  const std::string usage = OcspUsageText();
-  if (AsksForHelp(argc, argv)) return ShowHelp(usage);
   std::string modulePath = OcspResponseReader::DefaultModulePath();
   std::string certModulePath = CertReader::DefaultModulePath();
   std::string file;
   bool fields = false;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--fields") == 0) {
-      fields = true;
-    } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
-      modulePath = argv[++i];
-    } else if (std::strcmp(argv[i], "--cert-module") == 0 && i + 1 < argc) {
-      certModulePath = argv[++i];
-    } else if (IsOption(argv[i])) {
-      return UnknownOption(usage, argv[i]);
-    } else if (!file.empty()) {
-      return UsageError(usage, "one FILE only");
-    } else {
-      file = argv[i];
-    }
+  if (const int code = ReadFileCommandLine(
+          argc, argv, OcspUsageText(),
+          {{"--module", &modulePath}, {"--cert-module", &certModulePath}},
+          {{"--fields", &fields}}, &file);
+      code != kArgumentsRead) {
+    return code;
   }
-  if (file.empty()) return UsageError(usage, "no FILE");
   std::string bytes;
   if (!ReadInputFile(file, &bytes)) return 1;
   std::string error;

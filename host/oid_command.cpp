@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/cert_reader.h"
+#include "host/command_options.h"
 #include "host/command_usage.h"
 #include "host/oid_registry.h"
 #include "kernel/asn1/text_codecs.h"
@@ -79,7 +80,8 @@ int OidCommand(int argc, char** argv) {
   if (AsksForHelp(argc, argv)) return ShowHelp(usage);
   std::string modulePath = OidRegistry::DefaultModulePath();
   int i = 0;
-  if (i + 1 < argc && std::strcmp(argv[i], "--module") == 0) {
+  if (i < argc && std::strcmp(argv[i], "--module") == 0) {
+    if (i + 1 >= argc) return MissingValue(usage, argv[i]);
     modulePath = argv[i + 1];
     i += 2;
   }

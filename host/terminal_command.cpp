@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "host/command_options.h"
 #include "host/command_usage.h"
 #include "host/terminal_host.h"
+#include "platform/text/string_convert.h"
 
 namespace krohost {
 namespace {
@@ -74,7 +76,12 @@ std::string UsageText() {
 int CheckArguments(int argc, char** argv, int operands) {
   if (AsksForHelp(argc, argv)) return ShowHelp(UsageText());
   for (int i = 0; i < argc; ++i) {
-    if (IsOption(argv[i])) return UnknownOption(UsageText(), argv[i]);
+    if (!IsOption(argv[i])) continue;
+    // "--module" alone: ModulePath leaves it when no value follows.
+    if (argc == 1 && std::strcmp(argv[i], "--module") == 0) {
+      return MissingValue(UsageText(), argv[i]);
+    }
+    return UnknownOption(UsageText(), argv[i]);
   }
   return argc == operands ? -1 : UsageError(UsageText());
 }
@@ -173,6 +180,10 @@ int ApduCommand(int argc, char** argv) {
   if (const int code = CheckArguments(argc, argv, 2); code >= 0) return code;
   const std::string reader = argv[0];
   const std::string command = argv[1];
+  // Checked before connecting: the module would refuse it only at transmit.
+  if (std::string bytes; command.empty() || HexStringToBytes(command, &bytes) != KRO_OK) {
+    return UsageError(UsageText(), "HEX is not an APDU in hex digits: \"" + command + "\"");
+  }
   Session session;
   auto host = Start(path, &session);
   if (!host) return 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/cert_reader.h"
+#include "host/command_file.h"
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
 #include "modules/tsp_request/facet/tsp_request_slots.h"
@@ -20,17 +21,21 @@ int TspRequestCommand(int argc, char** argv) {
       "  (\"-\": standard input) to standard output\n"
       "  --module the time-stamp request module (default: " +
       LoadedDecoder::DefaultModulePath(Krnl::kTspRequestContract) + ")\n";
-  if (const int code =
-          PrepareDecoderCommand(Krnl::kTspRequestContract, argc, argv, 1, kUsage, &in);
+  if (const int code = PrepareDecoderCommand(Krnl::kTspRequestContract, argc, argv, 1, kUsage,
+                                             &in, DecoderFile::kLeftToCommand);
       code != kPrepared) {
     return code;
   }
-  const std::string& bytes = in.fileBytes;
   const auto& module = in.module;
+  // Hashed as it is read: the file is never held whole.
+  CryptoPP::SHA256 hash;
+  const bool read = ReadCommandFileInPieces(
+      in.operands[0], kAnySize, [&hash](const char* piece, size_t n) {
+        hash.Update(reinterpret_cast<const CryptoPP::byte*>(piece), n);
+      });
+  if (!read) return 1;
   std::string digest(CryptoPP::SHA256::DIGESTSIZE, '\0');
-  CryptoPP::SHA256().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(digest.data()),
-                                     reinterpret_cast<const CryptoPP::byte*>(bytes.data()),
-                                     bytes.size());
+  hash.Final(reinterpret_cast<CryptoPP::byte*>(digest.data()));
   static const char kSha256[] = "2.16.840.1.101.3.4.2.1";
   TspInputPair pairs[tsp::kInputFields] = {};
   pairs[tsp::kFieldHashAlgorithm] = {static_cast<int32_t>(std::strlen(kSha256)), kSha256};

@@ -47,13 +47,6 @@ VALUES = {
     "install": {"DIR": "{tmp}/program"},  # {tmp}: a folder of its own per command
 }
 
-# Files the README tells the reader to put into the repository folder for a
-# command; made for its run when absent and removed afterwards.
-FILES = {
-    "oid": {"oid.cfg": "[1.2.840.113549.1.1.11]\nName=sha256WithRSAEncryption\n"
-                       "Provider=Korvalis\n"},
-}
-
 # Commands skipped on purpose: (pattern, reason).
 SKIPPED = [
     (r"^scripts/test\.sh\b", "the test command, which runs this check"),
@@ -157,25 +150,15 @@ def concrete(variant, values, run_tree, folder, tmp):
     return run, unknown
 
 
-def run_in_root(run, key):
-    """Runs one command from the repository folder with the files the README
-    asks for beside it. None as the status when it did not end in time."""
-    made = []
-    for name, content in FILES.get(key, {}).items():
-        path = os.path.join(ROOT, name)
-        if not os.path.exists(path):
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(content)
-            made.append(path)
+def run_in_root(run):
+    """Runs one command from the repository folder with what a fresh clone
+    holds there. None as the status when it did not end in time."""
     try:
         return subprocess.run(["bash", "-c", "set -o pipefail; " + run], cwd=ROOT,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True, errors="replace", timeout=900)
     except subprocess.TimeoutExpired:
         return subprocess.CompletedProcess(run, None, "", "")
-    finally:
-        for path in made:
-            os.remove(path)
 
 
 def main():
@@ -200,7 +183,7 @@ def main():
                     failures += 1
                     continue
                 begin = time.monotonic()
-                result = run_in_root(run, key)
+                result = run_in_root(run)
                 seconds = time.monotonic() - begin
                 problem = ""
                 if result.returncode is None:

@@ -3,7 +3,9 @@
 codes of the revocation check, certificates and lists made by openssl.
 
 kro_host_cli_test.py KRO_HOST SOURCE_DIR [unittest options]"""
+import hashlib
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -19,6 +21,28 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def run(args, stdin=b"", env=None, prefix=()):
     p = subprocess.run(list(prefix) + [HOST] + args, input=stdin, capture_output=True, env=env)
     return p.returncode, p.stdout, p.stderr.decode(errors="replace")
+
+
+def peak_kib(args, stdin_path=None, address_space=None):
+    """Exit code, standard error and peak resident memory (KiB) of one run,
+    its output discarded; `address_space` caps the run's address space so a
+    run that reads what it should not fails instead of filling the memory."""
+    def limit():
+        if address_space:
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    try:
+        with open(os.devnull, "wb") as sink:
+            child = subprocess.Popen([HOST] + args, stdin=stdin, stdout=sink,
+                                     stderr=subprocess.PIPE, preexec_fn=limit)
+            err = child.stderr.read().decode(errors="replace")
+            _, status, usage = os.wait4(child.pid, 0)
+            child.stderr.close()
+            child.returncode = os.waitstatus_to_exitcode(status)
+    finally:
+        if stdin_path:
+            stdin.close()
+    return child.returncode, err, usage.ru_maxrss
 
 
 def openssl(*args, cwd=None):
@@ -317,19 +341,145 @@ class KroHostTest(unittest.TestCase):
         subprocess.run([sys.executable, os.path.join(HERE, "gen_large_crl.py"), crl, "200000"],
                        check=True)
 
-        def peak_kib(args):
-            with open(os.devnull, "wb") as sink:
-                child = subprocess.Popen([HOST] + args, stdout=sink, stderr=subprocess.PIPE)
-                _, status, usage = os.wait4(child.pid, 0)
-                child.returncode = os.waitstatus_to_exitcode(status)
-                self.assertEqual(child.returncode, 0, child.stderr.read())
-                child.stderr.close()
-            return usage.ru_maxrss
+        def peak(args):
+            code, err, kib = peak_kib(args)
+            self.assertEqual(code, 0, err)
+            return kib
 
-        decode = peak_kib(["crl", "--serial", "00", crl])
-        listing = peak_kib(["crl", crl])
+        decode = peak(["crl", "--serial", "00", crl])
+        listing = peak(["crl", crl])
         self.assertLessEqual(listing, decode + 16 * 1024,
                              "peak %d KiB against %d KiB for the decode" % (listing, decode))
+
+    def test_option_without_its_value_is_named(self):
+        cases = [
+            ("cert", ["cert", "--module"], "--module"),
+            ("cert, after FILE", ["cert", self.pki.leaf1, "--module"], "--module"),
+            ("cert --fields", ["cert", "--fields", "--module"], "--module"),
+            ("ocsp", ["ocsp", "--module"], "--module"),
+            ("ocsp --cert-module", ["ocsp", "x.der", "--cert-module"], "--cert-module"),
+            ("crl", ["crl", "--module"], "--module"),
+            ("p12", ["p12", "--module"], "--module"),
+            ("tsp-request", ["tsp-request", "--module"], "--module"),
+            ("sniff", ["sniff", "--module"], "--module"),
+            ("oid", ["oid", "--module"], "--module"),
+            ("readers", ["readers", "--module"], "--module"),
+            ("watch", ["watch", "--module"], "--module"),
+            ("apdu", ["apdu", "--module"], "--module"),
+        ]
+        for name, args, option in cases:
+            with self.subTest(case=name):
+                code, out, err = run(args)
+                self.assertEqual(code, 2, err)
+                self.assertEqual(err.splitlines()[0], "kro-host: %s needs a value" % option)
+                self.assertEqual(out, b"")
+
+    def test_apdu_hex_is_checked_before_connecting(self):
+        # Refused as a usage error before the terminal module is loaded, so
+        # without a pcscd, a reader or a card.
+        for name, hex_text in [("not hex", "zz"), ("odd digit count", "00A4040"),
+                               ("empty", ""), ("blank inside", "00 A4"), ("0x prefix", "0x00A4")]:
+            with self.subTest(case=name):
+                code, out, err = run(["apdu", "No Such Reader 00 00", hex_text])
+                self.assertEqual(code, 2, err)
+                self.assertEqual(err.splitlines()[0],
+                                 'kro-host: HEX is not an APDU in hex digits: "%s"' % hex_text)
+                self.assertEqual(out, b"")
+        # Good hex goes on to the reader, which is not there.
+        code, _, err = run(["apdu", "No Such Reader 00 00", "00A4040C"])
+        self.assertEqual(code, 1, err)
+        self.assertNotIn("HEX", err)
+
+    def test_help_names_the_default_modules_by_their_plain_paths(self):
+        modules = os.path.join(os.path.dirname(os.path.dirname(HOST)), "modules")
+        cases = [
+            ("cert", ["kroX509Reader.so"]),
+            ("ocsp", ["kroStatusRespReader.so", "kroX509Reader.so"]),
+            ("crl", ["kroRevListReader.so"]),
+            ("p12", ["kroKeyBagReader.so"]),
+            ("tsp-request", ["kroStampReqReader.so"]),
+            ("sniff", ["kroFormatSniffer.so"]),
+            ("oid", ["kroObjIdRegistry.ols"]),
+            ("readers", ["kroSmartcardPort.so"]),
+            ("watch", ["kroSmartcardPort.so"]),
+            ("apdu", ["kroSmartcardPort.so"]),
+        ]
+        for command, names in cases:
+            with self.subTest(command=command):
+                code, out, _ = run([command, "--help"])
+                self.assertEqual(code, 0)
+                # Module paths only (crl's --issuer default is a text).
+                defaults = [d for d in re.findall(r"default: ([^)]*)\)", out.decode())
+                            if d.startswith("/")]
+                self.assertEqual(defaults, [os.path.join(modules, n) for n in names])
+                for path in defaults:
+                    self.assertTrue(os.path.isfile(path), path)
+
+    def test_files_larger_than_a_module_takes_are_refused_unread(self):
+        # Sparse files: no disk space, and reading them would show in the
+        # peak memory. A run that reads them meets the address space cap.
+        limit = 2**31 - 1
+        big = os.path.join(self.tmp, "big.bin")
+        over = os.path.join(self.tmp, "one_over.bin")
+        for path, size in [(big, 3 * 2**30), (over, limit + 1)]:
+            with open(path, "wb") as f:
+                f.truncate(size)
+        cap = None if os.environ.get("KRO_SANITIZED") else 2**30
+        cases = [
+            ("sniff FILE", ["sniff", big], None, big),
+            ("sniff, one byte over", ["sniff", over], None, over),
+            ("sniff - from the file", ["sniff", "-"], big, "standard input"),
+            ("p12 FILE", ["p12", big, "password"], None, big),
+        ]
+        baseline = peak_kib(["sniff", self.pki.leaf1])[2]
+        for name, args, stdin_path, shown in cases:
+            with self.subTest(case=name):
+                code, err, peak = peak_kib(args, stdin_path, cap)
+                self.assertEqual(code, 1, err)
+                self.assertEqual(err, "kro-host: %s: larger than %d bytes, the most a module "
+                                      "takes\n" % (shown, limit))
+                self.assertLess(peak, baseline + 16 * 1024)
+
+    def test_tsp_request_hashes_the_file_as_it_reads(self):
+        big = os.path.join(self.tmp, "zeros_200m.bin")
+        with open(big, "wb") as f:
+            f.truncate(200 * 2**20)
+        empty = os.path.join(self.tmp, "empty.bin")
+        open(empty, "wb").close()
+        cases = [("empty", empty), ("certificate", self.pki.leaf1), ("200 MB of zeros", big)]
+        baseline = peak_kib(["tsp-request", empty])[2]
+        for name, path in cases:
+            with self.subTest(case=name):
+                code, out, err = run(["tsp-request", path])
+                self.assertEqual((code, err), (0, ""))
+                peer = subprocess.run(["openssl", "ts", "-query", "-data", path, "-sha256",
+                                       "-no_nonce"], capture_output=True, check=True).stdout
+                self.assertEqual(out, peer)
+                digest = hashlib.sha256()
+                with open(path, "rb") as f:
+                    for block in iter(lambda: f.read(1 << 20), b""):
+                        digest.update(block)
+                self.assertIn(digest.digest(), out)
+                # The file is never held whole.
+                code, err, peak = peak_kib(["tsp-request", path])
+                self.assertEqual(code, 0, err)
+                self.assertLess(peak, baseline + 16 * 1024)
+
+    @unittest.skipIf(os.environ.get("KRO_SANITIZED"),
+                     "a sanitizer's shadow memory adds to the peak")
+    def test_sniff_holds_a_file_once_beside_the_module_copy(self):
+        # The module takes a copy of the bytes; the host holds them once.
+        size = 200 * 2**20
+        big = os.path.join(self.tmp, "sniff_200m.bin")
+        with open(big, "wb") as f:
+            f.truncate(size)
+        baseline = peak_kib(["sniff", self.pki.leaf1])[2]
+        for name, args, stdin_path in [("FILE", ["sniff", big], None),
+                                       ("- from the file", ["sniff", "-"], big)]:
+            with self.subTest(case=name):
+                code, err, peak = peak_kib(args, stdin_path)
+                self.assertEqual(code, 0, err)
+                self.assertLess(peak, baseline + 2 * size // 1024 + 16 * 1024)
 
 
 if __name__ == "__main__":
