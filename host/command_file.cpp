@@ -54,10 +54,11 @@ bool ReadCommandFile(const std::string& path, std::string* out) {
   return true;
 }
 
-bool ReadInputFile(const std::string& path, std::string* out) {
+bool ReadInputFile(const std::string& path, const std::vector<std::string>& labels,
+                   std::string* out) {
   std::string bytes;
   if (!ReadCommandFile(path, &bytes)) return false;
-  *out = CertificateInput(bytes);
+  *out = CertificateInput(bytes, labels);
   return true;
 }
 

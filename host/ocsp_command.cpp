@@ -132,7 +132,7 @@ int OcspCommand(int argc, char** argv) {
   }
   if (file.empty()) return UsageError(usage, "no FILE");
   std::string bytes;
-  if (!ReadInputFile(file, &bytes)) return 1;
+  if (!ReadInputFile(file, kFirstPemBlock, &bytes)) return 1;
   std::string error;
   auto certs = CertReader::Load(certModulePath, &error);
   auto reader = certs ? OcspResponseReader::Load(modulePath, &error) : nullptr;
