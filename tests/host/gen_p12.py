@@ -11,21 +11,16 @@ gen_p12.py KEY.pem CERT.pem OUT.p12 [--password TEXT] [--empty-as-no-octets]
 Layout: a data ContentInfo holding the pkcs8ShroudedKeyBags and an
 encryptedData ContentInfo holding the certificate bag, both encrypted with
 pbeWithSHAAnd3-KeyTripleDES-CBC, and a MacData with HMAC-SHA1 (RFC 7292
-Appendix B key derivation, SHA-1). The cipher is pyca cryptography's; with
---key-bag-iterations the key bags' EncryptedPrivateKeyInfo comes from
-`openssl pkcs8 -v1 PBE-SHA1-3DES` instead, whose derivation is fast enough
-for counts near a million."""
+Appendix B key derivation, SHA-1). The key derivation is done here, the
+cipher by `openssl enc -des-ede3-cbc`; with --key-bag-iterations the key
+bags' EncryptedPrivateKeyInfo comes from `openssl pkcs8 -v1 PBE-SHA1-3DES`
+instead, whose derivation is fast enough for counts near a million."""
 import argparse
 import hashlib
 import hmac
 import os
 import subprocess
 import sys
-
-from cryptography import x509
-from cryptography.hazmat.decrepit.ciphers.algorithms import TripleDES
-from cryptography.hazmat.primitives import padding, serialization
-from cryptography.hazmat.primitives.ciphers import Cipher, modes
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from der_encoder import ctx, integer, null, octets, oid, seq, set_  # noqa: E402
@@ -70,10 +65,12 @@ def pkcs12_kdf(password, salt, purpose, iterations, size):
 def encrypt_3des(password, salt, iterations, plain):
     key = pkcs12_kdf(password, salt, 1, iterations, 24)
     iv = pkcs12_kdf(password, salt, 2, iterations, 8)
-    padder = padding.PKCS7(64).padder()
-    padded = padder.update(plain) + padder.finalize()
-    encryptor = Cipher(TripleDES(key), modes.CBC(iv)).encryptor()
-    return encryptor.update(padded) + encryptor.finalize()
+    return openssl("enc", "-des-ede3-cbc", "-K", key.hex(), "-iv", iv.hex(), stdin=plain)
+
+
+def openssl(*args, stdin=b""):
+    return subprocess.run(["openssl"] + list(args), input=stdin, check=True,
+                          capture_output=True).stdout
 
 
 def pbe_algorithm(salt, iterations):
@@ -93,13 +90,8 @@ def main():
     parser.add_argument("--key-bag-iterations", type=int)
     args = parser.parse_args()
 
-    with open(args.key, "rb") as f:
-        key = serialization.load_pem_private_key(f.read(), None)
-    with open(args.cert, "rb") as f:
-        cert = x509.load_pem_x509_certificate(f.read())
-    pkcs8 = key.private_bytes(serialization.Encoding.DER, serialization.PrivateFormat.PKCS8,
-                              serialization.NoEncryption())
-    cert_der = cert.public_bytes(serialization.Encoding.DER)
+    pkcs8 = openssl("pkcs8", "-topk8", "-nocrypt", "-in", args.key, "-outform", "DER")
+    cert_der = openssl("x509", "-in", args.cert, "-outform", "DER")
     # BMPString with its 00 00 terminator; the empty password optionally as
     # no octets at all.
     password = args.password.encode("utf-16-be") + b"\0\0"
@@ -114,10 +106,10 @@ def main():
     key_bags = b""
     for n in range(args.key_bags):
         if args.key_bag_iterations:
-            epki = subprocess.run(
-                ["openssl", "pkcs8", "-topk8", "-v1", "PBE-SHA1-3DES",
-                 "-iter", str(args.key_bag_iterations), "-passout", "pass:" + args.password,
-                 "-in", args.key, "-outform", "DER"], check=True, capture_output=True).stdout
+            epki = openssl("pkcs8", "-topk8", "-v1", "PBE-SHA1-3DES",
+                           "-iter", str(args.key_bag_iterations),
+                           "-passout", "pass:" + args.password, "-in", args.key,
+                           "-outform", "DER")
         else:
             salt = os.urandom(8)
             epki = seq(pbe_algorithm(salt, args.iterations),
