@@ -293,12 +293,8 @@ std::string CertificateInput(const std::string& fileBytes,
                              const std::vector<std::string>& labels) {
   const size_t firstLineEnd = fileBytes.find('\n');
   const std::string firstLine = fileBytes.substr(0, firstLineEnd);
-  size_t pem = std::string::npos;
-  if (firstLine.find("-----BEGIN") != std::string::npos) {
-    pem = 0;
-  } else {
-    pem = PemHeaderAfterText(fileBytes);
-  }
+  const size_t pem =
+      firstLine.find("-----BEGIN") != std::string::npos ? 0 : PemHeaderAfterText(fileBytes);
   if (pem != std::string::npos) {
     std::string block = LabelledPemBlock(fileBytes, pem, labels);
     if (!block.empty()) return block;
