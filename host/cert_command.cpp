@@ -133,7 +133,7 @@ int CertCommand(int argc, char** argv) {
   }
 
   std::string bytes;
-  if (!ReadInputFile(file, &bytes)) return 1;
+  if (!ReadInputFile(file, kCertificatePem, &bytes)) return 1;
 
   std::string error;
   auto cert = CertReader::Load(modulePath, &error);

@@ -1,7 +1,9 @@
 #include "host/cert_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "kernel/export/byte_string.h"
 
@@ -251,14 +253,52 @@ size_t PemHeaderAfterText(const std::string& bytes) {
   return std::string::npos;
 }
 
+// True when `line` is "-----<word> <label>-----" followed by nothing but
+// blanks (RFC 7468 allows trailing whitespace).
+bool IsPemLine(std::string_view line, std::string_view word, std::string_view label) {
+  const std::string head = "-----" + std::string(word) + " " + std::string(label) + "-----";
+  if (line.substr(0, head.size()) != head) return false;
+  return line.find_first_not_of(" \t\r", head.size()) == std::string_view::npos;
+}
+
+// The first block, from `from` on, whose BEGIN line carries one of `labels`:
+// its BEGIN line to the end of its END line (to the end of the text when the
+// END line is missing); empty when there is none.
+std::string LabelledPemBlock(const std::string& text, size_t from,
+                             const std::vector<std::string>& labels) {
+  for (size_t at = from; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + at, end - at);
+    for (const std::string& label : labels) {
+      if (!IsPemLine(line, "BEGIN", label)) continue;
+      for (size_t next = end + 1; next < text.size();) {
+        size_t nextEnd = text.find('\n', next);
+        if (nextEnd == std::string::npos) nextEnd = text.size();
+        if (IsPemLine(std::string_view(text.data() + next, nextEnd - next), "END", label)) {
+          return text.substr(at, std::min(nextEnd + 1, text.size()) - at);
+        }
+        next = nextEnd + 1;
+      }
+      return text.substr(at);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
-std::string CertificateInput(const std::string& fileBytes) {
+std::string CertificateInput(const std::string& fileBytes,
+                             const std::vector<std::string>& labels) {
   const size_t firstLineEnd = fileBytes.find('\n');
   const std::string firstLine = fileBytes.substr(0, firstLineEnd);
-  if (firstLine.find("-----BEGIN") != std::string::npos) return fileBytes;  // PEM
-  if (const size_t header = PemHeaderAfterText(fileBytes); header != std::string::npos) {
-    return fileBytes.substr(header);
+  const size_t pem =
+      firstLine.find("-----BEGIN") != std::string::npos ? 0 : PemHeaderAfterText(fileBytes);
+  if (pem != std::string::npos) {
+    std::string block = LabelledPemBlock(fileBytes, pem, labels);
+    if (!block.empty()) return block;
+    return fileBytes.substr(pem);
   }
   if (!fileBytes.empty() && (static_cast<unsigned char>(fileBytes[0]) & 0x20) != 0 &&
       !LooksLikeBase64(fileBytes)) {

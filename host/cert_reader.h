@@ -86,12 +86,16 @@ class CertReader {
   Krnl::FacetTable* table_ = nullptr;
 };
 
-// Certificate file contents as the module takes them: DER and PEM pass as
-// they are; text that is neither (Base64 without PEM lines) is decoded here.
-// Text lines before a PEM header ("Bag Attributes", mail headers) are cut
-// off, since the module's loader sees PEM only when its first line holds
-// the header.
-std::string CertificateInput(const std::string& fileBytes);
+// File contents as the decoder modules take them: DER passes as it is;
+// text that is neither DER nor PEM (Base64 without PEM lines) is decoded
+// here. PEM is handed on as text from the first block whose label (RFC 7468)
+// is one of `labels` to that block's END line, so a key before a
+// certificate does not hide it; without such a block, from the first block
+// on. Text lines before a PEM header ("Bag Attributes", mail headers) are
+// cut off, since the module's loader sees PEM only when its first line
+// holds the header.
+std::string CertificateInput(const std::string& fileBytes,
+                             const std::vector<std::string>& labels = {});
 
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);

@@ -81,10 +81,11 @@ bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit) 
   return read;
 }
 
-bool ReadInputFile(const std::string& path, std::string* out) {
+bool ReadInputFile(const std::string& path, const std::vector<std::string>& labels,
+                   std::string* out) {
   std::string bytes;
   if (!ReadCommandFile(path, &bytes)) return false;
-  *out = CertificateInput(bytes);
+  *out = CertificateInput(bytes, labels);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace krohost {
 
@@ -30,7 +31,17 @@ bool ReadCommandFileInPieces(const std::string& path, uint64_t limit,
 // when it cannot be read or holds more than `limit` bytes.
 bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit = kAnySize);
 
-// The file as the decoder modules take it (CertificateInput of its bytes).
-bool ReadInputFile(const std::string& path, std::string* out);
+// PEM labels (RFC 7468) of what the commands read.
+inline const std::vector<std::string> kCertificatePem{"CERTIFICATE"};
+inline const std::vector<std::string> kCrlPem{"X509 CRL"};
+inline const std::vector<std::string> kPrivateKeyPem{"PRIVATE KEY", "EC PRIVATE KEY"};
+// OCSP responses have no standard label: the first block.
+inline const std::vector<std::string> kFirstPemBlock{};
+
+// The file as the decoder modules take it: CertificateInput of its bytes,
+// PEM from the first block labelled with one of `labels` ("CERTIFICATE",
+// "X509 CRL", ...; empty: the first block).
+bool ReadInputFile(const std::string& path, const std::vector<std::string>& labels,
+                   std::string* out);
 
 }  // namespace krohost

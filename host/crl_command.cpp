@@ -15,6 +15,7 @@
 #include "host/command_usage.h"
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
+#include "host/standard_output.h"
 #include "kernel/asn1/text_codecs.h"
 #include "platform/text/string_convert.h"
 
@@ -49,7 +50,7 @@ std::string UsageText() {
 // read through the certificate module. False with the reason on stderr.
 bool CertificateQuestion(const std::string& path, std::string* serial, std::string* issuer) {
   std::string bytes;
-  if (!ReadInputFile(path, &bytes)) return false;
+  if (!ReadInputFile(path, kCertificatePem, &bytes)) return false;
   std::string error;
   auto cert = CertReader::Load(CertReader::DefaultModulePath(), &error);
   if (!cert) {
@@ -214,7 +215,7 @@ int CrlCommand(int argc, char** argv) {
   }
 
   std::string bytes;
-  if (!ReadInputFile(file, &bytes)) return 1;
+  if (!ReadInputFile(file, kCrlPem, &bytes)) return 1;
   std::string error;
   auto crl = CrlReader::Load(modulePath, &error);
   if (!crl) {
@@ -262,12 +263,17 @@ int CrlCommand(int argc, char** argv) {
     status = WriteCrlXmlPaged(
         *crl, h, kCrlXmlPageEntries,
         [](std::string_view piece) {
-          return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+          return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size() &&
+                 !StandardOutputFailed();
         },
         std::ref(progress));
-    if (status == KRO_OK && std::fflush(stdout) != 0) status = KRO_E_FAILED;
+    if (status == KRO_OK && !FlushStandardOutput()) status = KRO_E_FAILED;
     if (status != KRO_OK) {
-      std::fprintf(stderr, "kro-host: XML of %s: %s\n", file.c_str(), StatusName(status).c_str());
+      // A failed write is reported as such when the command ends.
+      if (!StandardOutputFailed()) {
+        std::fprintf(stderr, "kro-host: XML of %s: %s\n", file.c_str(),
+                     StatusName(status).c_str());
+      }
       code = 1;
     }
   }

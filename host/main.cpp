@@ -52,8 +52,8 @@
 //   kro-host --version | --help | COMMAND --help
 //
 // FILE "-" reads standard input. Exit codes: 0, 1 for a failure (a file that
-// cannot be read, a module that refuses), 2 for a usage error; crl --serial
-// and --cert exit 3 for a revoked serial.
+// cannot be read, a module that refuses, output that could not be written),
+// 2 for a usage error; crl --serial and --cert exit 3 for a revoked serial.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +70,7 @@
 #include "host/ocsp_command.h"
 #include "host/oid_command.h"
 #include "host/registry_view.h"
+#include "host/standard_output.h"
 #include "host/terminal_command.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
@@ -230,12 +231,7 @@ int LoadCommand(int argc, char** argv) {
   return missing == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // The host's own thread becomes the registry's main node before any module
-  // is loaded, so every module joins this registry.
-  FindCurrentThreadNode();
+int RunCommand(int argc, char** argv) {
   if (argc < 2) return krohost::UsageError(kUsage);
   const std::string command = argv[1];
   if (command == "--help" || command == "-h") return krohost::ShowHelp(kUsage);
@@ -267,4 +263,15 @@ int main(int argc, char** argv) {
   }
   if (krohost::IsOption(command)) return krohost::UnknownOption(kUsage, command);
   return krohost::UsageError(kUsage, "unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The host's own thread becomes the registry's main node before any module
+  // is loaded, so every module joins this registry.
+  FindCurrentThreadNode();
+  // Whatever the command, output that did not reach its file is a failure.
+  krohost::WatchStandardOutput();
+  return krohost::FinishStandardOutput(RunCommand(argc, argv));
 }

@@ -120,7 +120,7 @@ int OcspCommand(int argc, char** argv) {
     return code;
   }
   std::string bytes;
-  if (!ReadInputFile(file, &bytes)) return 1;
+  if (!ReadInputFile(file, kFirstPemBlock, &bytes)) return 1;
   std::string error;
   auto certs = CertReader::Load(certModulePath, &error);
   auto reader = certs ? OcspResponseReader::Load(modulePath, &error) : nullptr;

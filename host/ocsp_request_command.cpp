@@ -97,7 +97,7 @@ std::string AuthorityKeyIdentifier(const std::string& extensionValue) {
 
 bool ReadCert(const CertReader& reader, const std::string& path, CertParts* out) {
   std::string input;
-  if (!ReadInputFile(path, &input)) return false;
+  if (!ReadInputFile(path, kCertificatePem, &input)) return false;
   int32_t h = -1;
   kroStatus status = reader.Open(input, &h);
   if (status == KRO_OK) status = reader.Decode(h);
@@ -141,22 +141,14 @@ bool SignEc(const CryptoPP::ECDSA<CryptoPP::ECP, CryptoPP::SHA256>::PrivateKey& 
   return true;
 }
 
-// Signs `tbs` with the private key (PKCS#8, or SEC1 ECPrivateKey); the
-// signature algorithm's OID and the signature value (DER ECDSA-Sig-Value for
-// EC keys).
-bool Sign(const std::string& keyFile, const std::string& tbs, std::string* oid,
+// Signs `tbs` with the private key (PKCS#8, or SEC1 ECPrivateKey; DER, or
+// PEM from the key's own block on); the signature algorithm's OID and the
+// signature value (DER ECDSA-Sig-Value for EC keys).
+bool Sign(const std::string& keyText, const std::string& tbs, std::string* oid,
           std::string* signature) {
-  // Text before the key's block (an "EC PARAMETERS" block, comments) is cut.
-  std::string keyText = keyFile;
-  const size_t sec1 = keyFile.find("-----BEGIN EC PRIVATE KEY-----");
-  if (sec1 != std::string::npos) {
-    keyText = keyFile.substr(sec1);
-  } else if (const size_t begin = keyFile.find("-----BEGIN"); begin != std::string::npos) {
-    keyText = keyFile.substr(begin);
-  }
   std::string der;
   if (!Krnl::ExtractPemBody(static_cast<int64_t>(keyText.size()), der, keyText.data())) {
-    der = keyFile;
+    der = keyText;
   }
   CryptoPP::AutoSeededRandomPool rng;
   const auto* message = reinterpret_cast<const CryptoPP::byte*>(tbs.data());
@@ -261,7 +253,7 @@ int OcspRequestCommand(int argc, char** argv) {
   }
   if (argc == 4) {
     if (!ReadCert(*certs, argv[2], &signer)) return 1;
-    if (!ReadCommandFile(argv[3], &keyFile)) return 1;
+    if (!ReadInputFile(argv[3], kPrivateKeyPem, &keyFile)) return 1;
   }
   const std::string keyBits = PublicKeyBits(issuer.spki);
   if (keyBits.empty()) {

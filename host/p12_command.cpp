@@ -1,7 +1,11 @@
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
 #include "host/p12_schemes.h"
+#include "host/terminal_password.h"
 #include "kernel/asn1/text_codecs.h"
 #include "modules/pkcs12/facet/p12_slots.h"
 #include "platform/text/utf16.h"
@@ -47,10 +52,14 @@ std::string BmpPassword(const char* text) {
   return out;
 }
 
-// The password argument: "-" reads one line of standard input, "env:NAME"
-// the variable NAME, anything else is the password itself. False with the
+// The password argument: "-" reads one line of standard input (typed on
+// the terminal with echo off, when standard input is one), "env:NAME" the
+// variable NAME, anything else is the password itself. False with the
 // reason on standard error.
-bool TakePassword(const std::string& argument, std::string* out) {
+bool TakePassword(const std::string& argument, const std::string& file, std::string* out) {
+  if (argument == "-" && isatty(STDIN_FILENO) == 1) {
+    return ReadTerminalPassword("Password for " + file + ": ", out);
+  }
   if (argument == "-") {
     out->clear();
     int c;
@@ -76,26 +85,76 @@ bool TakePassword(const std::string& argument, std::string* out) {
   return true;
 }
 
-// After a refused decryption: the schemes of the file's encrypted parts and
-// whether the module reads them, so a wrong password and an unread scheme
-// can be told apart.
+// What the module takes of an encrypted part: iteration counts from 1 to
+// kIterationCap, and at most kDerivationCap derivation rounds per file
+// summed over the key and IV derivations (two per encrypted part).
+constexpr int64_t kIterationCap = 1000000;
+constexpr int64_t kDerivationCap = 10000000;
+
+void Say(const std::string& line) { std::fprintf(stderr, "kro-host: %s\n", line.c_str()); }
+
+// After a refused decryption: each encrypted part of the file with its scheme
+// and iteration count, marked as the module takes it, then every cause the
+// file shows. The password is blamed only when the file shows none, and
+// where the file cannot be read the possible causes are listed.
 void ExplainDecryptFailure(const std::string& fileBytes) {
   const std::vector<P12Scheme> schemes = ReadP12Schemes(fileBytes);
   if (schemes.empty()) {
-    std::printf("the file's encryption schemes could not be read\n");
+    Say("the file's encryption schemes could not be read; possible causes: a wrong password, "
+        "an encryption scheme, an iteration count or a layout the module does not read");
     return;
   }
   bool unread = false;
+  bool outsideCap = false;
+  bool unknownCount = false;
+  bool keyWithId = false;
+  uint64_t rounds = 0;
   for (const P12Scheme& s : schemes) {
+    const bool keyBag = s.part == "shrouded key bag";
     std::string scheme = s.oid;
     if (!s.name.empty()) scheme += " (" + s.name + ")";
     if (!s.details.empty()) scheme += " with " + s.details;
-    std::printf("%-16s %s: %s\n", s.part.c_str(), scheme.c_str(),
-                s.moduleReads ? "read by the module" : "not read by the module");
-    unread = unread || !s.moduleReads;
+    if (s.iterations >= 0) scheme += ", " + std::to_string(s.iterations) + " iterations";
+    std::string verdict = "read by the module";
+    if (!s.moduleReads) {
+      verdict = "not read by the module";
+      unread = true;
+    } else if (s.iterations < 0) {
+      verdict = "iteration count not readable";
+      unknownCount = true;
+    } else if (s.iterations < 1 || s.iterations > kIterationCap) {
+      verdict = "iteration count outside the module's 1 to 1,000,000";
+      outsideCap = true;
+    } else if (keyBag && !s.hasLocalKeyId) {
+      verdict = "no local key identifier: not read by the module";
+    } else {
+      rounds += 2 * static_cast<uint64_t>(s.iterations);
+    }
+    keyWithId = keyWithId || (keyBag && s.hasLocalKeyId);
+    std::string part = s.part;
+    part.resize(std::max<size_t>(part.size(), 16), ' ');
+    Say(part + " " + scheme + ": " + verdict);
   }
-  std::printf(unread ? "the module does not read a scheme of this file\n"
-                     : "the module reads these schemes: the password is wrong\n");
+  std::vector<std::string> causes;
+  if (unread) causes.push_back("the module does not read a scheme of this file");
+  if (outsideCap) {
+    causes.push_back("an iteration count is above the module's limit of 1,000,000 (or below 1)");
+  }
+  if (rounds > static_cast<uint64_t>(kDerivationCap)) {
+    causes.push_back("the iteration counts add up to " + std::to_string(rounds) +
+                     " derivation rounds (two per encrypted part), above the module's limit "
+                     "of 10,000,000 per file");
+  }
+  if (!keyWithId) {
+    causes.push_back("no shrouded key bag in the file's unencrypted part carries a local key "
+                     "identifier; the module reads keys only from such bags");
+  }
+  if (causes.empty() && unknownCount) {
+    causes.push_back("possible causes: a wrong password, or an iteration count the module "
+                     "does not take");
+  }
+  if (causes.empty()) causes.push_back("the module reads these schemes: the password is wrong");
+  for (const std::string& cause : causes) Say(cause);
 }
 
 void WipeAndFree(void* bytes, int32_t length) {
@@ -110,13 +169,16 @@ int P12Command(int argc, char** argv) {
   static const std::string kUsage =
       "usage: kro-host p12 [--module PATH] FILE PASSWORD\n"
       "  FILE     a PKCS#12 file (DER; \"-\": standard input)\n"
-      "  PASSWORD the password; \"-\" reads it as one line from standard input,\n"
+      "  PASSWORD the password; \"-\" reads it as one line from standard input\n"
+      "           (asked for on the terminal, not shown, when that is a terminal),\n"
       "           \"env:NAME\" takes it from the environment variable NAME\n"
       "           (FILE and PASSWORD cannot both be \"-\")\n"
       "  --module the PKCS#12 module (default: " +
       LoadedDecoder::DefaultModulePath(Krnl::kPkcs12Contract) + ")\n"
-      "When decryption fails, the encryption schemes of the file's encrypted parts\n"
-      "are listed, each marked as read or not read by the module.\n";
+      "An empty password is tried in both forms: 00 00 and no octets.\n"
+      "When decryption fails, the encryption schemes and iteration counts of the\n"
+      "file's encrypted parts are listed on standard error, each marked as read or\n"
+      "not read by the module, with the causes the file shows.\n";
   {
     // Both from standard input cannot be: refuse before reading either.
     int operands = 0;
@@ -138,23 +200,26 @@ int P12Command(int argc, char** argv) {
     return code;
   }
   std::string passwordText;
-  if (!TakePassword(in.operands[1], &passwordText)) return 1;
+  if (!TakePassword(in.operands[1], in.operands[0], &passwordText)) return 1;
   const std::string& bytes = in.fileBytes;
   const auto& module = in.module;
   int32_t handle = -1;
   kroStatus status = module->Slot<p12::P12LoadFn>(p12::kSlotLoad)(
       bytes.data(), static_cast<int32_t>(bytes.size()), &handle);
   if (status != KRO_OK) {
-    std::printf("P12Load: %s\n", StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: P12Load: %s\n", StatusName(status).c_str());
     return 1;
   }
+  const auto decode = module->Slot<p12::P12DecodeFn>(p12::kSlotDecode);
   std::string password = BmpPassword(passwordText.c_str());
-  std::memset(passwordText.data(), 0, passwordText.size());
-  status = module->Slot<p12::P12DecodeFn>(p12::kSlotDecode)(
-      handle, password.data(), static_cast<int32_t>(password.size()));
+  status = decode(handle, password.data(), static_cast<int32_t>(password.size()));
   std::memset(password.data(), 0, password.size());
+  // The empty password has two forms: the BMPString's terminator alone
+  // (00 00, as above) and no octets at all, which other writers use.
+  if (status == KRO_E_DECRYPT && passwordText.empty()) status = decode(handle, "", 0);
+  std::memset(passwordText.data(), 0, passwordText.size());
   if (status != KRO_OK) {
-    std::printf("P12Decode: %s\n", StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: P12Decode: %s\n", StatusName(status).c_str());
     if (status == KRO_E_DECRYPT) ExplainDecryptFailure(bytes);
     module->Slot<p12::P12HandleFn>(p12::kSlotRelease)(handle);
     return 1;

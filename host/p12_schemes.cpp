@@ -65,6 +65,24 @@ struct Reader {
   }
 };
 
+constexpr const char* kLocalKeyIdOid = "1.2.840.113549.1.9.21";
+
+// An INTEGER's value: INT64_MAX for one larger, 0 for zero or below, -1 when
+// the element is not an INTEGER.
+int64_t ReadCount(Reader* r) {
+  Reader content;
+  if (!r->Next(0x02, &content) || content.size == 0) return -1;
+  if ((content.data[0] & 0x80) != 0) return 0;
+  while (content.size > 1 && content.data[0] == 0) {
+    ++content.data;
+    --content.size;
+  }
+  if (content.size > 8 || (content.size == 8 && (content.data[0] & 0x80) != 0)) return INT64_MAX;
+  int64_t value = 0;
+  for (size_t i = 0; i < content.size; ++i) value = (value << 8) | content.data[i];
+  return value;
+}
+
 std::string Named(const std::string& oid) {
   const std::string name = SchemeName(oid);
   return name.empty() ? oid : oid + " (" + name + ")";
@@ -78,6 +96,12 @@ P12Scheme ReadScheme(Reader algorithm, const char* part) {
   if (!algorithm.Next(0x30, &body) || !body.Oid(&scheme.oid)) return scheme;
   scheme.name = SchemeName(scheme.oid);
   scheme.moduleReads = scheme.oid == kTripleDes || scheme.oid == kRc2With40;
+  // pkcs-12PbeParams ::= SEQUENCE { salt OCTET STRING, iterations INTEGER }
+  Reader pbeParams;
+  if (scheme.moduleReads && body.Next(0x30, &pbeParams) && pbeParams.Next(0x04, nullptr)) {
+    scheme.iterations = ReadCount(&pbeParams);
+    return scheme;
+  }
   // PBES2-params ::= SEQUENCE { keyDerivationFunc AlgorithmIdentifier,
   //                             encryptionScheme AlgorithmIdentifier }
   Reader params, kdf, cipher;
@@ -89,7 +113,23 @@ P12Scheme ReadScheme(Reader algorithm, const char* part) {
   return scheme;
 }
 
-// SafeContents ::= SEQUENCE OF SafeBag { bagId OID, bagValue [0] ANY, ... }
+// bagAttributes SET OF Attribute { attrId OID, attrValues SET }: whether
+// there is any, and whether a localKeyID with a value is among them.
+void ReadBagAttributes(Reader bag, P12Scheme* scheme) {
+  Reader attributes, attribute, values;
+  if (!bag.Next(0x31, &attributes) || attributes.size == 0) return;
+  scheme->hasAttributes = true;
+  while (attributes.Next(0x30, &attribute)) {
+    std::string type;
+    if (attribute.Oid(&type) && type == kLocalKeyIdOid && attribute.Next(0x31, &values) &&
+        values.size > 0) {
+      scheme->hasLocalKeyId = true;
+    }
+  }
+}
+
+// SafeContents ::= SEQUENCE OF SafeBag { bagId OID, bagValue [0] ANY,
+//                                        bagAttributes SET OF Attribute OPTIONAL }
 void ReadSafeContents(Reader bytes, std::vector<P12Scheme>* out) {
   Reader bags, bag, value;
   if (!bytes.Next(0x30, &bags)) return;
@@ -100,6 +140,7 @@ void ReadSafeContents(Reader bytes, std::vector<P12Scheme>* out) {
     if (bag.Oid(&bagId) && bagId == kShroudedKeyBagOid && bag.Next(0xA0, &value) &&
         value.Next(0x30, &info)) {
       out->push_back(ReadScheme(info, "shrouded key bag"));
+      ReadBagAttributes(bag, &out->back());
     }
   }
 }

@@ -1,8 +1,10 @@
-// The password-based encryption schemes a PKCS#12 file uses, read from the
-// file itself, so that a refused decryption can say whether the password or
-// the scheme is the cause.
+// The password-based encryption schemes a PKCS#12 file uses, with their
+// iteration counts and the key bags' attributes, read from the file itself,
+// so that a refused decryption can say whether the password, the scheme or
+// the file's form is the cause.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,13 @@ struct P12Scheme {
   std::string name;     // its name, or empty
   std::string details;  // PBES2: "key derivation OID (name), cipher OID (name)"
   bool moduleReads = false;
+  // The legacy schemes' iteration count (pkcs-12PbeParams): INT64_MAX for
+  // one larger, 0 for zero or a negative count, -1 when it does not read.
+  int64_t iterations = -1;
+  // Shrouded key bags: bagAttributes present and not empty, and a localKeyID
+  // attribute with a value among them.
+  bool hasAttributes = false;
+  bool hasLocalKeyId = false;
 };
 
 // One entry per encryptedData content and per pkcs8ShroudedKeyBag of the

@@ -71,14 +71,14 @@ int SniffCommand(int argc, char** argv) {
   kroStatus status = module->Slot<typematch::TypeMatchLoadFn>(typematch::kSlotLoad)(
       bytes.data(), static_cast<int32_t>(bytes.size()), &handle);
   if (status != KRO_OK) {
-    std::printf("TypeMatchLoad: %s\n", StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: TypeMatchLoad: %s\n", StatusName(status).c_str());
     return 1;
   }
   int32_t type = 0;
   status = module->Slot<typematch::TypeMatchMatchFn>(typematch::kSlotMatch)(handle, &type);
   module->Slot<typematch::TypeMatchReleaseFn>(typematch::kSlotRelease)(handle);
   if (status != KRO_OK) {
-    std::printf("TypeMatchMatch: %s\n", StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: TypeMatchMatch: %s\n", StatusName(status).c_str());
     return 1;
   }
   std::printf("0x%X %s\n", static_cast<uint32_t>(type),

@@ -1,5 +1,7 @@
 #include "host/terminal_command.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -12,6 +14,7 @@
 
 #include "host/command_options.h"
 #include "host/command_usage.h"
+#include "host/standard_output.h"
 #include "host/terminal_host.h"
 #include "platform/text/string_convert.h"
 
@@ -51,7 +54,8 @@ void Listener(int32_t event, ecard::TerminalEventRecord record, void* cookie) {
     } else {
       std::printf("%s: %s\n", EventName(event), name.c_str());
     }
-    std::fflush(stdout);
+    // Output that cannot be written ends the watch (its sigwait).
+    if (!FlushStandardOutput()) kill(getpid(), SIGTERM);
   }
   session->changed.notify_all();
 }

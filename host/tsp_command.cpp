@@ -44,7 +44,7 @@ int TspRequestCommand(int argc, char** argv) {
   int32_t handle = -1;
   kroStatus status = module->Slot<tsp::TspReqCreateFn>(tsp::kSlotCreate)(&input, &handle);
   if (status != KRO_OK) {
-    std::fprintf(stderr, "TspReqCreate: %s\n", StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: TspReqCreate: %s\n", StatusName(status).c_str());
     return 1;
   }
   char* der = nullptr;
@@ -52,7 +52,7 @@ int TspRequestCommand(int argc, char** argv) {
   status = module->Slot<tsp::TspReqGetDerFn>(tsp::kSlotGetDer)(handle, &der, &length);
   module->Slot<tsp::TspReqReleaseFn>(tsp::kSlotRelease)(handle);
   if (status != KRO_OK) {
-    std::fprintf(stderr, "TspReqGetDer: %s\n", StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: TspReqGetDer: %s\n", StatusName(status).c_str());
     return 1;
   }
   const size_t written = std::fwrite(der, 1, static_cast<size_t>(length), stdout);

@@ -49,6 +49,15 @@ def openssl(*args, cwd=None):
     subprocess.run(["openssl"] + list(args), check=True, capture_output=True, cwd=cwd)
 
 
+def ocsp_request_text(folder, request):
+    """openssl's text of the DER OCSP request."""
+    path = os.path.join(folder, "request.der")
+    with open(path, "wb") as f:
+        f.write(request)
+    return subprocess.run(["openssl", "ocsp", "-reqin", path, "-req_text"],
+                          capture_output=True, check=True).stdout
+
+
 class Pki:
     """Two CAs, their leaves and CRLs, made with the openssl command line."""
 
@@ -220,6 +229,80 @@ class KroHostTest(unittest.TestCase):
         self.assertEqual(run(["cert", bags])[0], 0)
         self.assertEqual(run(["crl", listed]), run(["crl", self.pki.crl1]))
 
+    def test_pem_takes_the_block_with_its_own_label(self):
+        pki = self.pki
+        sec1 = os.path.join(self.tmp, "leaf1.sec1.pem")
+        openssl("ec", "-in", pki.path("leaf1.key"), "-out", sec1)
+
+        def joined(name, *paths):
+            path = os.path.join(self.tmp, name)
+            with open(path, "wb") as out:
+                for part in paths:
+                    with open(part, "rb") as f:
+                        out.write(f.read())
+            return path
+
+        key_then_leaf = joined("key_leaf.pem", pki.path("leaf1.key"), pki.leaf1)
+        sec1_then_leaf = joined("sec1_leaf.pem", sec1, pki.leaf1)
+        key_then_ca = joined("key_ca.pem", pki.path("ca1.key"), pki.ca1)
+        ca_then_crl = joined("ca_crl.pem", pki.ca1, pki.crl1)
+        # Each case against the same command on the file of the object alone.
+        cases = [
+            ("cert, PKCS#8 key first", ["cert", key_then_leaf], ["cert", pki.leaf1]),
+            ("cert --fields, SEC1 key first", ["cert", "--fields", sec1_then_leaf],
+             ["cert", "--fields", pki.leaf1]),
+            ("crl, certificate first", ["crl", ca_then_crl], ["crl", pki.crl1]),
+            ("crl --cert, key first", ["crl", "--cert", key_then_leaf, pki.crl1],
+             ["crl", "--cert", pki.leaf1, pki.crl1]),
+            ("ocsp-request CERT and ISSUER, keys first",
+             ["ocsp-request", key_then_leaf, key_then_ca], ["ocsp-request", pki.leaf1, pki.ca1]),
+        ]
+        for name, args, alone in cases:
+            with self.subTest(case=name):
+                expected = run(alone)
+                self.assertIn(expected[0], (0, 3))
+                self.assertEqual(run(args), expected)
+        with self.subTest(case="cert from standard input, key first"):
+            with open(key_then_leaf, "rb") as f:
+                self.assertEqual(run(["cert", "-"], stdin=f.read()), run(["cert", pki.leaf1]))
+        # The signing key read from a file that holds its certificate first.
+        for name, key in [("certificate then PKCS#8 key",
+                           joined("ca_key.pem", pki.ca1, pki.path("ca1.key"))),
+                          ("certificate then SEC1 key",
+                           joined("leaf_sec1.pem", pki.leaf1, sec1))]:
+            with self.subTest(case=name):
+                signer = pki.ca1 if "PKCS#8" in name else pki.leaf1
+                code, out, err = run(["ocsp-request", pki.leaf1, pki.ca1, signer, key])
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn(b"ecdsa-with-SHA256", ocsp_request_text(self.tmp, out))
+
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
+    def test_output_that_cannot_be_written_fails(self):
+        pki = self.pki
+        rows = [(name, make_args(good)) for name, make_args, good in self.commands()]
+        rows += [
+            ("crl --fields", ["crl", "--fields", pki.crl1]),
+            ("crl --serial, revoked", ["crl", "--serial", "1234", pki.crl1]),
+            ("crl --serial, not revoked", ["crl", "--serial", "9ABC", pki.crl1]),
+            ("oid encode", ["oid", "encode", "1.2.840.113549.1.1.11"]),
+            ("decoder", ["decoder", "kroRevListReader.so"]),
+            ("load", ["load", "kroRevListReader.so", "DecCrl_Init"]),
+            ("ocsp-request, signed",
+             ["ocsp-request", pki.leaf1, pki.ca1, pki.ca1, pki.path("ca1.key")]),
+            ("--help", ["--help"]),
+            ("--version", ["--version"]),
+        ]
+        rows += [(command + " --help", [command, "--help"])
+                 for command in ["load", "decoder", "cert", "p12", "tsp-request", "sniff",
+                                 "ocsp", "ocsp-request", "crl", "oid", "readers", "watch",
+                                 "apdu"]]
+        for name, args in rows:
+            with self.subTest(command=name):
+                with open("/dev/full", "wb") as full:
+                    p = subprocess.run([HOST] + args, stdout=full, stderr=subprocess.PIPE)
+                self.assertEqual((p.returncode, p.stderr.decode()),
+                                 (1, "kro-host: write error: No space left on device\n"))
+
     def test_serial_check_exit_codes(self):
         crl = self.pki.crl1
         cases = [
@@ -291,11 +374,7 @@ class KroHostTest(unittest.TestCase):
                 self.assertEqual(code, status, err)
                 self.assertIn(message, err)
                 if status == 0:
-                    request = os.path.join(self.tmp, "req.der")
-                    with open(request, "wb") as f:
-                        f.write(out)
-                    text = subprocess.run(["openssl", "ocsp", "-reqin", request, "-req_text"],
-                                          capture_output=True, check=True).stdout
+                    text = ocsp_request_text(self.tmp, out)
                     self.assertIn(b"Serial Number: 1234", text)
                     self.assertIn(b"ecdsa-with-SHA256", text)
 
@@ -311,17 +390,116 @@ class KroHostTest(unittest.TestCase):
         self.assertIn("KRO_NO_SUCH_VARIABLE is not set", err)
         # A wrong password with schemes the module reads; a file in the
         # current PBES2/AES form, whose scheme it does not read.
-        code, out, _ = run(["p12", p12, "wrong"])
-        self.assertEqual(code, 1)
-        self.assertIn(b"the password is wrong", out)
+        # The explanation goes to standard error, prefixed, never into the
+        # key file on standard output.
+        code, out, err = run(["p12", p12, "wrong"])
+        self.assertEqual((code, out), (1, b""))
+        self.assertIn("kro-host: P12Decode: KRO_E_DECRYPT\n", err)
+        self.assertIn("kro-host: the module reads these schemes: the password is wrong", err)
         modern = os.path.join(self.tmp, "modern.p12")
         openssl("pkcs12", "-export", "-in", self.pki.leaf1, "-inkey", self.pki.path("leaf1.key"),
                 "-passout", "pass:secret", "-out", modern)
-        code, out, _ = run(["p12", modern, "secret"])
-        self.assertEqual(code, 1)
-        self.assertIn(b"1.2.840.113549.1.5.13 (PBES2) with 1.2.840.113549.1.5.12 (PBKDF2), "
-                      b"2.16.840.1.101.3.4.1.42 (aes-256-cbc): not read by the module", out)
-        self.assertIn(b"the module does not read a scheme of this file", out)
+        code, out, err = run(["p12", modern, "secret"])
+        self.assertEqual((code, out), (1, b""))
+        self.assertIn("1.2.840.113549.1.5.13 (PBES2) with 1.2.840.113549.1.5.12 (PBKDF2), "
+                      "2.16.840.1.101.3.4.1.42 (aes-256-cbc): not read by the module", err)
+        self.assertIn("kro-host: the module does not read a scheme of this file", err)
+
+    def test_p12_refusals_name_their_cause(self):
+        pki = self.pki
+        key, cert = pki.path("leaf1.key"), pki.leaf1
+
+        def generated(name, *options):
+            path = os.path.join(self.tmp, name)
+            subprocess.run([sys.executable, os.path.join(HERE, "gen_p12.py"), key, cert, path]
+                           + list(options), check=True)
+            return path
+
+        def exported(name, *options):
+            path = os.path.join(self.tmp, name)
+            openssl("pkcs12", "-export", "-legacy", "-in", cert, "-inkey", key, "-out", path,
+                    *options)
+            return path
+
+        wrong_password = "the module reads these schemes: the password is wrong"
+        cases = [
+            # An empty password in both of its forms.
+            ("empty password as 00 00", generated("empty_bmp.p12"), "", 0, None),
+            ("empty password as no octets",
+             generated("empty_octets.p12", "--empty-as-no-octets"), "", 0, None),
+            ("empty password from openssl", exported("empty_openssl.p12", "-passout", "pass:"),
+             "", 0, None),
+            ("iterations above the cap",
+             exported("iterations.p12", "-passout", "pass:x", "-iter", "1000001"), "x", 1,
+             "an iteration count is above the module's limit of 1,000,000"),
+            # Five key bags of 1,000,000 and the certificates' 2048: each
+            # within the cap, their sum above the file's.
+            ("iterations summed above the file's cap",
+             generated("iterations_sum.p12", "--password", "x", "--key-bags", "5",
+                       "--key-bag-iterations", "1000000"), "x", 1,
+             "the iteration counts add up to 10004096 derivation rounds"),
+            ("key bag without a local key identifier",
+             generated("no_key_id.p12", "--password", "x", "--no-bag-attributes"), "x", 1,
+             "no shrouded key bag in the file's unencrypted part carries a local key "
+             "identifier"),
+            ("wrong password", generated("wrong.p12", "--password", "right"), "wrong", 1,
+             wrong_password),
+        ]
+        for name, path, password, status, cause in cases:
+            with self.subTest(case=name):
+                code, out, err = run(["p12", path, password])
+                self.assertEqual(code, status, err)
+                if status == 0:
+                    self.assertTrue(out.startswith(b"keys: 1 (KRO_OK)\n"), out)
+                    self.assertIn(b"-----BEGIN PRIVATE KEY-----", out)
+                    continue
+                self.assertEqual(out, b"")
+                self.assertIn("kro-host: " + cause, err)
+                if cause != wrong_password:
+                    self.assertNotIn("password is wrong", err)
+
+    def test_p12_password_typed_on_the_terminal(self):
+        import pty
+        import select
+        p12 = os.path.join(DATA, "pkcs12", "keysig.p12")
+        saved = os.path.join(self.tmp, "terminal_keys.txt")
+        pid, terminal = pty.fork()
+        if pid == 0:
+            # The child's standard streams are the terminal; keys go to a file.
+            os.execv("/bin/sh", ["sh", "-c", 'exec "$0" p12 "$1" - > "$2"', HOST, p12, saved])
+        seen = b""
+        prompted = False
+
+        def read_terminal(until):
+            # A guard against a child that never prompts, not a timing check.
+            nonlocal seen
+            while until not in seen:
+                ready, _, _ = select.select([terminal], [], [], 60)
+                if not ready:
+                    return False
+                try:
+                    chunk = os.read(terminal, 4096)
+                except OSError:
+                    return until in seen
+                if not chunk:
+                    return until in seen
+                seen += chunk
+            return True
+
+        try:
+            prompted = read_terminal(b"Password for " + p12.encode() + b": ")
+            self.assertTrue(prompted, seen)
+            os.write(terminal, b"kro-Test1\n")
+            read_terminal(b"\0never")
+        finally:
+            if not prompted:
+                os.kill(pid, 9)
+            _, status = os.waitpid(pid, 0)
+            os.close(terminal)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
+        self.assertNotIn(b"kro-Test1", seen)
+        with open(saved, "rb") as f:
+            self.assertEqual(f.read(), run(["p12", p12, "kro-Test1"])[1])
 
     def test_decoder_finds_a_bare_module_name(self):
         code, out, _ = run(["decoder", "kroRevListReader.so"])
