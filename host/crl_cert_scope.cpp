@@ -12,7 +12,6 @@ namespace {
 constexpr char kAuthorityKeyId[] = "2.5.29.35";
 constexpr char kDistributionPoints[] = "2.5.29.31";
 constexpr char kIssuingPoint[] = "2.5.29.28";
-constexpr char kDeltaIndicator[] = "2.5.29.27";
 
 constexpr uint16_t kSequence = 0x30;
 constexpr uint16_t kUtcTime = 0x17;
@@ -271,12 +270,24 @@ bool ReadListFacts(const CrlReader& crl, int32_t handle, ListFacts* facts, std::
       return false;
     }
   }
-  // The extension slot has no value for an extension the list does not carry.
-  std::string delta;
-  crl.Extension(handle, kAuthorityKeyId, &facts->authorityKeyId);
-  crl.Extension(handle, kIssuingPoint, &facts->issuingPoint);
-  crl.Extension(handle, kDeltaIndicator, &delta);
-  facts->delta = !delta.empty();
+  // The extension slot answers KRO_E_INVALID_ARG for an extension the list
+  // does not carry.
+  for (auto [oid, value] : {std::pair{kAuthorityKeyId, &facts->authorityKeyId},
+                            std::pair{kIssuingPoint, &facts->issuingPoint}}) {
+    const kroStatus status = crl.Extension(handle, oid, value);
+    if (status != KRO_OK && status != KRO_E_INVALID_ARG) {
+      *problem = std::string("its extension ") + oid + " cannot be read (" + StatusName(status) + ")";
+      return false;
+    }
+  }
+  // A deltaCRLIndicator counts whatever its value.
+  std::vector<std::string> info;
+  const kroStatus status = crl.NumberInfo(handle, &info);
+  if (status != KRO_OK || info.size() != 3) {
+    *problem = "its extensions cannot be read (" + StatusName(status) + ")";
+    return false;
+  }
+  facts->delta = info[2] == "1";
   return true;
 }
 
