@@ -34,8 +34,7 @@ bool KeyIdentifier(std::string_view value, std::string* keyId) {
 // A distributionPoint name (the element inside [0]) as GeneralName
 // encodings: each name of a fullName [0]; for a nameRelativeToCRLIssuer
 // [1], the directoryName of `issuerDer` with that RDN added.
-bool PointNames(const DerElement& name, std::string_view issuerDer,
-                std::vector<std::string>* out) {
+bool PointNames(const DerElement& name, std::string_view issuerDer, std::vector<std::string>* out) {
   if (name.tag == 0xA0) {
     DerReader names(name.content);
     DerElement one;
@@ -276,7 +275,8 @@ bool ReadListFacts(const CrlReader& crl, int32_t handle, ListFacts* facts, std::
                             std::pair{kIssuingPoint, &facts->issuingPoint}}) {
     const kroStatus status = crl.Extension(handle, oid, value);
     if (status != KRO_OK && status != KRO_E_INVALID_ARG) {
-      *problem = std::string("its extension ") + oid + " cannot be read (" + StatusName(status) + ")";
+      *problem =
+          std::string("its extension ") + oid + " cannot be read (" + StatusName(status) + ")";
       return false;
     }
   }

@@ -17,9 +17,9 @@ namespace krohost {
 
 // What the check needs of the certificate, read through the certificate module.
 struct CertFacts {
-  std::string serial;          // INTEGER content of the serial number
-  std::string issuerDer;       // the issuer Name's whole encoding
-  std::string authorityKeyId;  // DER of the authorityKeyIdentifier value; empty: none
+  std::string serial;              // INTEGER content of the serial number
+  std::string issuerDer;           // the issuer Name's whole encoding
+  std::string authorityKeyId;      // DER of the authorityKeyIdentifier value; empty: none
   std::string distributionPoints;  // DER of the cRLDistributionPoints value; empty: none
   bool isCA = false;
 };
@@ -32,7 +32,7 @@ struct ListFacts {
   std::string nextUpdate;      // time text; empty: none
   bool nextUpdateGeneralized = false;
   bool delta = false;
-  std::string issuingPoint;    // DER of the issuingDistributionPoint value; empty: none
+  std::string issuingPoint;  // DER of the issuingDistributionPoint value; empty: none
 };
 
 // The certificate behind `handle` (decoded). False with the slot's status

@@ -21,11 +21,11 @@ std::string Bytes(std::initializer_list<int> octets) {
   return out;
 }
 
-const std::string kIssuer = DerEncode(
-    0x30, DerEncode(0x31, DerEncode(0x30, Bytes({0x06, 0x03, 0x55, 0x04, 0x03}) +
-                                              DerEncode(0x0C, "Test CA"))));
-const std::string kRdn = DerEncode(0x30, Bytes({0x06, 0x03, 0x55, 0x04, 0x0B}) +
-                                             DerEncode(0x0C, "CRLs"));
+const std::string kIssuer =
+    DerEncode(0x30, DerEncode(0x31, DerEncode(0x30, Bytes({0x06, 0x03, 0x55, 0x04, 0x03}) +
+                                                        DerEncode(0x0C, "Test CA"))));
+const std::string kRdn =
+    DerEncode(0x30, Bytes({0x06, 0x03, 0x55, 0x04, 0x0B}) + DerEncode(0x0C, "CRLs"));
 
 CertFacts Cert() {
   CertFacts cert;
@@ -76,15 +76,15 @@ TEST(CrlCertScope, MalformedEncodingsAreReasons) {
        "its issuingDistributionPoint does not decode"},
       {"scope with indefinite length", "", "", "", Bytes({0x30, 0x80, 0x00, 0x00}),
        "its issuingDistributionPoint does not decode"},
-      {"scope length of nine octets", "", "", "",
-       Bytes({0x30, 0x89, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}),
+      {"scope length of nine octets", "", "", "", Bytes({0x30, 0x89, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}),
        "its issuingDistributionPoint does not decode"},
       {"scope element cut short", "", "", "", Bytes({0x30, 0x02, 0x81, 0x05}),
        "its issuingDistributionPoint does not decode"},
       {"point holding two names", "", "", "",
        DerEncode(0x30, DerEncode(0xA0, DerEncode(0xA0, Uri("x")) + DerEncode(0xA0, Uri("y")))),
        "its issuingDistributionPoint does not decode"},
-      {"point of an unknown form", "", "", "", DerEncode(0x30, DerEncode(0xA0, DerEncode(0xA5, ""))),
+      {"point of an unknown form", "", "", "",
+       DerEncode(0x30, DerEncode(0xA0, DerEncode(0xA5, ""))),
        "its issuingDistributionPoint does not decode"},
       {"certificate's points not a SEQUENCE", "", Bytes({0x31, 0x00}), "", point,
        "the certificate's cRLDistributionPoints do not decode"},
@@ -109,8 +109,7 @@ TEST(CrlCertScope, DistributionPointNames) {
   const std::string relative = DerEncode(0x30, DerEncode(0xA0, DerEncode(0xA1, kRdn)));
   // The directoryName the relative name stands for: the issuer with the RDN added.
   std::string issuerRdns = kIssuer.substr(2);
-  const std::string fullDir =
-      DerEncode(0xA4, DerEncode(0x30, issuerRdns + DerEncode(0x31, kRdn)));
+  const std::string fullDir = DerEncode(0xA4, DerEncode(0x30, issuerRdns + DerEncode(0x31, kRdn)));
   const std::string issuerDir = DerEncode(0xA4, kIssuer);
   struct Case {
     const char* name;
@@ -124,8 +123,8 @@ TEST(CrlCertScope, DistributionPointNames) {
       {"one of two names", CertPoints(Uri("http://a/") + Uri("http://b/")),
        PointByName(Uri("http://c/") + Uri("http://b/")), true},
       {"relative name, the full name in the certificate", CertPoints(fullDir), relative, true},
-      {"relative name in both", DerEncode(0x30, DerEncode(0x30, DerEncode(0xA0, DerEncode(0xA1, kRdn)))),
-       relative, true},
+      {"relative name in both",
+       DerEncode(0x30, DerEncode(0x30, DerEncode(0xA0, DerEncode(0xA1, kRdn)))), relative, true},
       {"relative name, another full name", CertPoints(issuerDir), relative, false},
       {"no points in the certificate: the issuer's name", "", PointByName(issuerDir), true},
       {"no points in the certificate, a URI", "", PointByName(Uri("http://a/")), false},

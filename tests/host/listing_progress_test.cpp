@@ -50,8 +50,7 @@ TEST(ListingProgress, DecodePastTheThresholdShowsItsLine) {
     EXPECT_EQ(screen.Text(), "\rkro-host: decoding the list");
     progress(3, 3);
   }
-  EXPECT_EQ(screen.Text(),
-            "\rkro-host: decoding the list\rkro-host: 3 of 3 entries written\n");
+  EXPECT_EQ(screen.Text(), "\rkro-host: decoding the list\rkro-host: 3 of 3 entries written\n");
 }
 
 TEST(ListingProgress, QuickDecodeShowsNothing) {

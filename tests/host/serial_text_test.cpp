@@ -62,8 +62,8 @@ TEST(SerialText, ContentsInLookupOrder) {
 }
 
 TEST(SerialText, MalformedTextIsRefused) {
-  const char* const cases[] = {"",   "0x",    "-",     "-0x",   "--5",   "0x-5",  "12zz",
-                               " 12", "12 ",  "a1:",   ":a1",   "a1::b2", "1:a2", "a1:b",
+  const char* const cases[] = {"",     "0x",  "-",     "-0x",   "--5",    "0x-5", "12zz",
+                               " 12",  "12 ", "a1:",   ":a1",   "a1::b2", "1:a2", "a1:b",
                                "12.5", "+5",  "0x0x1", "a1-b2", "g"};
   for (const char* text : cases) {
     std::vector<std::string> contents{"left over"};
