@@ -1,11 +1,10 @@
 #include "host/crl_command.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +12,13 @@
 #include "host/cert_reader.h"
 #include "host/command_file.h"
 #include "host/command_usage.h"
+#include "host/crl_cert_scope.h"
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
+#include "host/listing_progress.h"
+#include "host/serial_text.h"
 #include "host/standard_output.h"
 #include "kernel/asn1/text_codecs.h"
-#include "platform/text/string_convert.h"
 
 namespace krohost {
 
@@ -32,13 +33,20 @@ std::string UsageText() {
          "                    --cert CERT] FILE\n"
          "  FILE     a CRL: DER, PEM or Base64 text (\"-\": standard input)\n"
          "  --fields print the answers of the field queries instead of the XML\n"
-         "  --serial say whether the serial (hex of its INTEGER content) is revoked\n"
+         "  --serial say whether the serial number is revoked: hex, as openssl prints it\n"
+         "           (A1B2C3D4, 00A1B2C3D4, 0xa1b2c3d4, a1:b2:c3:d4; \"-05\" for a negative\n"
+         "           serial), not decimal\n"
          "  --issuer the issuer match text to check against (default: the CRL's own):\n"
          "           the display texts of the issuer's last CN, OU and O, XML-escaped\n"
          "           (& as &amp;, < as &lt;, \" as &quot;) and joined without separator,\n"
          "           as the issuerText line of --fields shows it\n"
          "  --cert   say whether the certificate CERT is revoked by this list: its serial\n"
-         "           and the match text of its issuer name\n"
+         "           and the match text of its issuer name. First the list must be from\n"
+         "           CERT's issuer (the same issuer name and, when both carry one, the same\n"
+         "           authority key identifier) and complete for CERT: thisUpdate not ahead,\n"
+         "           nextUpdate (when there is one) not passed, no delta CRL, and an\n"
+         "           issuingDistributionPoint that covers CERT. The list's signature is not\n"
+         "           verified.\n"
          "  --module the CRL module (default: " +
          CrlReader::DefaultModulePath() +
          ")\n"
@@ -46,9 +54,9 @@ std::string UsageText() {
          "2 a usage error.\n";
 }
 
-// The serial (content octets) and the issuer match text of a certificate,
-// read through the certificate module. False with the reason on stderr.
-bool CertificateQuestion(const std::string& path, std::string* serial, std::string* issuer) {
+// What the check needs of a certificate and its issuer match text, read
+// through the certificate module. False with the reason on stderr.
+bool CertificateQuestion(const std::string& path, CertFacts* facts, std::string* issuer) {
   std::string bytes;
   if (!ReadInputFile(path, kCertificatePem, &bytes)) return false;
   std::string error;
@@ -58,51 +66,34 @@ bool CertificateQuestion(const std::string& path, std::string* serial, std::stri
     return false;
   }
   int32_t h = -1;
-  std::string issuerDer;
   kroStatus status = cert->Open(bytes, &h);
   if (status == KRO_OK) status = cert->Decode(h);
-  if (status == KRO_OK) status = cert->Bytes(x509::kSlotGetSerial, h, serial);
-  if (status == KRO_OK) status = cert->Bytes(x509::kSlotGetIssuerDer, h, &issuerDer);
+  if (status == KRO_OK) ReadCertFacts(*cert, h, facts, &status);
   if (h > 0) cert->Close(h);
-  if (status != KRO_OK || serial->empty()) {
+  if (status != KRO_OK || facts->serial.empty()) {
     std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", path.c_str(),
                  StatusName(status).c_str());
     return false;
   }
-  *issuer = IssuerMatchText(issuerDer);
+  *issuer = IssuerMatchText(facts->issuerDer);
   return true;
 }
 
-// Progress of a long listing on standard error, when that is a terminal and
-// the listing has run for more than a second.
-class ListingProgress {
- public:
-  ListingProgress() : enabled_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
-  ~ListingProgress() {
-    if (shown_) std::fputc('\n', stderr);
+// True when the decoded list can answer for the certificate; otherwise
+// the reason on stderr.
+bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert,
+                    const std::string& file) {
+  ListFacts list;
+  std::string problem;
+  if (!ReadListFacts(crl, h, &list, &problem)) {
+    std::fprintf(stderr, "kro-host: %s: %s\n", file.c_str(), problem.c_str());
+    return false;
   }
-  void operator()(uint64_t written, uint64_t total) {
-    if (!enabled_) return;
-    const auto now = Clock::now();
-    // The last page is always shown once progress is on screen.
-    if (now - start_ < std::chrono::seconds(1) ||
-        (now - last_ < std::chrono::milliseconds(200) && written < total)) {
-      return;
-    }
-    last_ = now;
-    shown_ = true;
-    std::fprintf(stderr, "\rkro-host: %llu of %llu entries written",
-                 static_cast<unsigned long long>(written), static_cast<unsigned long long>(total));
-    std::fflush(stderr);
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  bool enabled_;
-  bool shown_ = false;
-  Clock::time_point start_;
-  Clock::time_point last_{};
-};
+  const std::string why = WhyListCannotAnswer(cert, list, static_cast<int64_t>(std::time(nullptr)));
+  if (why.empty()) return true;
+  std::fprintf(stderr, "kro-host: %s %s\n", file == "-" ? "the list" : file.c_str(), why.c_str());
+  return false;
+}
 
 void Line(const char* name, kroStatus status, const std::string& value) {
   if (status == KRO_OK) {
@@ -193,7 +184,7 @@ int CrlCommand(int argc, char** argv) {
       return UsageError(usage, "one FILE only");
     }
   }
-  std::string serial;
+  std::vector<std::string> serials;
   if (file.empty()) return UsageError(usage, "no FILE");
   if (fields && (hasSerial || !certFile.empty())) {
     return UsageError(usage, "--fields does not go with --serial or --cert");
@@ -202,14 +193,16 @@ int CrlCommand(int argc, char** argv) {
     return UsageError(usage, "--cert takes serial and issuer from the certificate");
   }
   if (hasIssuer && !hasSerial) return UsageError(usage, "--issuer needs --serial");
-  if (hasSerial && (serialHex.empty() || HexStringToBytes(serialHex, &serial) != KRO_OK)) {
-    return UsageError(usage, "--serial needs the hex digits of the serial's INTEGER content");
+  if (hasSerial && !SerialContents(serialHex, &serials)) {
+    return UsageError(usage, "--serial needs the serial number in hex (as openssl prints it)");
   }
   if (file == "-" && certFile == "-") {
     return UsageError(usage, "FILE and CERT cannot both come from standard input");
   }
+  CertFacts cert;
   if (!certFile.empty()) {
-    if (!CertificateQuestion(certFile, &serial, &issuer)) return 1;
+    if (!CertificateQuestion(certFile, &cert, &issuer)) return 1;
+    serials = {cert.serial};
     hasSerial = true;
     hasIssuer = true;
   }
@@ -229,7 +222,10 @@ int CrlCommand(int argc, char** argv) {
     std::fprintf(stderr, "kro-host: open of %s: %s\n", file.c_str(), StatusName(status).c_str());
     return 1;
   }
-  status = crl->Decode(h);
+  const bool listing = !fields && !hasSerial;
+  std::optional<ListingProgress> progress;
+  if (listing) progress.emplace();
+  status = listing ? progress->Decode([&] { return crl->Decode(h); }) : crl->Decode(h);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: decode of %s: %s\n", file.c_str(), StatusName(status).c_str());
     crl->Release(h);
@@ -239,6 +235,8 @@ int CrlCommand(int argc, char** argv) {
   int code = 0;
   if (fields) {
     PrintFields(*crl, h);
+  } else if (!certFile.empty() && !ListAnswersFor(*crl, h, cert, file)) {
+    code = 1;
   } else if (hasSerial) {
     if (!hasIssuer) {
       std::string issuerDer;
@@ -246,7 +244,10 @@ int CrlCommand(int argc, char** argv) {
       issuer = IssuerMatchText(issuerDer);
     }
     std::vector<std::string> answer;
-    status = crl->CheckSerial(h, issuer, serial, &answer);
+    status = KRO_E_NO_VALUE;
+    for (size_t i = 0; i < serials.size() && status == KRO_E_NO_VALUE; ++i) {
+      status = crl->CheckSerial(h, issuer, serials[i], &answer);
+    }
     if (status == KRO_OK && answer.size() == 6) {
       std::printf("revoked  yes\nserial   %s\ntime     %s\n", answer[3].c_str(), answer[4].c_str());
       if (!answer[5].empty()) std::printf("reason   %s\n", answer[5].c_str());
@@ -259,14 +260,13 @@ int CrlCommand(int argc, char** argv) {
       code = 1;
     }
   } else {
-    ListingProgress progress;
     status = WriteCrlXmlPaged(
         *crl, h, kCrlXmlPageEntries,
         [](std::string_view piece) {
           return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size() &&
                  !StandardOutputFailed();
         },
-        std::ref(progress));
+        std::ref(*progress));
     if (status == KRO_OK && !FlushStandardOutput()) status = KRO_E_FAILED;
     if (status != KRO_OK) {
       // A failed write is reported as such when the command ends.

@@ -16,6 +16,8 @@ import unittest
 HOST = None
 DATA = None
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from der_encoder import bits, ctx, gentime, octets, oid, seq, tlv, utctime  # noqa: E402
 
 
 def run(args, stdin=b"", env=None, prefix=()):
@@ -58,8 +60,14 @@ def ocsp_request_text(folder, request):
                           capture_output=True, check=True).stdout
 
 
+ECDSA_SHA256 = "1.2.840.10045.4.3.2"
+
+
 class Pki:
-    """Two CAs, their leaves and CRLs, made with the openssl command line."""
+    """CAs, their leaves and CRLs, made with the openssl command line; the
+    few lists openssl does not write (a GeneralizedTime nextUpdate before
+    2050, no nextUpdate, negative serials) from raw DER, signed with the
+    CA's key by Python's cryptography."""
 
     def __init__(self, folder):
         self.dir = folder
@@ -70,16 +78,63 @@ class Pki:
         # ca1's name with another key: the key identifiers tell them apart.
         self.twin1 = self.make_ca("twin1", '/C=DE/O=Bäcker & Söhne "GmbH"/OU=R&D <Prüfung>'
                                   "/CN=Test CA \"1\" & Co <Ü>")
+        # Leaves name ca1's distribution point; sub1 is a CA below ca1 without one.
         with open(self.path("leaf.ext"), "w") as ext:
-            ext.write("authorityKeyIdentifier = keyid\nsubjectKeyIdentifier = hash\n")
+            ext.write("authorityKeyIdentifier = keyid\nsubjectKeyIdentifier = hash\n"
+                      "crlDistributionPoints = URI:http://crl.example/ca1.crl\n")
+        with open(self.path("sub.ext"), "w") as ext:
+            ext.write("authorityKeyIdentifier = keyid\nsubjectKeyIdentifier = hash\n"
+                      "basicConstraints = critical, CA:TRUE\n")
         self.leaf1 = self.make_leaf("leaf1", "ca1", "0x1234", "/CN=Leaf One")
         self.plain1 = self.make_leaf("plain1", "ca1", "0x5678", "/CN=Leaf Two")
         self.good1 = self.make_leaf("good1", "ca1", "0x9ABC", "/CN=Leaf Three")
+        self.sub1 = self.make_leaf("sub1", "ca1", "0x7777", "/CN=Sub CA", "sub.ext")
         self.leaf2 = self.make_leaf("leaf2", "ca2", "0x1234", "/CN=Leaf Of Other")
-        # ca1 revokes leaf1 (keyCompromise) and plain1 (no reason); ca2 revokes
-        # its own serial 1234.
-        self.crl1 = self.make_crl("ca1", [("leaf1", "keyCompromise"), ("plain1", None)])
+        self.twinleaf = self.make_leaf("twinleaf", "twin1", "0x1234", "/CN=Leaf Of Twin")
+        # ca1 revokes leaf1 (keyCompromise), plain1 (no reason) and sub1; ca2
+        # and twin1 revoke their own serial 1234.
+        self.crl1 = self.make_crl("ca1", [("leaf1", "keyCompromise"), ("plain1", None),
+                                          ("sub1", None)])
         self.crl2 = self.make_crl("ca2", [("leaf2", None)])
+        self.twin_crl = self.make_crl("twin1", [("twinleaf", None)])
+        # ca1's list in the forms that cannot answer, and in some that can.
+        self.lists = {}
+        variants = {
+            "no key identifier": ("", ()),
+            "expired": ("", ("200101000000Z", "200201000000Z")),
+            "thisUpdate ahead": ("", ("350101000000Z", "350201000000Z")),
+            "GeneralizedTime nextUpdate ahead": ("", ("250101000000Z", "20600101000000Z")),
+            "delta": ("2.5.29.27 = critical, DER:02:01:01\n", ()),
+            "only user": ("issuingDistributionPoint = critical, @idp_user\n", ()),
+            "only CA": ("issuingDistributionPoint = critical, @idp_ca\n", ()),
+            "only attribute": ("issuingDistributionPoint = critical, @idp_aa\n", ()),
+            "some reasons": ("issuingDistributionPoint = critical, @idp_reasons\n", ()),
+            "indirect": ("issuingDistributionPoint = critical, @idp_indirect\n", ()),
+            "at its point": ("issuingDistributionPoint = critical, @idp_point\n", ()),
+            "at another point": ("issuingDistributionPoint = critical, @idp_other\n", ()),
+        }
+        with open(self.path("ca1.cnf"), "a") as cnf:
+            cnf.write("[idp_user]\nonlyuser = TRUE\n[idp_ca]\nonlyCA = TRUE\n"
+                      "[idp_aa]\nonlyAA = TRUE\n"
+                      "[idp_reasons]\nonlysomereasons = keyCompromise, CACompromise\n"
+                      "[idp_indirect]\nindirectCRL = TRUE\n"
+                      "[idp_point]\nfullname = URI:http://crl.example/ca1.crl\n"
+                      "[idp_other]\nfullname = URI:http://crl.example/other.crl\n")
+        for number, (name, (exts, times)) in enumerate(variants.items()):
+            keyid = "" if name == "no key identifier" else "authorityKeyIdentifier = keyid\n"
+            self.lists[name] = self.make_crl("ca1", [], "ca1_%d" % number, keyid + exts, times)
+        revoked = [(bytes.fromhex("1234"), "230101000000Z")]
+        self.lists["GeneralizedTime nextUpdate passed"] = self.raw_crl(
+            "ca1_gen_passed", "ca1", utctime("190101000000Z"), gentime("20200201000000Z"), revoked)
+        self.lists["no nextUpdate"] = self.raw_crl(
+            "ca1_no_next", "ca1", utctime("250101000000Z"), None, revoked)
+        # Serials openssl prints without their sign octet, negative ones, and
+        # one with more leading zeros than it needs.
+        self.serials_neg = self.raw_crl("serials_neg", "ca1", utctime("250101000000Z"), None, [
+            (bytes.fromhex(h), "230101%02d0000Z" % i) for i, h in
+            enumerate(["FF", "FB", "00A1B2C3D4", "0ABCDE", "0000123456789A"])])
+        self.serials_pos = self.raw_crl("serials_pos", "ca1", utctime("250101000000Z"), None,
+                                        [(bytes.fromhex("00FF"), "230101000000Z")])
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -97,23 +152,54 @@ class Pki:
             f.write("01\n")
         return self.path(name + ".pem")
 
-    def make_leaf(self, name, ca, serial, subject):
+    def make_leaf(self, name, ca, serial, subject, ext="leaf.ext"):
         openssl("req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
                 "-subj", subject, "-keyout", self.path(name + ".key"),
                 "-out", self.path(name + ".csr"))
         openssl("x509", "-req", "-in", self.path(name + ".csr"), "-CA", self.path(ca + ".pem"),
                 "-CAkey", self.path(ca + ".key"), "-set_serial", serial, "-days", "30",
-                "-extfile", self.path("leaf.ext"), "-out", self.path(name + ".pem"))
+                "-extfile", self.path(ext), "-out", self.path(name + ".pem"))
         return self.path(name + ".pem")
 
-    def make_crl(self, ca, revoked):
+    def make_crl(self, ca, revoked, name=None, exts="authorityKeyIdentifier = keyid\n",
+                 times=()):
+        """The CA's list of everything revoked so far, with the CRL
+        extensions `exts` and, when given, (thisUpdate, nextUpdate)."""
+        name = name or ca
         args = ["-config", self.path(ca + ".cnf"), "-keyfile", self.path(ca + ".key"),
                 "-cert", self.path(ca + ".pem")]
         for leaf, reason in revoked:
             extra = ["-crl_reason", reason] if reason else []
             openssl("ca", *args, "-revoke", self.path(leaf + ".pem"), *extra)
-        openssl("ca", *args, "-gencrl", "-out", self.path(ca + ".crl"))
-        return self.path(ca + ".crl")
+        with open(self.path(ca + ".cnf"), "a") as cnf:
+            cnf.write("[exts_%s]\n%s" % (name, exts))
+        if times:
+            args += ["-crl_lastupdate", times[0], "-crl_nextupdate", times[1]]
+        openssl("ca", *args, "-gencrl", "-crlexts", "exts_" + name,
+                "-out", self.path(name + ".crl"))
+        return self.path(name + ".crl")
+
+    def raw_crl(self, name, ca, this_update, next_update, revoked):
+        """A list of the CA with the given time elements (next_update None:
+        none) and (serial content, revocation time) entries, and the CA's
+        authority key identifier."""
+        from cryptography import x509
+        from cryptography.hazmat.primitives import hashes, serialization
+        from cryptography.hazmat.primitives.asymmetric import ec
+        with open(self.path(ca + ".pem"), "rb") as f:
+            cert = x509.load_pem_x509_certificate(f.read())
+        with open(self.path(ca + ".key"), "rb") as f:
+            key = serialization.load_pem_private_key(f.read(), None)
+        ski = cert.extensions.get_extension_for_class(x509.SubjectKeyIdentifier).value.digest
+        algorithm = seq(oid(ECDSA_SHA256))
+        entries = b"".join(seq(tlv(0x02, serial), utctime(when)) for serial, when in revoked)
+        aki = seq(oid("2.5.29.35"), octets(seq(ctx(0, ski, constructed=False))))
+        tbs = seq(tlv(0x02, b"\x01"), algorithm, cert.subject.public_bytes(), this_update,
+                  next_update or b"", seq(entries) if entries else b"", ctx(0, seq(aki)))
+        signature = key.sign(tbs, ec.ECDSA(hashes.SHA256()))
+        with open(self.path(name + ".crl"), "wb") as f:
+            f.write(seq(tbs, algorithm, bits(signature)))
+        return self.path(name + ".crl")
 
 
 class KroHostTest(unittest.TestCase):
@@ -311,8 +397,17 @@ class KroHostTest(unittest.TestCase):
             ("another issuer text", ["--serial", "1234", "--issuer", "Test CA"], 0,
              b"revoked  no\n"),
             ("empty serial", ["--serial", ""], 2, b""),
-            ("odd hex", ["--serial", "123"], 2, b""),
+            ("odd number of digits", ["--serial", "123"], 0, b"revoked  no\n"),
             ("not hex", ["--serial", "12zz"], 2, b""),
+            ("0x alone", ["--serial", "0x"], 2, b""),
+            ("minus alone", ["--serial", "-"], 2, b""),
+            ("two minus signs", ["--serial", "--5"], 2, b""),
+            ("colon at the end", ["--serial", "a1:"], 2, b""),
+            ("colon at the start", ["--serial", ":a1"], 2, b""),
+            ("one digit between colons", ["--serial", "1:a2"], 2, b""),
+            ("two colons", ["--serial", "a1::b2"], 2, b""),
+            ("space", ["--serial", "a1 b2"], 2, b""),
+            ("decimal point", ["--serial", "12.5"], 2, b""),
             ("issuer without serial", ["--issuer", "x"], 2, b""),
             ("fields and serial", ["--fields", "--serial", "12"], 2, b""),
             ("cert and serial", ["--cert", self.pki.leaf1, "--serial", "12"], 2, b""),
@@ -330,22 +425,118 @@ class KroHostTest(unittest.TestCase):
         # A list that does not decode is an error, not "not revoked".
         self.assertEqual(run(["crl", "--serial", "1234", self.pki.leaf1])[0], 1)
 
+    def test_serial_as_openssl_prints_it(self):
+        # serials_neg revokes -1 (FF), -5 (FB), 0xA1B2C3D4 (00A1B2C3D4),
+        # 0xABCDE (0ABCDE) and 0x123456789A written with two extra zero
+        # octets; serials_pos revokes 255 (00FF).
+        neg, pos = self.pki.serials_neg, self.pki.serials_pos
+        cases = [
+            ("top bit set, as x509 -serial prints it", "A1B2C3D4", neg, "00A1B2C3D4"),
+            ("with the sign octet", "00A1B2C3D4", neg, "00A1B2C3D4"),
+            ("0x and lower case, as x509 -text prints it", "0xa1b2c3d4", neg, "00A1B2C3D4"),
+            ("upper-case 0X", "0XA1B2C3D4", neg, "00A1B2C3D4"),
+            ("colons", "a1:b2:c3:d4", neg, "00A1B2C3D4"),
+            ("colons with the sign octet", "00:a1:b2:c3:d4", neg, "00A1B2C3D4"),
+            ("odd number of digits", "abcde", neg, "0ABCDE"),
+            ("odd number of digits after 0x", "0xABCDE", neg, "0ABCDE"),
+            ("negative", "-05", neg, "FB"),
+            ("negative, one digit", "-5", neg, "FB"),
+            ("negative with 0x", "-0x01", neg, "FF"),
+            ("minus one", "-1", neg, "FF"),
+            ("leading zeros as the list holds them", "0000123456789A", neg, "0000123456789A"),
+            ("FF is 255", "FF", pos, "00FF"),
+            ("255 with its sign octet", "00FF", pos, "00FF"),
+            # Not revoked: octets as typed that read negative are not looked up.
+            ("FF is never -1", "FF", neg, None),
+            ("FB is 251, never -5", "FB", neg, None),
+            ("5 is not -5", "05", neg, None),
+            ("A1B2C3D4 is not negative", "-5E4D3C2C", neg, None),
+            ("-1 is not 255", "-1", pos, None),
+            ("-FF is not 255", "-FF", pos, None),
+        ]
+        for name, serial, crl, revoked in cases:
+            with self.subTest(case=name):
+                code, out, err = run(["crl", "--serial", serial, crl])
+                if revoked is None:
+                    self.assertEqual((code, out, err), (0, b"revoked  no\n", ""))
+                else:
+                    self.assertEqual((code, err), (3, ""))
+                    self.assertTrue(out.startswith(b"revoked  yes\nserial   %s\n"
+                                                   % revoked.encode()), out)
+        # The help says which digits --serial takes.
+        help_text = run(["crl", "--help"])[1]
+        self.assertIn(b"hex, as openssl prints it", help_text)
+        self.assertIn(b"not decimal", help_text)
+
     def test_certificate_against_lists(self):
         pki = self.pki
+        lists = pki.lists
+        other_issuer = "is not from the certificate's issuer: its issuer name"
+        cannot = "cannot answer for the certificate: "
         cases = [
-            ("revoked by its issuer", pki.leaf1, pki.crl1, 3),
-            ("revoked, no reason", pki.plain1, pki.crl1, 3),
-            ("not revoked", pki.good1, pki.crl1, 0),
+            ("revoked by its issuer", pki.leaf1, pki.crl1, 3, ""),
+            ("revoked, no reason", pki.plain1, pki.crl1, 3, ""),
+            ("not revoked", pki.good1, pki.crl1, 0, ""),
+            ("CA certificate below the issuer", pki.sub1, pki.crl1, 3, ""),
             # The same serial on another issuer's list is not this certificate.
-            ("other issuer's list", pki.leaf1, pki.crl2, 0),
-            ("other issuer's certificate", pki.leaf2, pki.crl1, 0),
-            ("revoked by the other issuer", pki.leaf2, pki.crl2, 3),
+            ("other issuer's list", pki.leaf1, pki.crl2, 1, other_issuer),
+            ("other issuer's list, serial not on it", pki.good1, pki.crl2, 1, other_issuer),
+            ("other issuer's certificate", pki.leaf2, pki.crl1, 1, other_issuer),
+            ("revoked by the other issuer", pki.leaf2, pki.crl2, 3, ""),
+            # The issuer's name with another key: the key identifiers differ.
+            ("issuer's name, another key", pki.leaf1, pki.twin_crl, 1,
+             "is not from the certificate's issuer: its authority key identifier"),
+            ("issuer's name, another key, not revoked", pki.good1, pki.twin_crl, 1,
+             "is not from the certificate's issuer: its authority key identifier"),
+            ("list without key identifier", pki.leaf1, lists["no key identifier"], 3, ""),
+            ("expired list", pki.leaf1, lists["expired"], 1,
+             cannot + "its nextUpdate 200201000000Z has passed"),
+            ("expired list, serial not on it", pki.good1, lists["expired"], 1,
+             cannot + "its nextUpdate 200201000000Z has passed"),
+            ("thisUpdate ahead", pki.good1, lists["thisUpdate ahead"], 1,
+             cannot + "its thisUpdate 350101000000Z is in the future"),
+            ("GeneralizedTime nextUpdate passed", pki.good1,
+             lists["GeneralizedTime nextUpdate passed"], 1,
+             cannot + "its nextUpdate 20200201000000Z has passed"),
+            ("GeneralizedTime nextUpdate ahead", pki.leaf1,
+             lists["GeneralizedTime nextUpdate ahead"], 3, ""),
+            ("no nextUpdate", pki.leaf1, lists["no nextUpdate"], 3, ""),
+            ("no nextUpdate, serial not on it", pki.good1, lists["no nextUpdate"], 0, ""),
+            ("delta CRL", pki.good1, lists["delta"], 1, cannot + "it is a delta CRL"),
+            ("user certificates only, CA certificate", pki.sub1, lists["only user"], 1,
+             cannot + "it lists end-entity certificates only (onlyContainsUserCerts)"),
+            ("user certificates only, end entity", pki.leaf1, lists["only user"], 3, ""),
+            ("CA certificates only, end entity", pki.good1, lists["only CA"], 1,
+             cannot + "it lists CA certificates only (onlyContainsCACerts)"),
+            ("CA certificates only, CA certificate", pki.sub1, lists["only CA"], 3, ""),
+            ("attribute certificates only", pki.good1, lists["only attribute"], 1,
+             cannot + "it lists attribute certificates only (onlyContainsAttributeCerts)"),
+            ("some reasons only", pki.good1, lists["some reasons"], 1,
+             cannot + "it lists only some revocation reasons (onlySomeReasons)"),
+            ("indirect CRL", pki.good1, lists["indirect"], 1,
+             cannot + "it is an indirect CRL (indirectCRL)"),
+            ("at the certificate's distribution point", pki.leaf1, lists["at its point"], 3, ""),
+            ("at the certificate's distribution point, not revoked", pki.good1,
+             lists["at its point"], 0, ""),
+            ("at another distribution point", pki.good1, lists["at another point"], 1,
+             cannot + "its distribution point (issuingDistributionPoint) is none of the "
+                      "certificate's cRLDistributionPoints"),
+            ("at a point, certificate without distribution points", pki.sub1,
+             lists["at its point"], 1, "is none of the certificate's cRLDistributionPoints"),
         ]
-        for name, cert, crl, status in cases:
+        for name, cert, crl, status, message in cases:
             with self.subTest(case=name):
                 code, out, err = run(["crl", "--cert", cert, crl])
-                self.assertEqual((code, err), (status, ""))
-                self.assertEqual(out.startswith(b"revoked  yes"), status == 3)
+                self.assertEqual(code, status, err)
+                if message:
+                    self.assertEqual(out, b"")
+                    self.assertIn(message, err)
+                    self.assertTrue(err.startswith("kro-host: %s " % crl), err)
+                else:
+                    self.assertEqual(err, "")
+                    self.assertEqual(out.startswith(b"revoked  yes"), status == 3)
+        # --serial stays the plain question, also on a list --cert refuses.
+        self.assertEqual(run(["crl", "--serial", "1234", lists["expired"]])[0], 3)
         # The text the match uses is the CRL's own issuer text.
         fields = run(["crl", "--fields", pki.crl1])[1].decode()
         issuer = [l.split(None, 1)[1] for l in fields.splitlines()

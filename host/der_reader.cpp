@@ -1,0 +1,45 @@
+#include "host/der_reader.h"
+
+#include "kernel/asn1/der_header.h"
+
+namespace krohost {
+
+bool DerReader::Next(DerElement* element) {
+  if (failed_ || rest_.empty()) return false;
+  asn1::DerHeader header;
+  const auto* data = reinterpret_cast<const uint8_t*>(rest_.data());
+  if (asn1::ReadDerHeader(data, rest_.size(), header) != asn1::HeaderStatus::kOk ||
+      header.indefinite) {
+    failed_ = true;
+    return false;
+  }
+  const size_t size = header.headerSize + static_cast<size_t>(header.length);
+  element->tag = header.tag;
+  element->constructed = header.constructed;
+  element->whole = rest_.substr(0, size);
+  element->content = element->whole.substr(header.headerSize);
+  rest_.remove_prefix(size);
+  return true;
+}
+
+bool ReadSingleDer(std::string_view bytes, uint16_t tag, DerElement* element) {
+  DerReader reader(bytes);
+  return reader.Next(element) && reader.AtEnd() && element->tag == tag;
+}
+
+std::string DerEncode(uint8_t tag, std::string_view content) {
+  std::string out(1, static_cast<char>(tag));
+  const size_t n = content.size();
+  if (n < 0x80) {
+    out.push_back(static_cast<char>(n));
+  } else {
+    std::string octets;
+    for (size_t v = n; v != 0; v >>= 8) octets.insert(octets.begin(), static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(0x80 | octets.size()));
+    out += octets;
+  }
+  out.append(content);
+  return out;
+}
+
+}  // namespace krohost

@@ -1,0 +1,93 @@
+#include "host/serial_text.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace krohost {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The hex digits of `text`: all hex, or octets of two digits between colons.
+bool Digits(std::string_view text, std::string* digits) {
+  digits->clear();
+  const bool colons = text.find(':') != std::string_view::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (colons && i % 3 == 2) {
+      if (c != ':') return false;
+      continue;
+    }
+    if (HexValue(c) < 0) return false;
+    digits->push_back(c);
+  }
+  // "a1:" and ":a1" leave an octet short.
+  if (colons && text.size() % 3 != 2) return false;
+  return !digits->empty();
+}
+
+std::string Octets(const std::string& digits) {
+  const std::string even = digits.size() % 2 == 1 ? "0" + digits : digits;
+  std::string out;
+  for (size_t i = 0; i < even.size(); i += 2) {
+    out.push_back(static_cast<char>(HexValue(even[i]) * 16 + HexValue(even[i + 1])));
+  }
+  return out;
+}
+
+bool TopBit(const std::string& octets) {
+  return !octets.empty() && (static_cast<unsigned char>(octets[0]) & 0x80) != 0;
+}
+
+// The minimal two's-complement content of the magnitude `m` (big-endian,
+// no leading zero octets), negated when `negative`.
+std::string MinimalContent(const std::string& m, bool negative) {
+  if (m.empty()) return std::string(1, '\0');
+  if (!negative) return TopBit(m) ? std::string(1, '\0') + m : m;
+  // 2^(8n) - m in n octets: invert and add one.
+  std::string t = m;
+  for (char& c : t) c = static_cast<char>(~static_cast<unsigned char>(c));
+  for (size_t i = t.size(); i-- > 0;) {
+    const unsigned char next = static_cast<unsigned char>(t[i]) + 1;
+    t[i] = static_cast<char>(next);
+    if (next != 0) break;
+  }
+  // Without its top bit the pattern would read positive: one more FF octet.
+  if (!TopBit(t)) return std::string(1, '\xFF') + t;
+  // A leading FF is redundant while the next octet carries the sign.
+  size_t skip = 0;
+  while (skip + 1 < t.size() && static_cast<unsigned char>(t[skip]) == 0xFF &&
+         (static_cast<unsigned char>(t[skip + 1]) & 0x80) != 0) {
+    ++skip;
+  }
+  return t.substr(skip);
+}
+
+}  // namespace
+
+bool SerialContents(const std::string& text, std::vector<std::string>* contents) {
+  contents->clear();
+  std::string_view rest = text;
+  const bool negative = !rest.empty() && rest.front() == '-';
+  if (negative) rest.remove_prefix(1);
+  if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+    rest.remove_prefix(2);
+  }
+  std::string digits;
+  if (!Digits(rest, &digits)) return false;
+  const std::string typed = Octets(digits);
+  const size_t first = typed.find_first_not_of('\0');
+  const std::string magnitude = first == std::string::npos ? std::string() : typed.substr(first);
+  const std::string minimal = MinimalContent(magnitude, negative);
+  contents->push_back(minimal);
+  if (!negative && typed != minimal && !TopBit(typed)) contents->push_back(typed);
+  return true;
+}
+
+}  // namespace krohost

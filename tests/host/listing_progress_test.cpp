@@ -1,0 +1,78 @@
+// The CRL listing's progress line: the decode has a line of its own once
+// the listing has run past the threshold, and none when it ends before.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "host/listing_progress.h"
+
+namespace krohost {
+namespace {
+
+// The text written, guarded: the decode's line comes from another thread.
+class Screen {
+ public:
+  ListingProgress::Write Writer() {
+    return [this](std::string_view piece) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      text_.append(piece);
+      changed_.notify_all();
+    };
+  }
+  void WaitForText() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !text_.empty(); });
+  }
+  std::string Text() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string text_;
+};
+
+TEST(ListingProgress, DecodePastTheThresholdShowsItsLine) {
+  Screen screen;
+  {
+    ListingProgress progress(screen.Writer(), std::chrono::milliseconds(0));
+    // The decode ends only once its line is on the screen.
+    const kroStatus status = progress.Decode([&] {
+      screen.WaitForText();
+      return KRO_E_DECODE;
+    });
+    EXPECT_EQ(status, KRO_E_DECODE);
+    EXPECT_EQ(screen.Text(), "\rkro-host: decoding the list");
+    progress(3, 3);
+  }
+  EXPECT_EQ(screen.Text(), "\rkro-host: decoding the list\rkro-host: 3 of 3 entries written\n");
+}
+
+TEST(ListingProgress, QuickDecodeShowsNothing) {
+  Screen screen;
+  {
+    ListingProgress progress(screen.Writer(), std::chrono::hours(1));
+    EXPECT_EQ(progress.Decode([] { return KRO_OK; }), KRO_OK);
+    progress(1, 1);
+  }
+  EXPECT_EQ(screen.Text(), "");
+}
+
+TEST(ListingProgress, WithoutScreenTheDecodeStillRuns) {
+  ListingProgress progress(ListingProgress::Write(), std::chrono::milliseconds(0));
+  int calls = 0;
+  EXPECT_EQ(progress.Decode([&] {
+    ++calls;
+    return KRO_OK;
+  }),
+            KRO_OK);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace krohost
