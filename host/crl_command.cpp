@@ -238,6 +238,7 @@ int CrlCommand(int argc, char** argv) {
   if (listing) progress.emplace();
   status = listing ? progress->Decode([&] { return crl->Decode(h); }) : crl->Decode(h);
   if (status != KRO_OK) {
+    if (progress) progress->End();
     std::fprintf(stderr, "kro-host: decode of %s: %s\n", file.c_str(), StatusName(status).c_str());
     crl->Release(h);
     return 1;
@@ -279,6 +280,7 @@ int CrlCommand(int argc, char** argv) {
         },
         std::ref(*progress));
     if (status == KRO_OK && !FlushStandardOutput()) status = KRO_E_FAILED;
+    progress->End();
     if (status != KRO_OK) {
       // A failed write is reported as such when the command ends.
       if (!StandardOutputFailed()) {
