@@ -158,14 +158,24 @@ int CrlCommand(int argc, char** argv) {
   std::string certFile;
   bool hasSerial = false;
   bool hasIssuer = false;
+  bool hasCert = false;
   bool fields = false;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--module" || arg == "--serial" || arg == "--issuer" || arg == "--cert") {
       if (i + 1 >= argc) return UsageError(usage, arg + " needs a value");
+      // One question per run: a second serial, issuer or certificate would
+      // otherwise replace the first and answer for it alone.
+      if ((arg == "--serial" && hasSerial) || (arg == "--issuer" && hasIssuer) ||
+          (arg == "--cert" && hasCert)) {
+        return UsageError(usage, arg + " given twice: one question per run");
+      }
       const std::string value = argv[++i];
       if (arg == "--module") modulePath = value;
-      if (arg == "--cert") certFile = value;
+      if (arg == "--cert") {
+        certFile = value;
+        hasCert = true;
+      }
       if (arg == "--serial") {
         serialHex = value;
         hasSerial = true;
@@ -186,10 +196,11 @@ int CrlCommand(int argc, char** argv) {
   }
   std::vector<std::string> serials;
   if (file.empty()) return UsageError(usage, "no FILE");
-  if (fields && (hasSerial || !certFile.empty())) {
+  if (fields && (hasSerial || hasCert)) {
     return UsageError(usage, "--fields does not go with --serial or --cert");
   }
-  if (!certFile.empty() && (hasSerial || hasIssuer)) {
+  if (hasCert && certFile.empty()) return UsageError(usage, "--cert needs a certificate file");
+  if (hasCert && (hasSerial || hasIssuer)) {
     return UsageError(usage, "--cert takes serial and issuer from the certificate");
   }
   if (hasIssuer && !hasSerial) return UsageError(usage, "--issuer needs --serial");
@@ -200,7 +211,7 @@ int CrlCommand(int argc, char** argv) {
     return UsageError(usage, "FILE and CERT cannot both come from standard input");
   }
   CertFacts cert;
-  if (!certFile.empty()) {
+  if (hasCert) {
     if (!CertificateQuestion(certFile, &cert, &issuer)) return 1;
     serials = {cert.serial};
     hasSerial = true;
@@ -227,6 +238,7 @@ int CrlCommand(int argc, char** argv) {
   if (listing) progress.emplace();
   status = listing ? progress->Decode([&] { return crl->Decode(h); }) : crl->Decode(h);
   if (status != KRO_OK) {
+    if (progress) progress->End();
     std::fprintf(stderr, "kro-host: decode of %s: %s\n", file.c_str(), StatusName(status).c_str());
     crl->Release(h);
     return 1;
@@ -235,7 +247,7 @@ int CrlCommand(int argc, char** argv) {
   int code = 0;
   if (fields) {
     PrintFields(*crl, h);
-  } else if (!certFile.empty() && !ListAnswersFor(*crl, h, cert, file)) {
+  } else if (hasCert && !ListAnswersFor(*crl, h, cert, file)) {
     code = 1;
   } else if (hasSerial) {
     if (!hasIssuer) {
@@ -268,6 +280,7 @@ int CrlCommand(int argc, char** argv) {
         },
         std::ref(*progress));
     if (status == KRO_OK && !FlushStandardOutput()) status = KRO_E_FAILED;
+    progress->End();
     if (status != KRO_OK) {
       // A failed write is reported as such when the command ends.
       if (!StandardOutputFailed()) {

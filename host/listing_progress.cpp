@@ -24,8 +24,12 @@ ListingProgress::ListingProgress()
 ListingProgress::ListingProgress(Write write, std::chrono::milliseconds after)
     : write_(std::move(write)), after_(after), start_(Clock::now()) {}
 
-ListingProgress::~ListingProgress() {
+ListingProgress::~ListingProgress() { End(); }
+
+void ListingProgress::End() {
   if (shown_) write_("\n");
+  shown_ = false;
+  write_ = Write();
 }
 
 kroStatus ListingProgress::Decode(const std::function<kroStatus()>& decode) {

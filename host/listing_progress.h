@@ -26,6 +26,9 @@ class ListingProgress {
   ListingProgress(Write write, std::chrono::milliseconds after);
   // Ends a shown line with a line feed.
   ~ListingProgress();
+  // Ends a shown line now, so a message can follow on a line of its own;
+  // nothing more is shown after.
+  void End();
   ListingProgress(const ListingProgress&) = delete;
   ListingProgress& operator=(const ListingProgress&) = delete;
 

@@ -411,6 +411,11 @@ class KroHostTest(unittest.TestCase):
             ("issuer without serial", ["--issuer", "x"], 2, b""),
             ("fields and serial", ["--fields", "--serial", "12"], 2, b""),
             ("cert and serial", ["--cert", self.pki.leaf1, "--serial", "12"], 2, b""),
+            # One question per run: a second one must not replace the first.
+            ("serial twice", ["--serial", "1234", "--serial", "9ABC"], 2, b""),
+            ("issuer twice", ["--serial", "1234", "--issuer", "x", "--issuer", "y"], 2, b""),
+            ("cert twice", ["--cert", self.pki.leaf1, "--cert", self.pki.good1], 2, b""),
+            ("empty CERT", ["--cert", ""], 2, b""),
         ]
         for name, args, status, start in cases:
             with self.subTest(case=name):

@@ -53,6 +53,25 @@ TEST(ListingProgress, DecodePastTheThresholdShowsItsLine) {
   EXPECT_EQ(screen.Text(), "\rkro-host: decoding the list\rkro-host: 3 of 3 entries written\n");
 }
 
+// A message after a failed decode or listing starts on a line of its own,
+// and nothing of the progress follows it.
+TEST(ListingProgress, EndClosesTheShownLineBeforeAMessage) {
+  Screen screen;
+  const std::string ended = "\rkro-host: decoding the list\n";
+  {
+    ListingProgress progress(screen.Writer(), std::chrono::milliseconds(0));
+    progress.Decode([&] {
+      screen.WaitForText();
+      return KRO_E_DECODE;
+    });
+    progress.End();
+    EXPECT_EQ(screen.Text(), ended);
+    progress(3, 3);
+    progress.End();
+  }
+  EXPECT_EQ(screen.Text(), ended);
+}
+
 TEST(ListingProgress, QuickDecodeShowsNothing) {
   Screen screen;
   {
