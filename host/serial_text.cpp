@@ -1,18 +1,12 @@
 #include "host/serial_text.h"
 
-#include <cctype>
 #include <string_view>
+
+#include "kernel/core/hex_text.h"
 
 namespace krohost {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The hex digits of `text`: all hex, or octets of two digits between colons.
 bool Digits(std::string_view text, std::string* digits) {
@@ -24,7 +18,7 @@ bool Digits(std::string_view text, std::string* digits) {
       if (c != ':') return false;
       continue;
     }
-    if (HexValue(c) < 0) return false;
+    if (Krnl::HexDigitValue(c) < 0) return false;
     digits->push_back(c);
   }
   // "a1:" and ":a1" leave an octet short.
@@ -36,7 +30,8 @@ std::string Octets(const std::string& digits) {
   const std::string even = digits.size() % 2 == 1 ? "0" + digits : digits;
   std::string out;
   for (size_t i = 0; i < even.size(); i += 2) {
-    out.push_back(static_cast<char>(HexValue(even[i]) * 16 + HexValue(even[i + 1])));
+    const int high = Krnl::HexDigitValue(even[i]);
+    out.push_back(static_cast<char>(high * 16 + Krnl::HexDigitValue(even[i + 1])));
   }
   return out;
 }

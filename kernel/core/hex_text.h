@@ -1,5 +1,6 @@
 // Hex text of octets: two digits an octet, no separators. The one encoder
-// the system's hex outputs share.
+// the system's hex outputs share, and the value of one hex digit for the
+// readers of hex text.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,14 @@ inline void AssignHex(std::string_view octets, std::string& out,
                       HexCase letters = HexCase::kUpper) {
   out.resize(octets.size() * 2);
   WriteHex(reinterpret_cast<const uint8_t*>(octets.data()), octets.size(), out.data(), letters);
+}
+
+// The value of a hex digit of either case, -1 for any other character.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 inline std::string HexOf(std::string_view octets, HexCase letters = HexCase::kUpper) {

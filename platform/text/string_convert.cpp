@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernel/core/hex_text.h"
+
 void SplitString(const char* data, uint32_t length, char separator,
                  std::list<std::string>* pieces) {
   if (pieces == nullptr) return;
@@ -39,17 +41,6 @@ kroStatus IntToString(int32_t value, std::string* out, uint32_t radix) {
   return KRO_OK;
 }
 
-namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 kroStatus HexToBytes(const char* text, uint32_t length, std::string* out) {
   if (out == nullptr) return KRO_E_INVALID_ARG;
   if (text == nullptr && length > 0) return KRO_E_INVALID_ARG;
@@ -61,8 +52,8 @@ kroStatus HexToBytes(const char* text, uint32_t length, std::string* out) {
   std::string bytes;
   bytes.reserve(length / 2);
   for (uint32_t i = 0; i < length; i += 2) {
-    const int high = HexDigitValue(text[i]);
-    const int low = HexDigitValue(text[i + 1]);
+    const int high = Krnl::HexDigitValue(text[i]);
+    const int low = Krnl::HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return KRO_E_INVALID_ARG;
     bytes.push_back(static_cast<char>((high << 4) | low));
   }
