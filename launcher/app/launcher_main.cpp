@@ -103,12 +103,12 @@ kroStatus LauncherMain(int32_t, char**, char** processEnvironment) {
   std::string userFolder;
   kroStatus status = EnsureUserFolder(&userFolder);
   if (status != KRO_OK) return status;
-  status = GlobalMutexHolder()->Acquire(userFolder);
-  if (status == KRO_E_EXISTS) {
+  // Another instance, or a lock that cannot be taken (a read-only home
+  // without its lock file): either way the start ends with the message.
+  if (GlobalMutexHolder()->Acquire(userFolder) != KRO_OK) {
     ShowStartupError(KRO_MSG_ALREADY_RUNNING, nullptr);
     return KRO_E_FAILED;
   }
-  if (status != KRO_OK) return KRO_E_FAILED;
   if (EnterProgramDirectory() != KRO_OK) return KRO_E_FAILED;
 
   // Never freed: the VM lives until the process ends.

@@ -288,7 +288,7 @@ std::vector<std::string> ReadOnlyFolderWrapper(const std::string& folder) {
 
 // On a read-only home the program starts with the settings it has: it
 // locks its existing lock file and reads the user database; only a set
-// fails.
+// fails. Without its lock file there, the start ends with the message.
 TEST_F(LaunchAdminTest, ReadOnlyHomeStartsAndReadsItsSettings) {
   SKIP_WITHOUT_VM();
   const std::vector<std::string> wrapper = ReadOnlyFolderWrapper(dir.home);
@@ -321,6 +321,16 @@ TEST_F(LaunchAdminTest, ReadOnlyHomeStartsAndReadsItsSettings) {
   EXPECT_NE(report.find("get_user=" + kOk + ":blue\n"), std::string::npos) << report;
   EXPECT_NE(report.find("get_system=" + kOk + ":1\n"), std::string::npos) << report;
   EXPECT_EQ(UserValue("AdminTest", "Colour"), "blue");
+
+  // The same home without its lock file (provisioned by an administrator,
+  // or the lock removed): no lock can be taken, and the start says so.
+  fs::remove(SingleInstanceLockPath(dir.home + "/.korvalis"));
+  ProgramRun refused = StartProgram(dir, BaseEnvironment(dir, control, "early"), dir.program,
+                                    dir.root + "/lockless.out", wrapper);
+  const int status = WaitProgram(refused.pid, kStartLimit);
+  const std::string output = ReadTextFile(refused.outputPath);
+  EXPECT_TRUE(ExitedWith(status, 1)) << status << "\n" << output;
+  EXPECT_NE(output.find(kAlreadyRunning), std::string::npos) << output;
 }
 
 constexpr uid_t kOtherUser = 65534;
