@@ -9,12 +9,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh >&2
 
-# The tree scripts/test.sh builds too; once configured, the build step
-# itself re-runs CMake when the build files changed.
-out="${KRO_BUILD_ROOT:-$root/build}/run"
-if [ ! -f "$out/build.ninja" ]; then
-  cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+# The tree scripts/test.sh builds too, configured as it configures it; once
+# configured, the build step itself re-runs CMake when the build files
+# changed.
+source "$root/scripts/run_tree.sh"
+out="$run_tree"
+if [ ! -f "$out/build.ninja" ]; then configure_run_tree; fi
 if ! cmake --build "$out" -j "$(nproc)" >"$out/run-build.log" 2>&1; then
   tail -n 40 "$out/run-build.log" >&2
   echo "run.sh: the build failed (whole log: $out/run-build.log)" >&2

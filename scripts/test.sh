@@ -20,9 +20,11 @@ build() {  # build <dir> [cmake options...]
 }
 
 echo "== normal build"
-# The tree and build type of scripts/run.sh, which then reuses it as it is
-# (KRO_WERROR stays in its cache).
-build "$out/run" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The tree of scripts/run.sh, configured as run.sh configures it, so that
+# one of them builds it and the other finds it built.
+source "$root/scripts/run_tree.sh"
+configure_run_tree
+cmake --build "$run_tree" -j "$jobs"
 ctest --test-dir "$out/run" -j "$jobs" --output-on-failure
 
 echo "== the README's commands, in order"
