@@ -13,6 +13,7 @@
 #include "host/command_file.h"
 #include "host/command_usage.h"
 #include "host/crl_cert_scope.h"
+#include "host/crl_critical_extensions.h"
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
 #include "host/listing_progress.h"
@@ -34,12 +35,13 @@ std::string UsageText() {
          "  FILE     a CRL: DER, PEM or Base64 text (\"-\": standard input)\n"
          "  --fields print the answers of the field queries instead of the XML\n"
          "  --serial say whether the serial number is revoked: hex, as openssl prints it\n"
-         "           (A1B2C3D4, 00A1B2C3D4, 0xa1b2c3d4, a1:b2:c3:d4; \"-05\" for a negative\n"
-         "           serial), not decimal\n"
+         "           (A1B2C3D4, 00A1B2C3D4, 0xa1b2c3d4, a1:b2:c3:d4; \"-05\" or\n"
+         "           \"(Negative)7f:c5:ee\" for a negative serial), not decimal\n"
          "  --issuer the issuer match text to check against (default: the CRL's own):\n"
          "           the display texts of the issuer's last CN, OU and O, XML-escaped\n"
          "           (& as &amp;, < as &lt;, \" as &quot;) and joined without separator,\n"
-         "           as the issuerText line of --fields shows it\n"
+         "           as the issuerText line of --fields shows it; the list holds the\n"
+         "           serials of its own text only, so another text exits 1\n"
          "  --cert   say whether the certificate CERT is revoked by this list: its serial\n"
          "           and the match text of its issuer name. First the list must be from\n"
          "           CERT's issuer (the same issuer name and, when both carry one, the same\n"
@@ -50,6 +52,8 @@ std::string UsageText() {
          "  --module the CRL module (default: " +
          CrlReader::DefaultModulePath() +
          ")\n"
+         "A list with a critical extension kro-host does not process, on the list or on\n"
+         "any entry, answers neither --serial nor --cert.\n"
          "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"
          "2 a usage error.\n";
 }
@@ -92,6 +96,44 @@ bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert,
   const std::string why = WhyListCannotAnswer(cert, list, static_cast<int64_t>(std::time(nullptr)));
   if (why.empty()) return true;
   std::fprintf(stderr, "kro-host: %s %s\n", file == "-" ? "the list" : file.c_str(), why.c_str());
+  return false;
+}
+
+// True when the list can answer the serial question; otherwise the reason
+// on stderr. Asked with `issuer` (--issuer), the list must be that issuer's:
+// the module keys every entry by the list's own issuer text, so under any
+// other text a revoked serial would read "not revoked". And the list must
+// carry no critical extension that kro-host does not process: `critical`
+// is what UnprocessedCriticalExtension said of the input's DER, or none
+// when the input was not DER and the module's tbsCertList is read instead.
+bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file, bool forCert,
+                       const std::string* issuer, const std::optional<std::string>& critical) {
+  const std::string cannot = std::string(file == "-" ? "the list" : file.c_str()) +
+                             (forCert ? " cannot answer for the certificate: "
+                                      : " cannot answer for the serial: ");
+  std::string der;
+  if (issuer != nullptr) {
+    const kroStatus status = crl.Bytes(crl::kSlotGetIssuerDer, h, &der);
+    const std::string own = IssuerMatchText(der);
+    if (status != KRO_OK || own != *issuer) {
+      const std::string why = status != KRO_OK
+                                  ? "its issuer cannot be read (" + StatusName(status) + ")"
+                                  : "it holds the certificates of \"" + own + "\", not of \"" +
+                                        *issuer + "\"";
+      std::fprintf(stderr, "kro-host: %s%s\n", cannot.c_str(), why.c_str());
+      return false;
+    }
+  }
+  std::string why;
+  if (critical) {
+    why = *critical;
+  } else {
+    const kroStatus status = crl.Twin(crl::kSlotGetTbsDerStr, h, &der);
+    why = status == KRO_OK ? UnprocessedCriticalExtension(der)
+                           : "its tbsCertList cannot be read (" + StatusName(status) + ")";
+  }
+  if (why.empty()) return true;
+  std::fprintf(stderr, "kro-host: %s%s\n", cannot.c_str(), why.c_str());
   return false;
 }
 
@@ -226,6 +268,11 @@ int CrlCommand(int argc, char** argv) {
     std::fprintf(stderr, "kro-host: %s\n", error.c_str());
     return 1;
   }
+  // Critical extensions are read from the DER the host holds: a copy out
+  // of the module would cost more than the reading.
+  std::optional<std::string> critical;
+  std::string_view tbs;
+  if (hasSerial && TbsOfCertificateList(bytes, &tbs)) critical = UnprocessedCriticalExtension(tbs);
   int32_t h = -1;
   kroStatus status = crl->Create(bytes, &h);
   bytes = std::string();  // the module holds its own copy
@@ -248,6 +295,10 @@ int CrlCommand(int argc, char** argv) {
   if (fields) {
     PrintFields(*crl, h);
   } else if (hasCert && !ListAnswersFor(*crl, h, cert, file)) {
+    code = 1;
+  } else if (hasSerial &&
+             !ListTakesQuestion(*crl, h, file, hasCert, hasIssuer && !hasCert ? &issuer : nullptr,
+                                critical)) {
     code = 1;
   } else if (hasSerial) {
     if (!hasIssuer) {

@@ -69,8 +69,18 @@ std::string MinimalContent(const std::string& m, bool negative) {
 bool SerialContents(const std::string& text, std::vector<std::string>* contents) {
   contents->clear();
   std::string_view rest = text;
-  const bool negative = !rest.empty() && rest.front() == '-';
-  if (negative) rest.remove_prefix(1);
+  // openssl x509 -text prints a negative serial longer than 8 octets as
+  // "(Negative)7f:c5:..." (its magnitude), anything shorter as "-5".
+  constexpr std::string_view kNegative = "(Negative)";
+  bool negative = false;
+  if (rest.substr(0, kNegative.size()) == kNegative) {
+    rest.remove_prefix(kNegative.size());
+    if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    negative = true;
+  } else if (!rest.empty() && rest.front() == '-') {
+    rest.remove_prefix(1);
+    negative = true;
+  }
   if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
     rest.remove_prefix(2);
   }

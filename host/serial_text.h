@@ -1,7 +1,8 @@
 // A certificate serial number typed as openssl prints it: hex digits, upper
 // or lower case, with an optional "0x", an odd number of digits, colons
 // between octets ("a1:b2:c3"), with or without the 00 sign octet; a leading
-// "-" asks for a negative serial ("-05").
+// "-" asks for a negative serial ("-05"), and so does "(Negative)", with or
+// without a space after it ("(Negative)7f:c5:ee"), as x509 -text prints one.
 #pragma once
 
 #include <string>

@@ -29,8 +29,10 @@ README = os.path.join(ROOT, "README.md")
 # or the program's name); "*" holds those of every command.
 VALUES = {
     "cert": {"FILE": "tests/data/x509/full_v3.der"},
-    # A current list of the OCSP fixtures' CA, so `crl --cert` can answer for its leaf.
-    "crl": {"FILE": "tests/data/crl/ocsp_ca.pem", "HEX": "7E57", "TEXT": "Korvalis",
+    # A current list of the OCSP fixtures' CA, so `crl --cert` can answer for its leaf;
+    # TEXT is the list's own issuer text (another one exits 1).
+    "crl": {"FILE": "tests/data/crl/ocsp_ca.pem", "HEX": "7E57",
+            "TEXT": "'Korvalis OCSP Test CAKorvalis'",
             "CERT": "tests/data/ocsp/leaf1.pem"},
     "decoder": {"MODULE": "{run}/modules/kroX509Reader.so"},
     "p12": {"FILE": "tests/data/pkcs12/legacy.p12", "PASSWORD": "kro-Test1"},

@@ -17,7 +17,8 @@ HOST = None
 DATA = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from der_encoder import bits, ctx, gentime, octets, oid, seq, tlv, utctime  # noqa: E402
+from der_encoder import (bits, boolean, ctx, gentime, integer, octets, oid, seq,  # noqa: E402
+                         tlv, utctime)
 
 
 def run(args, stdin=b"", env=None, prefix=()):
@@ -61,6 +62,15 @@ def ocsp_request_text(folder, request):
 
 
 ECDSA_SHA256 = "1.2.840.10045.4.3.2"
+UNKNOWN_EXT = "1.3.6.1.4.1.99999.1"
+
+
+def extension(dotted, value, critical=True, flag=None):
+    """An Extension; `flag`, when given, is the whole encoding written in
+    place of the critical BOOLEAN (b"": none)."""
+    if flag is None:
+        flag = boolean(True) if critical else b""
+    return seq(oid(dotted), flag, octets(value))
 
 
 class Pki:
@@ -135,6 +145,108 @@ class Pki:
             enumerate(["FF", "FB", "00A1B2C3D4", "0ABCDE", "0000123456789A"])])
         self.serials_pos = self.raw_crl("serials_pos", "ca1", utctime("250101000000Z"), None,
                                         [(bytes.fromhex("00FF"), "230101000000Z")])
+        # A negative serial of 12 octets, on a list and as a certificate of
+        # ca1: openssl x509 -text prints it as "(Negative)7f:c5:...".
+        long_negative = bytes.fromhex("803A") + b"\x11" * 10
+        self.serials_long_neg = self.raw_crl("serials_long_neg", "ca1", utctime("250101000000Z"),
+                                             None, [(long_negative, "230101000000Z")])
+        self.long_negative = self.raw_leaf("long_negative", "ca1", long_negative)
+        self.critical = self.critical_lists()
+
+    def critical_lists(self):
+        """ca1's lists with critical extensions, made by openssl (PEM) and
+        raw (DER unless named PEM). Those from openssl revoke 1234 (leaf1),
+        5678 (plain1) and 7777 (sub1); the raw ones 1234, and 5678 with the
+        entry extensions of the list's name."""
+        with open(self.path("ca1.cnf"), "a") as cnf:
+            cnf.write("[idp_point_critical]\nfullname = URI:http://crl.example/ca1.crl\n")
+        keyid = "authorityKeyIdentifier = keyid\n"
+        made = {
+            "unknown critical": keyid + "%s = critical, DER:05:00\n" % UNKNOWN_EXT,
+            "unknown not critical": keyid + "%s = DER:05:00\n" % UNKNOWN_EXT,
+            "authorityKeyIdentifier and issuingDistributionPoint critical":
+                "authorityKeyIdentifier = critical, keyid\n"
+                "issuingDistributionPoint = critical, @idp_point_critical\n",
+        }
+        lists = {name: self.make_crl("ca1", [], "ca1_critical_%d" % n, exts)
+                 for n, (name, exts) in enumerate(made.items())}
+        der = self.path("ca1_critical_0.der")
+        openssl("crl", "-in", lists["unknown critical"], "-outform", "DER", "-out", der)
+        lists["unknown critical, DER"] = der
+        null = b"\x05\x00"
+        reason = extension("2.5.29.21", tlv(0x0A, b"\x01"))
+        invalidity = extension("2.5.29.24", gentime("20221231000000Z"))
+        issuer_name = seq(ctx(4, self.subject_der("ca1")))
+        raw = {
+            "unknown critical on an entry": [extension(UNKNOWN_EXT, null)],
+            "unknown not critical on an entry": [extension(UNKNOWN_EXT, null, False)],
+            "unknown explicitly not critical on an entry":
+                [extension(UNKNOWN_EXT, null, flag=boolean(False))],
+            "critical flag 01 on an entry": [extension(UNKNOWN_EXT, null, flag=tlv(0x01, b"\x01"))],
+            "certificateIssuer critical on an entry": [extension("2.5.29.29", issuer_name)],
+            "reasonCode and invalidityDate critical": [reason, invalidity],
+            "critical flag of two octets on an entry":
+                [extension(UNKNOWN_EXT, null, flag=tlv(0x01, b"\xff\xff"))],
+            "entry extension without its value": [seq(oid(UNKNOWN_EXT), boolean(True))],
+        }
+        for n, (name, entry_exts) in enumerate(raw.items()):
+            revoked = [(bytes.fromhex("1234"), "230101000000Z"),
+                       (bytes.fromhex("5678"), "230101000000Z", seq(*entry_exts))]
+            lists[name] = self.raw_crl("ca1_critical_raw_%d" % n, "ca1",
+                                       utctime("250101000000Z"), None, revoked)
+        lists["unknown critical on an entry, PEM"] = self.raw_crl(
+            "ca1_critical_raw_pem", "ca1", utctime("250101000000Z"), None,
+            [(bytes.fromhex("1234"), "230101000000Z"),
+             (bytes.fromhex("5678"), "230101000000Z", seq(extension(UNKNOWN_EXT, null)))],
+            pem=True)
+        list_exts = {
+            "cRLNumber and deltaCRLIndicator critical":
+                [extension("2.5.29.20", integer(7)), extension("2.5.29.27", integer(6))],
+            "list extension of two-octet critical flag":
+                [extension(UNKNOWN_EXT, null, flag=tlv(0x01, b"\x00\xff"))],
+        }
+        for n, (name, exts) in enumerate(list_exts.items()):
+            lists[name] = self.raw_crl("ca1_critical_list_%d" % n, "ca1",
+                                       utctime("250101000000Z"), None,
+                                       [(bytes.fromhex("1234"), "230101000000Z")], exts)
+        return lists
+
+    def subject_der(self, name):
+        from cryptography import x509
+        with open(self.path(name + ".pem"), "rb") as f:
+            return x509.load_pem_x509_certificate(f.read()).subject.public_bytes()
+
+    def ca_parts(self, ca):
+        """The CA's certificate and key (Python's cryptography objects)."""
+        from cryptography import x509
+        from cryptography.hazmat.primitives import serialization
+        with open(self.path(ca + ".pem"), "rb") as f:
+            cert = x509.load_pem_x509_certificate(f.read())
+        with open(self.path(ca + ".key"), "rb") as f:
+            key = serialization.load_pem_private_key(f.read(), None)
+        return cert, key
+
+    def raw_leaf(self, name, ca, serial):
+        """A certificate of the CA with the serial content `serial` (any
+        octets, a negative number too), the CA's key identifier and its own
+        key, in DER."""
+        from cryptography import x509
+        from cryptography.hazmat.primitives import hashes, serialization
+        from cryptography.hazmat.primitives.asymmetric import ec
+        cert, key = self.ca_parts(ca)
+        ski = cert.extensions.get_extension_for_class(x509.SubjectKeyIdentifier).value.digest
+        own = ec.generate_private_key(ec.SECP256R1()).public_key().public_bytes(
+            serialization.Encoding.DER, serialization.PublicFormat.SubjectPublicKeyInfo)
+        algorithm = seq(oid(ECDSA_SHA256))
+        subject = seq(tlv(0x31, seq(oid("2.5.4.3"), tlv(0x0C, name.encode()))))
+        aki = seq(oid("2.5.29.35"), octets(seq(ctx(0, ski, constructed=False))))
+        tbs = seq(ctx(0, integer(2)), tlv(0x02, serial), algorithm, cert.subject.public_bytes(),
+                  seq(utctime("250101000000Z"), utctime("491231000000Z")), subject, own,
+                  ctx(3, seq(aki)))
+        signature = key.sign(tbs, ec.ECDSA(hashes.SHA256()))
+        with open(self.path(name + ".der"), "wb") as f:
+            f.write(seq(tbs, algorithm, bits(signature)))
+        return self.path(name + ".der")
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -179,26 +291,33 @@ class Pki:
                 "-out", self.path(name + ".crl"))
         return self.path(name + ".crl")
 
-    def raw_crl(self, name, ca, this_update, next_update, revoked):
+    def raw_crl(self, name, ca, this_update, next_update, revoked, extensions=(), pem=False):
         """A list of the CA with the given time elements (next_update None:
-        none) and (serial content, revocation time) entries, and the CA's
-        authority key identifier."""
+        none), (serial content, revocation time[, entry Extensions]) entries,
+        the CA's authority key identifier and the Extension encodings
+        `extensions` after it; DER, or PEM when `pem`."""
+        import base64
         from cryptography import x509
-        from cryptography.hazmat.primitives import hashes, serialization
+        from cryptography.hazmat.primitives import hashes
         from cryptography.hazmat.primitives.asymmetric import ec
-        with open(self.path(ca + ".pem"), "rb") as f:
-            cert = x509.load_pem_x509_certificate(f.read())
-        with open(self.path(ca + ".key"), "rb") as f:
-            key = serialization.load_pem_private_key(f.read(), None)
+        cert, key = self.ca_parts(ca)
         ski = cert.extensions.get_extension_for_class(x509.SubjectKeyIdentifier).value.digest
         algorithm = seq(oid(ECDSA_SHA256))
-        entries = b"".join(seq(tlv(0x02, serial), utctime(when)) for serial, when in revoked)
+        entries = b"".join(seq(tlv(0x02, e[0]), utctime(e[1]), *e[2:]) for e in revoked)
         aki = seq(oid("2.5.29.35"), octets(seq(ctx(0, ski, constructed=False))))
         tbs = seq(tlv(0x02, b"\x01"), algorithm, cert.subject.public_bytes(), this_update,
-                  next_update or b"", seq(entries) if entries else b"", ctx(0, seq(aki)))
+                  next_update or b"", seq(entries) if entries else b"",
+                  ctx(0, seq(aki, *extensions)))
         signature = key.sign(tbs, ec.ECDSA(hashes.SHA256()))
+        der = seq(tbs, algorithm, bits(signature))
         with open(self.path(name + ".crl"), "wb") as f:
-            f.write(seq(tbs, algorithm, bits(signature)))
+            if pem:
+                text = base64.encodebytes(der).decode().replace("\n", "")
+                lines = [text[i:i + 64] for i in range(0, len(text), 64)]
+                f.write(("-----BEGIN X509 CRL-----\n%s\n-----END X509 CRL-----\n"
+                         % "\n".join(lines)).encode())
+            else:
+                f.write(der)
         return self.path(name + ".crl")
 
 
@@ -394,8 +513,11 @@ class KroHostTest(unittest.TestCase):
         cases = [
             ("revoked", ["--serial", "1234"], 3, b"revoked  yes\nserial   1234\n"),
             ("not revoked", ["--serial", "9ABC"], 0, b"revoked  no\n"),
-            ("another issuer text", ["--serial", "1234", "--issuer", "Test CA"], 0,
-             b"revoked  no\n"),
+            # The list holds the serials of its own issuer text only.
+            ("another issuer text", ["--serial", "1234", "--issuer", "Test CA"], 1, b""),
+            ("another issuer text, serial not on it", ["--serial", "9ABC", "--issuer", "Test CA"],
+             1, b""),
+            ("empty issuer text", ["--serial", "1234", "--issuer", ""], 1, b""),
             ("empty serial", ["--serial", ""], 2, b""),
             ("odd number of digits", ["--serial", "123"], 0, b"revoked  no\n"),
             ("not hex", ["--serial", "12zz"], 2, b""),
@@ -435,7 +557,28 @@ class KroHostTest(unittest.TestCase):
         # 0xABCDE (0ABCDE) and 0x123456789A written with two extra zero
         # octets; serials_pos revokes 255 (00FF).
         neg, pos = self.pki.serials_neg, self.pki.serials_pos
+        # serials_long_neg revokes -0x7FC5EEEEEEEEEEEEEEEEEEEF (803A11...11),
+        # the serial of the certificate long_negative: x509 -text prints its
+        # magnitude after "(Negative)", crl -text the number with a "-".
+        long_list = self.pki.serials_long_neg
+        x509_text = subprocess.run(["openssl", "x509", "-inform", "DER", "-in",
+                                    self.pki.long_negative, "-noout", "-text"],
+                                   capture_output=True, text=True, check=True).stdout
+        negative = re.search(r"Serial Number:\s*\n\s*(\(Negative\)[0-9a-f:]+)\n", x509_text)
+        self.assertIsNotNone(negative, x509_text)
+        negative = negative.group(1)
+        self.assertEqual(negative, "(Negative)7f:c5:ee:ee:ee:ee:ee:ee:ee:ee:ee:ef")
+        crl_text = subprocess.run(["openssl", "crl", "-inform", "DER", "-in", long_list,
+                                   "-noout", "-text"],
+                                  capture_output=True, text=True, check=True).stdout
+        self.assertIn("Serial Number: -7FC5EEEEEEEEEEEEEEEEEEEF\n", crl_text)
+        long_neg = "803A11111111111111111111"
         cases = [
+            ("(Negative), as x509 -text prints it", negative, long_list, long_neg),
+            ("(Negative) and a space", negative.replace(")", ") "), long_list, long_neg),
+            ("-, as crl -text prints it", "-7FC5EEEEEEEEEEEEEEEEEEEF", long_list, long_neg),
+            ("the magnitude alone is positive", "7f:c5:ee:ee:ee:ee:ee:ee:ee:ee:ee:ef", long_list,
+             None),
             ("top bit set, as x509 -serial prints it", "A1B2C3D4", neg, "00A1B2C3D4"),
             ("with the sign octet", "00A1B2C3D4", neg, "00A1B2C3D4"),
             ("0x and lower case, as x509 -text prints it", "0xa1b2c3d4", neg, "00A1B2C3D4"),
@@ -468,10 +611,15 @@ class KroHostTest(unittest.TestCase):
                     self.assertEqual((code, err), (3, ""))
                     self.assertTrue(out.startswith(b"revoked  yes\nserial   %s\n"
                                                    % revoked.encode()), out)
+        # The certificate's own question finds it too.
+        code, out, err = run(["crl", "--cert", self.pki.long_negative, long_list])
+        self.assertEqual((code, err), (3, ""))
+        self.assertTrue(out.startswith(b"revoked  yes\nserial   %s\n" % long_neg.encode()), out)
         # The help says which digits --serial takes.
         help_text = run(["crl", "--help"])[1]
         self.assertIn(b"hex, as openssl prints it", help_text)
         self.assertIn(b"not decimal", help_text)
+        self.assertIn(b"(Negative)", help_text)
 
     def test_certificate_against_lists(self):
         pki = self.pki
@@ -549,6 +697,92 @@ class KroHostTest(unittest.TestCase):
         self.assertEqual(issuer, "Test CA &quot;1&quot; &amp; Co &lt;Ü&gt;"
                                  "R&amp;D &lt;Prüfung&gt;Bäcker &amp; Söhne &quot;GmbH&quot;")
         self.assertEqual(run(["crl", "--serial", "1234", "--issuer", issuer, pki.crl1])[0], 3)
+        self.assertEqual(run(["crl", "--serial", "9ABC", "--issuer", issuer, pki.crl1]),
+                         (0, b"revoked  no\n", ""))
+        # Any other text names both.
+        for given in ["Test CA", "", issuer + " ", issuer.upper()]:
+            with self.subTest(issuer=given):
+                code, out, err = run(["crl", "--serial", "1234", "--issuer", given, pki.crl1])
+                self.assertEqual((code, out), (1, b""))
+                self.assertEqual(err, 'kro-host: %s cannot answer for the serial: it holds the '
+                                 'certificates of "%s", not of "%s"\n' % (pki.crl1, issuer, given))
+        help_text = run(["crl", "--help"])[1].decode()
+        self.assertIn("another text exits 1", " ".join(help_text.split()))
+
+    def test_critical_extensions_not_processed_stop_the_list(self):
+        pki = self.pki
+        lists = pki.critical
+        on_list = "it carries the critical CRL extension %s, which kro-host does not process"
+        on_entry = ("its entry 2 (serial 5678) carries the critical CRL entry extension %s, "
+                    "which kro-host does not process")
+        entry_unreadable = "the CRL entry extensions of its entry 2 (serial 5678) cannot be read"
+        # (list, why it cannot answer; None: it answers). Each list revokes
+        # 1234 and not 9ABC.
+        cases = [
+            ("unknown critical", on_list % UNKNOWN_EXT),
+            ("unknown critical, DER", on_list % UNKNOWN_EXT),
+            ("unknown critical on an entry", on_entry % UNKNOWN_EXT),
+            ("unknown critical on an entry, PEM", on_entry % UNKNOWN_EXT),
+            ("critical flag 01 on an entry", on_entry % UNKNOWN_EXT),
+            # Indirect lists are not read: certificateIssuer is not processed.
+            ("certificateIssuer critical on an entry", on_entry % "2.5.29.29"),
+            # An element the strict reading does not know is never "not critical".
+            ("critical flag of two octets on an entry", entry_unreadable),
+            ("entry extension without its value", entry_unreadable),
+            ("list extension of two-octet critical flag", "its CRL extensions cannot be read"),
+            ("unknown not critical", None),
+            ("unknown not critical on an entry", None),
+            ("unknown explicitly not critical on an entry", None),
+            ("reasonCode and invalidityDate critical", None),
+            ("authorityKeyIdentifier and issuingDistributionPoint critical", None),
+        ]
+        for name, why in cases:
+            crl = lists[name]
+            questions = [("--cert, not listed", ["--cert", pki.good1], 0, "the certificate"),
+                         ("--cert, listed", ["--cert", pki.leaf1], 3, "the certificate"),
+                         ("--serial, not listed", ["--serial", "9ABC"], 0, "the serial"),
+                         ("--serial, listed", ["--serial", "1234"], 3, "the serial")]
+            for question, args, status, subject in questions:
+                with self.subTest(list=name, question=question):
+                    code, out, err = run(["crl"] + args + [crl])
+                    if why is None:
+                        self.assertEqual((code, err), (status, ""))
+                    else:
+                        self.assertEqual((code, out), (1, b""))
+                        self.assertEqual(err, "kro-host: %s cannot answer for %s: %s\n"
+                                         % (crl, subject, why))
+        # The processed delta indicator, critical: --serial answers; --cert
+        # refuses a delta CRL for that reason.
+        crl = lists["cRLNumber and deltaCRLIndicator critical"]
+        self.assertEqual(run(["crl", "--serial", "1234", crl])[:1], (3,))
+        self.assertEqual(run(["crl", "--serial", "9ABC", crl]), (0, b"revoked  no\n", ""))
+        code, _, err = run(["crl", "--cert", pki.good1, crl])
+        self.assertEqual(code, 1)
+        self.assertIn("cannot answer for the certificate: it is a delta CRL", err)
+        # Standard input names the list as such.
+        with open(lists["unknown critical"], "rb") as f:
+            code, _, err = run(["crl", "--serial", "9ABC", "-"], stdin=f.read())
+        self.assertEqual((code, err), (1, "kro-host: the list cannot answer for the serial: %s\n"
+                                       % (on_list % UNKNOWN_EXT)))
+        # openssl refuses to decide from the same lists.
+        for name, refused in [("unknown critical", True), ("unknown critical on an entry, PEM", True),
+                              ("unknown not critical", False)]:
+            with self.subTest(openssl=name):
+                peer = subprocess.run(["openssl", "verify", "-crl_check", "-CAfile", pki.ca1,
+                                       "-CRLfile", lists[name], pki.good1],
+                                      capture_output=True, text=True)
+                self.assertEqual(peer.returncode != 0, refused, peer.stdout + peer.stderr)
+                if refused:
+                    self.assertIn("unhandled critical CRL extension", peer.stdout + peer.stderr)
+        # The listing and the field answers still show such a list.
+        for name in ["unknown critical", "unknown critical on an entry"]:
+            with self.subTest(shown=name):
+                code, out, err = run(["crl", lists[name]])
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn(b"<CRL", out)
+                code, out, err = run(["crl", "--fields", lists[name]])
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn(b"issuerText", out)
 
     def test_ocsp_request_refuses_mismatched_parts(self):
         pki = self.pki

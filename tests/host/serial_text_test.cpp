@@ -51,6 +51,16 @@ TEST(SerialText, ContentsInLookupOrder) {
       {"minus 0x8000", "-8000", {"8000"}},
       {"negative with leading zeros typed", "-0005", {"FB"}},
       {"negative long", "-a1:b2:c3:d4", {"FF5E4D3C2C"}},
+      // x509 -text: the magnitude of a negative serial longer than 8 octets.
+      {"(Negative) as x509 -text prints it", "(Negative)7f:c5:ee:ee:ee:ee:ee:ee:ee:ee:ee:ef",
+       {"803A11111111111111111111"}},
+      {"(Negative) and a space", "(Negative) 7f:c5:ee:ee:ee:ee:ee:ee:ee:ee:ee:ef",
+       {"803A11111111111111111111"}},
+      {"(Negative) without colons", "(Negative)7FC5EEEEEEEEEEEEEEEEEEEF",
+       {"803A11111111111111111111"}},
+      {"(Negative) with the top bit set", "(Negative)80:00:00:00:00:00:00:00:01",
+       {"FF7FFFFFFFFFFFFFFFFF"}},
+      {"(Negative) one", "(Negative)01", {"FF"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> contents;
@@ -64,7 +74,11 @@ TEST(SerialText, ContentsInLookupOrder) {
 TEST(SerialText, MalformedTextIsRefused) {
   const char* const cases[] = {"",     "0x",  "-",     "-0x",   "--5",    "0x-5", "12zz",
                                " 12",  "12 ", "a1:",   ":a1",   "a1::b2", "1:a2", "a1:b",
-                               "12.5", "+5",  "0x0x1", "a1-b2", "g"};
+                               "12.5", "+5",  "0x0x1", "a1-b2", "g",
+                               // "(Negative)" takes digits, once, and one space at most.
+                               "(Negative)", "(Negative) ", "(Negative)  05", "-(Negative)05",
+                               "(Negative)-05", "(Negative)(Negative)05", " (Negative)05",
+                               "(negative)05", "(Negative05", "Negative)05"};
   for (const char* text : cases) {
     std::vector<std::string> contents{"left over"};
     EXPECT_FALSE(SerialContents(text, &contents)) << '"' << text << '"';

@@ -193,17 +193,22 @@ def main():
         sample = sorted(revoked)[:: max(1, len(revoked) // 6)]
         asks = []
         for serial in sample:
-            asks.append((serial, True, ("--serial", int_octets(serial).hex(), path)))
-            asks.append((serial, False, ("--serial", int_octets(serial).hex(), "--issuer",
-                                         "Another CA", path)))
+            asks.append((serial, "listed", ("--serial", int_octets(serial).hex(), path)))
+            asks.append((serial, "another issuer", ("--serial", int_octets(serial).hex(),
+                                                    "--issuer", "Another CA", path)))
             for other in (serial - 1, serial + 1):
                 if other not in revoked:
-                    asks.append((other, False, ("--serial", int_octets(other).hex(), path)))
+                    asks.append((other, "not listed", ("--serial", int_octets(other).hex(), path)))
         with ThreadPoolExecutor(max_workers=4) as pool:
             answers = list(pool.map(lambda ask: run(host, *ask[2]), asks))
-        # kro-host crl --serial exits 3 for a revoked serial, 0 for one not revoked.
-        for (serial, listed, _), (code, out, err) in zip(asks, answers):
-            if not listed:
+        # kro-host crl --serial exits 3 for a revoked serial, 0 for one not
+        # revoked, and 1 when asked for another issuer's serial.
+        for (serial, kind, _), (code, out, err) in zip(asks, answers):
+            if kind == "another issuer":
+                check(code == 1 and out == "" and 'not of "Another CA"' in err,
+                      f"{name}: {serial} asked for another issuer: exit {code} {err!r}")
+                continue
+            if kind == "not listed":
                 check(code == 0 and "revoked  no" in out, f"{name}: {serial} must not be revoked")
                 continue
             r = revoked[serial]

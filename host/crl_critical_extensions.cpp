@@ -1,0 +1,211 @@
+#include "host/crl_critical_extensions.h"
+
+#include <cstdint>
+
+#include "host/der_reader.h"
+#include "kernel/asn1/oid_text.h"
+#include "kernel/core/hex_text.h"
+
+namespace krohost {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr uint16_t kBoolean = 0x01;
+constexpr uint16_t kInteger = 0x02;
+constexpr uint16_t kOctetString = 0x04;
+constexpr uint16_t kObjectId = 0x06;
+constexpr uint16_t kUtcTime = 0x17;
+constexpr uint16_t kGeneralizedTime = 0x18;
+constexpr uint16_t kSequence = 0x30;
+constexpr uint16_t kCrlExtensions = 0xA0;
+
+// OID content octets (2.5.29.n is 55 1D n) of what kro-host processes:
+// authorityKeyIdentifier, issuingDistributionPoint, deltaCRLIndicator and
+// cRLNumber on the list; reasonCode and invalidityDate on an entry.
+constexpr std::string_view kListProcessed[] = {"\x55\x1D\x23"sv, "\x55\x1D\x1C"sv,
+                                               "\x55\x1D\x1B"sv, "\x55\x1D\x14"sv};
+constexpr std::string_view kEntryProcessed[] = {"\x55\x1D\x15"sv, "\x55\x1D\x18"sv};
+
+// Longest OID and serial named in a message, in content octets: real ones
+// are far shorter, and the dotted text of an OID costs more than linear
+// time in the length of its arcs.
+constexpr size_t kMaxNamedOid = 64;
+constexpr size_t kMaxNamedSerial = 64;
+
+enum class Scan { kNone, kFound, kUnreadable };
+
+template <size_t N>
+bool Processed(std::string_view oid, const std::string_view (&processed)[N]) {
+  for (std::string_view known : processed) {
+    if (oid == known) return true;
+  }
+  return false;
+}
+
+// The first critical extension of the Extensions SEQUENCE `extensions`
+// whose OID is not in `processed`, its OID content into `oid`.
+template <size_t N>
+Scan FirstUnprocessed(const DerElement& extensions, const std::string_view (&processed)[N],
+                      std::string_view* oid) {
+  if (extensions.tag != kSequence) return Scan::kUnreadable;
+  DerReader list(extensions.content);
+  DerElement extension;
+  while (list.Next(&extension)) {
+    if (extension.tag != kSequence) return Scan::kUnreadable;
+    DerReader fields(extension.content);
+    DerElement id;
+    DerElement field;
+    if (!fields.Next(&id) || id.tag != kObjectId ||
+        !asn1::IsValidOidContent(reinterpret_cast<const uint8_t*>(id.content.data()),
+                                 id.content.size()) ||
+        !fields.Next(&field)) {
+      return Scan::kUnreadable;
+    }
+    bool critical = false;
+    if (field.tag == kBoolean) {
+      if (field.content.size() != 1) return Scan::kUnreadable;
+      critical = field.content[0] != 0;
+      if (!fields.Next(&field)) return Scan::kUnreadable;
+    }
+    if (field.tag != kOctetString || !fields.AtEnd()) return Scan::kUnreadable;
+    if (critical && !Processed(id.content, processed)) {
+      *oid = id.content;
+      return Scan::kFound;
+    }
+  }
+  return list.Failed() ? Scan::kUnreadable : Scan::kNone;
+}
+
+bool IsTime(const DerElement& element) {
+  return element.tag == kUtcTime || element.tag == kGeneralizedTime;
+}
+
+std::string OidName(std::string_view content) {
+  std::string dotted;
+  if (content.size() > kMaxNamedOid ||
+      !asn1::DecodeOidContent(reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                              dotted)) {
+    return "(an OID of " + std::to_string(content.size()) + " octets)";
+  }
+  return dotted;
+}
+
+// "entry 3 (serial 1234)": the position counts from 1; the serial is the
+// INTEGER content in hex, left out when it is not at hand or too long.
+std::string EntryName(size_t position, const DerElement* serial) {
+  std::string name = "entry " + std::to_string(position);
+  if (serial != nullptr && !serial->content.empty() && serial->content.size() <= kMaxNamedSerial) {
+    std::string hex;
+    Krnl::AssignHex(serial->content, hex);
+    name += " (serial " + hex + ")";
+  }
+  return name;
+}
+
+std::string NotProcessed(const std::string& what, std::string_view oid) {
+  return what + " " + OidName(oid) + ", which kro-host does not process";
+}
+
+// The revokedCertificates SEQUENCE OF entries, each SEQUENCE { INTEGER,
+// Time, Extensions OPTIONAL }.
+std::string EntriesProblem(const DerElement& revoked) {
+  DerReader entries(revoked.content);
+  DerElement entry;
+  size_t position = 0;
+  while (entries.Next(&entry)) {
+    ++position;
+    DerElement serial;
+    DerElement when;
+    DerElement extensions;
+    DerReader parts(entry.content);
+    if (entry.tag != kSequence || !parts.Next(&serial) || serial.tag != kInteger ||
+        !parts.Next(&when) || !IsTime(when)) {
+      return "its " + EntryName(position, nullptr) + " cannot be read";
+    }
+    if (!parts.Next(&extensions)) {
+      if (parts.Failed()) return "its " + EntryName(position, &serial) + " cannot be read";
+      continue;
+    }
+    if (!parts.AtEnd()) return "its " + EntryName(position, &serial) + " cannot be read";
+    std::string_view oid;
+    switch (FirstUnprocessed(extensions, kEntryProcessed, &oid)) {
+      case Scan::kNone:
+        break;
+      case Scan::kFound:
+        return NotProcessed(
+            "its " + EntryName(position, &serial) + " carries the critical CRL entry extension",
+            oid);
+      case Scan::kUnreadable:
+        return "the CRL entry extensions of its " + EntryName(position, &serial) +
+               " cannot be read";
+    }
+  }
+  if (entries.Failed()) return "its " + EntryName(position + 1, nullptr) + " cannot be read";
+  return {};
+}
+
+}  // namespace
+
+std::string UnprocessedCriticalExtension(std::string_view tbs) {
+  const std::string unreadable = "its tbsCertList cannot be read";
+  DerElement root;
+  if (!ReadSingleDer(tbs, kSequence, &root)) return unreadable;
+  // version OPTIONAL, signature, issuer, thisUpdate, nextUpdate OPTIONAL,
+  // revokedCertificates OPTIONAL, crlExtensions [0] OPTIONAL.
+  DerReader fields(root.content);
+  DerElement field;
+  bool more = fields.Next(&field);
+  if (more && field.tag == kInteger) more = fields.Next(&field);
+  for (int i = 0; i < 2; ++i) {
+    if (!more || field.tag != kSequence) return unreadable;
+    more = fields.Next(&field);
+  }
+  if (!more || !IsTime(field)) return unreadable;
+  more = fields.Next(&field);
+  if (more && IsTime(field)) more = fields.Next(&field);
+  DerElement revoked;
+  bool hasEntries = false;
+  if (more && field.tag == kSequence) {
+    revoked = field;
+    hasEntries = true;
+    more = fields.Next(&field);
+  }
+  DerElement extensions;
+  bool hasExtensions = false;
+  if (more && field.tag == kCrlExtensions) {
+    if (!ReadSingleDer(field.content, kSequence, &extensions)) {
+      return "its CRL extensions cannot be read";
+    }
+    hasExtensions = true;
+    more = fields.Next(&field);
+  }
+  if (more || fields.Failed()) return unreadable;
+
+  if (hasExtensions) {
+    std::string_view oid;
+    switch (FirstUnprocessed(extensions, kListProcessed, &oid)) {
+      case Scan::kNone:
+        break;
+      case Scan::kFound:
+        return NotProcessed("it carries the critical CRL extension", oid);
+      case Scan::kUnreadable:
+        return "its CRL extensions cannot be read";
+    }
+  }
+  return hasEntries ? EntriesProblem(revoked) : std::string();
+}
+
+bool TbsOfCertificateList(std::string_view input, std::string_view* tbs) {
+  DerReader reader(input);
+  DerElement list;
+  DerElement first;
+  if (!reader.Next(&list) || list.tag != kSequence) return false;
+  DerReader fields(list.content);
+  if (!fields.Next(&first) || first.tag != kSequence) return false;
+  *tbs = first.whole;
+  return true;
+}
+
+}  // namespace krohost
