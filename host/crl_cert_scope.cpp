@@ -1,156 +1,122 @@
 #include "host/crl_cert_scope.h"
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/der_reader.h"
+#include "host/extension_list.h"
+#include "host/name_match.h"
+#include "host/scope_extensions.h"
+#include "kernel/asn1/oid_text.h"
+#include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
 
 namespace {
 
-constexpr char kAuthorityKeyId[] = "2.5.29.35";
-constexpr char kDistributionPoints[] = "2.5.29.31";
-constexpr char kIssuingPoint[] = "2.5.29.28";
+// OBJECT IDENTIFIER contents of the extensions the check reads.
+constexpr std::string_view kAuthorityKeyId = "\x55\x1D\x23";      // 2.5.29.35
+constexpr std::string_view kDistributionPoints = "\x55\x1D\x1F";  // 2.5.29.31
+constexpr std::string_view kIssuingPoint = "\x55\x1D\x1C";        // 2.5.29.28
 
 constexpr uint16_t kSequence = 0x30;
 constexpr uint16_t kUtcTime = 0x17;
 constexpr uint16_t kGeneralizedTime = 0x18;
+constexpr uint8_t kDirectoryName = 0xA4;
 
-// The keyIdentifier [0] of an authorityKeyIdentifier value into `keyId`
-// (empty when it has none); false when the value does not decode.
-bool KeyIdentifier(std::string_view value, std::string* keyId) {
-  keyId->clear();
-  DerElement root;
-  if (!ReadSingleDer(value, kSequence, &root)) return false;
-  DerReader fields(root.content);
-  DerElement field;
-  while (fields.Next(&field)) {
-    if (field.tag == 0x80) keyId->assign(field.content);
+// An extension as the check's messages name it.
+std::string ExtensionName(std::string_view oid) {
+  static constexpr std::pair<std::string_view, const char*> kNames[] = {
+      {kAuthorityKeyId, "authorityKeyIdentifier"}, {kDistributionPoints, "cRLDistributionPoints"},
+      {kIssuingPoint, "issuingDistributionPoint"}, {"\x55\x1D\x13", "basicConstraints"},
+      {"\x55\x1D\x1B", "deltaCRLIndicator"},
+  };
+  for (const auto& [content, name] : kNames) {
+    if (oid == content) return name;
   }
-  return !fields.Failed();
+  std::string dotted;
+  if (!asn1::DecodeOidContent(reinterpret_cast<const uint8_t*>(oid.data()), oid.size(), dotted)) {
+    dotted = Krnl::HexText(std::string(oid));
+  }
+  return "extension " + dotted;
 }
 
-// A distributionPoint name (the element inside [0]) as GeneralName
-// encodings: each name of a fullName [0]; for a nameRelativeToCRLIssuer
-// [1], the directoryName of `issuerDer` with that RDN added.
-bool PointNames(const DerElement& name, std::string_view issuerDer, std::vector<std::string>* out) {
-  if (name.tag == 0xA0) {
-    DerReader names(name.content);
-    DerElement one;
-    while (names.Next(&one)) out->emplace_back(one.whole);
-    return !names.Failed();
+struct Wanted {
+  std::string_view oid;
+  std::optional<std::string>* value;
+};
+
+// The values of the `wanted` extensions among those `holder` holds in the
+// to-be-signed encoding `tbs`. Empty when they read; otherwise why not, as a
+// clause about `owner` ("its", "the certificate's"), which `carrier` names
+// ("the list", "the certificate").
+std::string ReadWantedExtensions(std::string_view tbs, uint16_t holder, const std::string& owner,
+                                 const std::string& carrier, std::initializer_list<Wanted> wanted) {
+  std::vector<ExtensionField> fields;
+  if (!ReadExtensions(tbs, holder, &fields)) return owner + " extensions cannot be read";
+  if (const ExtensionField* twice = RepeatedExtension(fields)) {
+    return owner + " " + ExtensionName(twice->oid) + " cannot be read (" + carrier +
+           " carries the extension twice)";
   }
-  DerElement issuer;
-  if (name.tag != 0xA1 || !ReadSingleDer(issuerDer, kSequence, &issuer)) return false;
-  std::string rdns(issuer.content);
-  rdns += DerEncode(0x31, name.content);
-  out->push_back(DerEncode(0xA4, DerEncode(0x30, rdns)));
-  return true;
+  for (const Wanted& w : wanted) {
+    if (const ExtensionField* field = FindExtension(fields, w.oid)) w.value->emplace(field->value);
+  }
+  return {};
 }
 
-// The one element inside an explicit [n].
-bool Inner(const DerElement& outer, DerElement* inner) {
-  DerReader reader(outer.content);
-  return reader.Next(inner) && reader.AtEnd();
-}
-
-// The names under which the certificate's issuer publishes lists for it:
-// the names of each of its cRLDistributionPoints (or, for a point without
-// a name, its cRLIssuer names); without the extension, the issuer's
-// directoryName. False when the extension does not decode.
-bool CertificatePointNames(const CertFacts& cert, std::vector<std::string>* out) {
-  if (cert.distributionPoints.empty()) {
-    out->push_back(DerEncode(0xA4, cert.issuerDer));
-    return true;
+// Why the issuingDistributionPoint does not cover the certificate; empty
+// when it does. The reasons of the certificate's distribution points
+// through which the list answers go to `covered` (kAllReasons when none of
+// them qualifies).
+std::string ScopeProblem(const CertFacts& cert, const ListFacts& list, ReasonMask* covered) {
+  *covered = kAllReasons;
+  IssuingPoint scope;
+  if (list.issuingPoint && !ReadIssuingPoint(*list.issuingPoint, list.issuerDer, &scope)) {
+    return "its issuingDistributionPoint cannot be read";
   }
-  DerElement root;
-  if (!ReadSingleDer(cert.distributionPoints, kSequence, &root)) return false;
-  DerReader points(root.content);
-  DerElement point;
-  while (points.Next(&point)) {
-    if (point.tag != kSequence) return false;
-    DerReader fields(point.content);
-    DerElement field;
-    DerElement name;
-    bool named = false;
-    std::vector<std::string> crlIssuers;
-    while (fields.Next(&field)) {
-      if (field.tag == 0xA0) {
-        if (!Inner(field, &name) || !PointNames(name, cert.issuerDer, out)) return false;
-        named = true;
-      } else if (field.tag == 0xA2) {
-        DerElement fake{0xA0, true, field.content, field.whole};
-        if (!PointNames(fake, cert.issuerDer, &crlIssuers)) return false;
-      }
-    }
-    if (fields.Failed()) return false;
-    if (!named) out->insert(out->end(), crlIssuers.begin(), crlIssuers.end());
+  if (scope.onlyUser && cert.isCA) {
+    return "it lists end-entity certificates only (onlyContainsUserCerts), and the certificate "
+           "is a CA certificate";
   }
-  return !points.Failed();
-}
-
-bool True(const DerElement& flag) { return !flag.content.empty() && flag.content[0] != 0; }
-
-// Why the issuingDistributionPoint `value` does not cover the certificate;
-// empty when it does.
-std::string ScopeProblem(const std::string& value, const CertFacts& cert,
-                         const std::string& listIssuerDer) {
-  DerElement root;
-  if (!ReadSingleDer(value, kSequence, &root)) {
-    return "its issuingDistributionPoint does not decode";
+  if (scope.onlyCA && !cert.isCA) {
+    return "it lists CA certificates only (onlyContainsCACerts), and the certificate is not a CA "
+           "certificate";
   }
-  DerReader fields(root.content);
-  DerElement field;
-  DerElement point;
-  bool hasPoint = false;
-  while (fields.Next(&field)) {
-    switch (field.tag) {
-      case 0xA0:
-        if (!Inner(field, &point)) return "its issuingDistributionPoint does not decode";
-        hasPoint = true;
-        break;
-      case 0x81:
-        if (True(field) && cert.isCA) {
-          return "it lists end-entity certificates only (onlyContainsUserCerts), and the "
-                 "certificate is a CA certificate";
-        }
-        break;
-      case 0x82:
-        if (True(field) && !cert.isCA) {
-          return "it lists CA certificates only (onlyContainsCACerts), and the certificate "
-                 "is not a CA certificate";
-        }
-        break;
-      case 0x83:
-        return "it lists only some revocation reasons (onlySomeReasons)";
-      case 0x84:
-        if (True(field)) return "it is an indirect CRL (indirectCRL)";
-        break;
-      case 0x85:
-        if (True(field)) return "it lists attribute certificates only (onlyContainsAttributeCerts)";
-        break;
-      default:
-        break;
+  if (scope.someReasons) return "it lists only some revocation reasons (onlySomeReasons)";
+  if (scope.indirect) return "it is an indirect CRL (indirectCRL)";
+  if (scope.onlyAttribute) {
+    return "it lists attribute certificates only (onlyContainsAttributeCerts)";
+  }
+  std::vector<DistributionPoint> points;
+  if (cert.distributionPoints &&
+      !ReadDistributionPoints(*cert.distributionPoints, cert.issuerDer, &points)) {
+    return "the certificate's cRLDistributionPoints cannot be read";
+  }
+  // The points through which the list answers: with a distribution point
+  // name in its scope, those whose names (or, without a name, whose
+  // cRLIssuer names) match it; otherwise those without a cRLIssuer.
+  const GeneralNameSet scopeNames(scope.names);
+  bool qualifies = false;
+  ReasonMask reasons = 0;
+  for (const DistributionPoint& point : points) {
+    const bool through = scope.named
+                             ? scopeNames.ContainsAnyOf(point.named ? point.names : point.crlIssuer)
+                             : !point.hasCrlIssuer;
+    if (through) {
+      qualifies = true;
+      reasons = static_cast<ReasonMask>(reasons | point.reasons);
     }
   }
-  if (fields.Failed()) return "its issuingDistributionPoint does not decode";
-  if (!hasPoint) return {};
-  std::vector<std::string> listNames;
-  if (!PointNames(point, listIssuerDer, &listNames)) {
-    return "its issuingDistributionPoint does not decode";
+  // A certificate without points is published under its issuer's name.
+  if (scope.named && !qualifies &&
+      !(points.empty() && scopeNames.ContainsAnyOf({DerEncode(kDirectoryName, cert.issuerDer)}))) {
+    return "its distribution point (issuingDistributionPoint) is none of the certificate's "
+           "cRLDistributionPoints";
   }
-  std::vector<std::string> certNames;
-  if (!CertificatePointNames(cert, &certNames)) {
-    return "the certificate's cRLDistributionPoints do not decode";
-  }
-  for (const std::string& name : listNames) {
-    for (const std::string& known : certNames) {
-      if (name == known) return {};
-    }
-  }
-  return "its distribution point (issuingDistributionPoint) is none of the certificate's "
-         "cRLDistributionPoints";
+  if (qualifies) *covered = static_cast<ReasonMask>(reasons & kAllReasons);
+  return {};
 }
 
 // The nextUpdate of a tbsCertList encoding: the element after thisUpdate
@@ -242,13 +208,15 @@ bool ReadCertFacts(const CertReader& cert, int32_t handle, CertFacts* facts, kro
   *status = cert.BasicConstraints(handle, &isCA, &selfIssued);
   if (*status != KRO_OK) return false;
   facts->isCA = isCA != 0;
-  // An extension the certificate does not carry is "no value".
-  for (auto [oid, value] : {std::pair{kAuthorityKeyId, &facts->authorityKeyId},
-                            std::pair{kDistributionPoints, &facts->distributionPoints}}) {
-    *status = cert.Extension(handle, oid, value);
-    if (*status == KRO_E_NO_VALUE) *status = KRO_OK;
-    if (*status != KRO_OK) return false;
-  }
+  // The module's extension slot gives the first of a repeated extension
+  // only: the extensions are read from the certificate's DER.
+  std::string tbs;
+  *status = cert.Bytes(x509::kSlotGetTbsDer, handle, &tbs);
+  if (*status != KRO_OK) return false;
+  facts->extensionProblem =
+      ReadWantedExtensions(tbs, kCertificateExtensionsTag, "the certificate's", "the certificate",
+                           {{kAuthorityKeyId, &facts->authorityKeyId},
+                            {kDistributionPoints, &facts->distributionPoints}});
   return true;
 }
 
@@ -259,27 +227,23 @@ bool ReadListFacts(const CrlReader& crl, int32_t handle, ListFacts* facts, std::
     *problem = "its issuer or thisUpdate cannot be read";
     return false;
   }
+  std::string tbs;
+  if (crl.Twin(crl::kSlotGetTbsDerStr, handle, &tbs) != KRO_OK) {
+    *problem = "its tbsCertList does not decode";
+    return false;
+  }
   // The module reads a UTCTime nextUpdate; any other is read from the
   // tbsCertList here.
-  if (crl.Bytes(crl::kSlotGetNextUpdate, handle, &facts->nextUpdate) != KRO_OK) {
-    std::string tbs;
-    if (crl.Bytes(crl::kSlotGetTbsDer, handle, &tbs) != KRO_OK ||
-        !NextUpdateOfTbs(tbs, &facts->nextUpdate, &facts->nextUpdateGeneralized)) {
-      *problem = "its tbsCertList does not decode";
-      return false;
-    }
+  if (crl.Bytes(crl::kSlotGetNextUpdate, handle, &facts->nextUpdate) != KRO_OK &&
+      !NextUpdateOfTbs(tbs, &facts->nextUpdate, &facts->nextUpdateGeneralized)) {
+    *problem = "its tbsCertList does not decode";
+    return false;
   }
-  // The extension slot answers KRO_E_INVALID_ARG for an extension the list
-  // does not carry.
-  for (auto [oid, value] : {std::pair{kAuthorityKeyId, &facts->authorityKeyId},
-                            std::pair{kIssuingPoint, &facts->issuingPoint}}) {
-    const kroStatus status = crl.Extension(handle, oid, value);
-    if (status != KRO_OK && status != KRO_E_INVALID_ARG) {
-      *problem =
-          std::string("its extension ") + oid + " cannot be read (" + StatusName(status) + ")";
-      return false;
-    }
-  }
+  // As for the certificate, the extensions come from the DER; the entries
+  // are skipped as one element.
+  facts->extensionProblem = ReadWantedExtensions(
+      tbs, kListExtensionsTag, "its", "the list",
+      {{kAuthorityKeyId, &facts->authorityKeyId}, {kIssuingPoint, &facts->issuingPoint}});
   // A deltaCRLIndicator counts whatever its value.
   std::vector<std::string> info;
   const kroStatus status = crl.NumberInfo(handle, &info);
@@ -291,40 +255,60 @@ bool ReadListFacts(const CrlReader& crl, int32_t handle, ListFacts* facts, std::
   return true;
 }
 
-std::string WhyListCannotAnswer(const CertFacts& cert, const ListFacts& list, int64_t now) {
-  if (list.issuerDer != cert.issuerDer) {
-    return "is not from the certificate's issuer: its issuer name is not the certificate's";
-  }
-  std::string certKey, listKey;
-  if (!KeyIdentifier(cert.authorityKeyId, &certKey) && !cert.authorityKeyId.empty()) {
-    return "cannot answer for the certificate: the certificate's authorityKeyIdentifier does "
-           "not decode";
-  }
-  if (!KeyIdentifier(list.authorityKeyId, &listKey) && !list.authorityKeyId.empty()) {
-    return "cannot answer for the certificate: its authorityKeyIdentifier does not decode";
-  }
-  if (!certKey.empty() && !listKey.empty() && certKey != listKey) {
-    return "is not from the certificate's issuer: its authority key identifier is not the "
-           "certificate's";
+ListScope CheckListScope(const CertFacts& cert, const ListFacts& list, int64_t now) {
+  ListScope scope;
+  if (!NamesMatch(list.issuerDer, cert.issuerDer)) {
+    scope.refusal =
+        "is not from the certificate's issuer: its issuer name is not the certificate's";
+    return scope;
   }
   const std::string cannot = "cannot answer for the certificate: ";
-  if (list.delta) return cannot + "it is a delta CRL (deltaCRLIndicator)";
+  auto refuse = [&](const std::string& why) {
+    scope.refusal = cannot + why;
+    return scope;
+  };
+  if (!cert.extensionProblem.empty()) return refuse(cert.extensionProblem);
+  if (!list.extensionProblem.empty()) return refuse(list.extensionProblem);
+  std::optional<std::string> certKey, listKey;
+  if (cert.authorityKeyId && !ReadAuthorityKeyId(*cert.authorityKeyId, &certKey)) {
+    return refuse("the certificate's authorityKeyIdentifier cannot be read");
+  }
+  if (list.authorityKeyId && !ReadAuthorityKeyId(*list.authorityKeyId, &listKey)) {
+    return refuse("its authorityKeyIdentifier cannot be read");
+  }
+  // A key identifier that is present counts, even empty.
+  if (certKey && listKey && *certKey != *listKey) {
+    scope.refusal =
+        "is not from the certificate's issuer: its authority key identifier is not the "
+        "certificate's";
+    return scope;
+  }
+  if (list.delta) return refuse("it is a delta CRL (deltaCRLIndicator)");
   int64_t at = 0;
   if (!TimeSeconds(list.thisUpdate, false, &at)) {
-    return cannot + "its thisUpdate " + list.thisUpdate + " does not read as a time";
+    return refuse("its thisUpdate " + list.thisUpdate + " does not read as a time");
   }
-  if (at > now) return cannot + "its thisUpdate " + list.thisUpdate + " is in the future";
+  if (at > now) return refuse("its thisUpdate " + list.thisUpdate + " is in the future");
   if (!list.nextUpdate.empty()) {
     if (!TimeSeconds(list.nextUpdate, list.nextUpdateGeneralized, &at)) {
-      return cannot + "its nextUpdate " + list.nextUpdate + " does not read as a time";
+      return refuse("its nextUpdate " + list.nextUpdate + " does not read as a time");
     }
-    if (at < now) return cannot + "its nextUpdate " + list.nextUpdate + " has passed";
+    if (at < now) return refuse("its nextUpdate " + list.nextUpdate + " has passed");
   }
-  if (!list.issuingPoint.empty()) {
-    const std::string scope = ScopeProblem(list.issuingPoint, cert, list.issuerDer);
-    if (!scope.empty()) return cannot + scope;
+  ReasonMask covered = kAllReasons;
+  const std::string problem = ScopeProblem(cert, list, &covered);
+  if (!problem.empty()) return refuse(problem);
+  if (covered != kAllReasons) {
+    // RFC 5280 section 6.3.3 (d): a list that covers some reasons says only
+    // that the certificate was not revoked for those.
+    scope.unlistedRefusal =
+        cannot +
+        (covered == 0 ? std::string("it covers none of the reasons")
+                      : "it covers only the reasons " + ReasonNames(covered)) +
+        " for this certificate (the reasons of the certificate's cRLDistributionPoints), and the "
+        "serial is not on it";
   }
-  return {};
+  return scope;
 }
 
 }  // namespace krohost

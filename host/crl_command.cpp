@@ -43,12 +43,14 @@ std::string UsageText() {
          "           as the issuerText line of --fields shows it; the list holds the\n"
          "           serials of its own text only, so another text exits 1\n"
          "  --cert   say whether the certificate CERT is revoked by this list: its serial\n"
-         "           and the match text of its issuer name. First the list must be from\n"
-         "           CERT's issuer (the same issuer name and, when both carry one, the same\n"
-         "           authority key identifier) and complete for CERT: thisUpdate not ahead,\n"
-         "           nextUpdate (when there is one) not passed, no delta CRL, and an\n"
-         "           issuingDistributionPoint that covers CERT. The list's signature is not\n"
-         "           verified.\n"
+         "           under the list's own issuer text. First the list must be from CERT's\n"
+         "           issuer (the same issuer name, compared as RFC 5280 section 7.1 does,\n"
+         "           and, when both carry one, the same authority key identifier), the\n"
+         "           extensions of both must read, and it must be complete for CERT:\n"
+         "           thisUpdate not ahead, nextUpdate (when there is one) not passed, no\n"
+         "           delta CRL, and an issuingDistributionPoint that covers CERT. A list\n"
+         "           that covers only some reasons for CERT answers only when it holds\n"
+         "           the serial. The list's signature is not verified.\n"
          "  --module the CRL module (default: " +
          CrlReader::DefaultModulePath() +
          ")\n"
@@ -58,9 +60,9 @@ std::string UsageText() {
          "2 a usage error.\n";
 }
 
-// What the check needs of a certificate and its issuer match text, read
-// through the certificate module. False with the reason on stderr.
-bool CertificateQuestion(const std::string& path, CertFacts* facts, std::string* issuer) {
+// What the check needs of a certificate, read through the certificate
+// module. False with the reason on stderr.
+bool CertificateQuestion(const std::string& path, CertFacts* facts) {
   std::string bytes;
   if (!ReadInputFile(path, kCertificatePem, &bytes)) return false;
   std::string error;
@@ -79,23 +81,27 @@ bool CertificateQuestion(const std::string& path, CertFacts* facts, std::string*
                  StatusName(status).c_str());
     return false;
   }
-  *issuer = IssuerMatchText(facts->issuerDer);
   return true;
 }
 
 // True when the decoded list can answer for the certificate; otherwise
-// the reason on stderr.
-bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert,
-                    const std::string& file) {
+// the reason on stderr. When it answers only for a serial it holds, the
+// message for one it does not hold goes to `unlisted`.
+bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert, const std::string& file,
+                    std::string* unlisted) {
   ListFacts list;
   std::string problem;
   if (!ReadListFacts(crl, h, &list, &problem)) {
     std::fprintf(stderr, "kro-host: %s: %s\n", file.c_str(), problem.c_str());
     return false;
   }
-  const std::string why = WhyListCannotAnswer(cert, list, static_cast<int64_t>(std::time(nullptr)));
-  if (why.empty()) return true;
-  std::fprintf(stderr, "kro-host: %s %s\n", file == "-" ? "the list" : file.c_str(), why.c_str());
+  const ListScope scope = CheckListScope(cert, list, static_cast<int64_t>(std::time(nullptr)));
+  const std::string name = file == "-" ? "the list" : file;
+  if (!scope.unlistedRefusal.empty()) {
+    *unlisted = "kro-host: " + name + " " + scope.unlistedRefusal + "\n";
+  }
+  if (scope.refusal.empty()) return true;
+  std::fprintf(stderr, "kro-host: %s %s\n", name.c_str(), scope.refusal.c_str());
   return false;
 }
 
@@ -253,11 +259,13 @@ int CrlCommand(int argc, char** argv) {
     return UsageError(usage, "FILE and CERT cannot both come from standard input");
   }
   CertFacts cert;
+  std::string unlisted;  // a list that answers only for a serial it holds: why
   if (hasCert) {
-    if (!CertificateQuestion(certFile, &cert, &issuer)) return 1;
+    // The module keys its entries by the list's own issuer text, which
+    // --cert asks with once the list is found to be the issuer's.
+    if (!CertificateQuestion(certFile, &cert)) return 1;
     serials = {cert.serial};
     hasSerial = true;
-    hasIssuer = true;
   }
 
   std::string bytes;
@@ -294,7 +302,7 @@ int CrlCommand(int argc, char** argv) {
   int code = 0;
   if (fields) {
     PrintFields(*crl, h);
-  } else if (hasCert && !ListAnswersFor(*crl, h, cert, file)) {
+  } else if (hasCert && !ListAnswersFor(*crl, h, cert, file, &unlisted)) {
     code = 1;
   } else if (hasSerial &&
              !ListTakesQuestion(*crl, h, file, hasCert, hasIssuer && !hasCert ? &issuer : nullptr,
@@ -315,6 +323,9 @@ int CrlCommand(int argc, char** argv) {
       std::printf("revoked  yes\nserial   %s\ntime     %s\n", answer[3].c_str(), answer[4].c_str());
       if (!answer[5].empty()) std::printf("reason   %s\n", answer[5].c_str());
       code = kRevoked;
+    } else if (status == KRO_E_NO_VALUE && !unlisted.empty()) {
+      std::fputs(unlisted.c_str(), stderr);
+      code = 1;
     } else if (status == KRO_E_NO_VALUE) {
       std::printf("revoked  no\n");
       code = kNotRevoked;

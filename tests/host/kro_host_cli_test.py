@@ -17,8 +17,8 @@ HOST = None
 DATA = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from der_encoder import (bits, boolean, ctx, gentime, integer, octets, oid, seq,  # noqa: E402
-                         tlv, utctime)
+from der_encoder import (bits, boolean, ctx, gentime, integer, octets, oid, printable, seq,  # noqa: E402
+                         set_, tlv, utctime, utf8)
 
 
 def run(args, stdin=b"", env=None, prefix=()):
@@ -63,11 +63,15 @@ def ocsp_request_text(folder, request):
 
 ECDSA_SHA256 = "1.2.840.10045.4.3.2"
 UNKNOWN_EXT = "1.3.6.1.4.1.99999.1"
+AKI = "2.5.29.35"
+CRL_DP = "2.5.29.31"
+IDP = "2.5.29.28"
 
 
-def extension(dotted, value, critical=True, flag=None):
-    """An Extension; `flag`, when given, is the whole encoding written in
-    place of the critical BOOLEAN (b"": none)."""
+def ext(dotted, value, critical=False, flag=None):
+    """One Extension with the raw extnValue content `value`; `flag`, when
+    given, is the whole encoding written in place of the critical BOOLEAN
+    (b"": none)."""
     if flag is None:
         flag = boolean(True) if critical else b""
     return seq(oid(dotted), flag, octets(value))
@@ -150,7 +154,27 @@ class Pki:
         long_negative = bytes.fromhex("803A") + b"\x11" * 10
         self.serials_long_neg = self.raw_crl("serials_long_neg", "ca1", utctime("250101000000Z"),
                                              None, [(long_negative, "230101000000Z")])
-        self.long_negative = self.raw_leaf("long_negative", "ca1", long_negative)
+        self.long_negative = self.raw_cert("long_negative", "ca1", long_negative, [self.key_id("ca1")])
+        # Leaves whose one distribution point covers keyCompromise only: one
+        # with the serial ca1's lists revoke, one with a serial they do not.
+        with open(self.path("kc.ext"), "w") as f:
+            f.write("authorityKeyIdentifier = keyid\ncrlDistributionPoints = dp_kc\n"
+                    "[dp_kc]\nfullname = URI:http://crl.example/ca1.crl\n"
+                    "reasons = keyCompromise\n")
+        self.kc_listed = self.make_leaf("kc_listed", "ca1", "0x1234", "/CN=Key Only", "kc.ext")
+        self.kc_unlisted = self.make_leaf("kc_unlisted", "ca1", "0x9ABD", "/CN=Key Only",
+                                          "kc.ext")
+        # A CA whose name is in UTF8String, and its lists under the same name
+        # in PrintableString: in the same letters, and in other case and spaces.
+        self.ca3 = self.make_ca("ca3", "/O=Verif Org/CN=Verif Root CA")
+        self.leaf3 = self.make_leaf("leaf3", "ca3", "0x3001", "/CN=Leaf Three One")
+        self.good3 = self.make_leaf("good3", "ca3", "0x3002", "/CN=Leaf Three Two")
+        revoked3 = [(bytes.fromhex("3001"), "230101000000Z")]
+        for name, cn in [("ca3_printable", "Verif Root CA"), ("ca3_case", " VERIF ROOT  CA")]:
+            issuer = seq(set_(seq(oid("2.5.4.10"), printable("Verif Org"))),
+                         set_(seq(oid("2.5.4.3"), printable(cn))))
+            setattr(self, name, self.raw_crl(name, "ca3", utctime("250101000000Z"), None,
+                                             revoked3, issuer=issuer))
         self.critical = self.critical_lists()
 
     def critical_lists(self):
@@ -174,19 +198,19 @@ class Pki:
         openssl("crl", "-in", lists["unknown critical"], "-outform", "DER", "-out", der)
         lists["unknown critical, DER"] = der
         null = b"\x05\x00"
-        reason = extension("2.5.29.21", tlv(0x0A, b"\x01"))
-        invalidity = extension("2.5.29.24", gentime("20221231000000Z"))
+        reason = ext("2.5.29.21", tlv(0x0A, b"\x01"), True)
+        invalidity = ext("2.5.29.24", gentime("20221231000000Z"), True)
         issuer_name = seq(ctx(4, self.subject_der("ca1")))
         raw = {
-            "unknown critical on an entry": [extension(UNKNOWN_EXT, null)],
-            "unknown not critical on an entry": [extension(UNKNOWN_EXT, null, False)],
+            "unknown critical on an entry": [ext(UNKNOWN_EXT, null, True)],
+            "unknown not critical on an entry": [ext(UNKNOWN_EXT, null)],
             "unknown explicitly not critical on an entry":
-                [extension(UNKNOWN_EXT, null, flag=boolean(False))],
-            "critical flag 01 on an entry": [extension(UNKNOWN_EXT, null, flag=tlv(0x01, b"\x01"))],
-            "certificateIssuer critical on an entry": [extension("2.5.29.29", issuer_name)],
+                [ext(UNKNOWN_EXT, null, flag=boolean(False))],
+            "critical flag 01 on an entry": [ext(UNKNOWN_EXT, null, flag=tlv(0x01, b"\x01"))],
+            "certificateIssuer critical on an entry": [ext("2.5.29.29", issuer_name, True)],
             "reasonCode and invalidityDate critical": [reason, invalidity],
             "critical flag of two octets on an entry":
-                [extension(UNKNOWN_EXT, null, flag=tlv(0x01, b"\xff\xff"))],
+                [ext(UNKNOWN_EXT, null, flag=tlv(0x01, b"\xff\xff"))],
             "entry extension without its value": [seq(oid(UNKNOWN_EXT), boolean(True))],
         }
         for n, (name, entry_exts) in enumerate(raw.items()):
@@ -197,18 +221,19 @@ class Pki:
         lists["unknown critical on an entry, PEM"] = self.raw_crl(
             "ca1_critical_raw_pem", "ca1", utctime("250101000000Z"), None,
             [(bytes.fromhex("1234"), "230101000000Z"),
-             (bytes.fromhex("5678"), "230101000000Z", seq(extension(UNKNOWN_EXT, null)))],
+             (bytes.fromhex("5678"), "230101000000Z", seq(ext(UNKNOWN_EXT, null, True)))],
             pem=True)
         list_exts = {
             "cRLNumber and deltaCRLIndicator critical":
-                [extension("2.5.29.20", integer(7)), extension("2.5.29.27", integer(6))],
+                [ext("2.5.29.20", integer(7), True), ext("2.5.29.27", integer(6), True)],
             "list extension of two-octet critical flag":
-                [extension(UNKNOWN_EXT, null, flag=tlv(0x01, b"\x00\xff"))],
+                [ext(UNKNOWN_EXT, null, flag=tlv(0x01, b"\x00\xff"))],
         }
         for n, (name, exts) in enumerate(list_exts.items()):
             lists[name] = self.raw_crl("ca1_critical_list_%d" % n, "ca1",
                                        utctime("250101000000Z"), None,
-                                       [(bytes.fromhex("1234"), "230101000000Z")], exts)
+                                       [(bytes.fromhex("1234"), "230101000000Z")],
+                                       [self.key_id("ca1")] + exts)
         return lists
 
     def subject_der(self, name):
@@ -217,32 +242,40 @@ class Pki:
             return x509.load_pem_x509_certificate(f.read()).subject.public_bytes()
 
     def ca_parts(self, ca):
-        """The CA's certificate and key (Python's cryptography objects)."""
+        """The CA's certificate, private key and subject key identifier."""
         from cryptography import x509
         from cryptography.hazmat.primitives import serialization
         with open(self.path(ca + ".pem"), "rb") as f:
             cert = x509.load_pem_x509_certificate(f.read())
         with open(self.path(ca + ".key"), "rb") as f:
             key = serialization.load_pem_private_key(f.read(), None)
-        return cert, key
+        ski = cert.extensions.get_extension_for_class(x509.SubjectKeyIdentifier).value.digest
+        return cert, key, ski
 
-    def raw_leaf(self, name, ca, serial):
-        """A certificate of the CA with the serial content `serial` (any
-        octets, a negative number too), the CA's key identifier and its own
-        key, in DER."""
-        from cryptography import x509
+    def key_id(self, ca, identifier=None):
+        """An authorityKeyIdentifier Extension of the CA's key (or of `identifier`)."""
+        return ext(AKI, seq(ctx(0, self.ca_parts(ca)[2] if identifier is None else identifier,
+                                constructed=False)))
+
+    def raw_cert(self, name, ca, serial, extensions):
+        """A leaf of the CA with the serial `serial` (a number, or the INTEGER
+        content as octets: a negative number too) and the Extension encodings
+        `extensions` as given (a repeated one too, which certificate builders
+        refuse), signed with the CA's key, in DER."""
+        import datetime
         from cryptography.hazmat.primitives import hashes, serialization
         from cryptography.hazmat.primitives.asymmetric import ec
-        cert, key = self.ca_parts(ca)
-        ski = cert.extensions.get_extension_for_class(x509.SubjectKeyIdentifier).value.digest
-        own = ec.generate_private_key(ec.SECP256R1()).public_key().public_bytes(
+        cert, key, _ = self.ca_parts(ca)
+        spki = ec.generate_private_key(ec.SECP256R1()).public_key().public_bytes(
             serialization.Encoding.DER, serialization.PublicFormat.SubjectPublicKeyInfo)
+        now = datetime.datetime.now(datetime.timezone.utc)
+        validity = seq(*[utctime((now + datetime.timedelta(days=d)).strftime("%y%m%d%H%M%SZ"))
+                         for d in (-1, 30)])
         algorithm = seq(oid(ECDSA_SHA256))
-        subject = seq(tlv(0x31, seq(oid("2.5.4.3"), tlv(0x0C, name.encode()))))
-        aki = seq(oid("2.5.29.35"), octets(seq(ctx(0, ski, constructed=False))))
-        tbs = seq(ctx(0, integer(2)), tlv(0x02, serial), algorithm, cert.subject.public_bytes(),
-                  seq(utctime("250101000000Z"), utctime("491231000000Z")), subject, own,
-                  ctx(3, seq(aki)))
+        number = tlv(0x02, serial) if isinstance(serial, bytes) else integer(serial)
+        tbs = seq(ctx(0, integer(2)), number, algorithm, cert.subject.public_bytes(),
+                  validity, seq(set_(seq(oid("2.5.4.3"), utf8(name)))), spki,
+                  ctx(3, seq(*extensions)))
         signature = key.sign(tbs, ec.ECDSA(hashes.SHA256()))
         with open(self.path(name + ".der"), "wb") as f:
             f.write(seq(tbs, algorithm, bits(signature)))
@@ -291,23 +324,24 @@ class Pki:
                 "-out", self.path(name + ".crl"))
         return self.path(name + ".crl")
 
-    def raw_crl(self, name, ca, this_update, next_update, revoked, extensions=(), pem=False):
+    def raw_crl(self, name, ca, this_update, next_update, revoked, extensions=None,
+                issuer=None, pem=False):
         """A list of the CA with the given time elements (next_update None:
         none), (serial content, revocation time[, entry Extensions]) entries,
-        the CA's authority key identifier and the Extension encodings
-        `extensions` after it; DER, or PEM when `pem`."""
+        the Extension encodings `extensions` as given (default: the CA's
+        authority key identifier) and the CA's name (or the Name encoding
+        `issuer`); DER, or PEM when `pem`."""
         import base64
-        from cryptography import x509
         from cryptography.hazmat.primitives import hashes
         from cryptography.hazmat.primitives.asymmetric import ec
-        cert, key = self.ca_parts(ca)
-        ski = cert.extensions.get_extension_for_class(x509.SubjectKeyIdentifier).value.digest
+        cert, key, _ = self.ca_parts(ca)
         algorithm = seq(oid(ECDSA_SHA256))
         entries = b"".join(seq(tlv(0x02, e[0]), utctime(e[1]), *e[2:]) for e in revoked)
-        aki = seq(oid("2.5.29.35"), octets(seq(ctx(0, ski, constructed=False))))
-        tbs = seq(tlv(0x02, b"\x01"), algorithm, cert.subject.public_bytes(), this_update,
-                  next_update or b"", seq(entries) if entries else b"",
-                  ctx(0, seq(aki, *extensions)))
+        if extensions is None:
+            extensions = [self.key_id(ca)]
+        tbs = seq(tlv(0x02, b"\x01"), algorithm, issuer or cert.subject.public_bytes(),
+                  this_update, next_update or b"", seq(entries) if entries else b"",
+                  ctx(0, seq(*extensions)))
         signature = key.sign(tbs, ec.ECDSA(hashes.SHA256()))
         der = seq(tbs, algorithm, bits(signature))
         with open(self.path(name + ".crl"), "wb") as f:
@@ -621,6 +655,22 @@ class KroHostTest(unittest.TestCase):
         self.assertIn(b"not decimal", help_text)
         self.assertIn(b"(Negative)", help_text)
 
+    def assert_certificate_answers(self, cases):
+        """Rows (name, CERT, CRL, exit status, message): crl --cert CERT CRL
+        exits so; a refusal names the list and has `message` in it, an answer
+        is on standard output alone."""
+        for name, cert, crl, status, message in cases:
+            with self.subTest(case=name):
+                code, out, err = run(["crl", "--cert", cert, crl])
+                self.assertEqual(code, status, err)
+                if message:
+                    self.assertEqual(out, b"")
+                    self.assertIn(message, err)
+                    self.assertTrue(err.startswith("kro-host: %s " % crl), err)
+                else:
+                    self.assertEqual(err, "")
+                    self.assertEqual(out.startswith(b"revoked  yes"), status == 3)
+
     def test_certificate_against_lists(self):
         pki = self.pki
         lists = pki.lists
@@ -676,18 +726,30 @@ class KroHostTest(unittest.TestCase):
                       "certificate's cRLDistributionPoints"),
             ("at a point, certificate without distribution points", pki.sub1,
              lists["at its point"], 1, "is none of the certificate's cRLDistributionPoints"),
+            # The certificate's one distribution point covers keyCompromise
+            # only: the list says only whether it was revoked for that.
+            ("point of keyCompromise, listed", pki.kc_listed, pki.crl1, 3, ""),
+            ("point of keyCompromise, not listed", pki.kc_unlisted, pki.crl1, 1,
+             cannot + "it covers only the reasons keyCompromise for this certificate"),
+            ("point of keyCompromise, listed, list at that point", pki.kc_listed,
+             lists["at its point"], 3, ""),
+            ("point of keyCompromise, not listed, list at that point", pki.kc_unlisted,
+             lists["at its point"], 1,
+             cannot + "it covers only the reasons keyCompromise for this certificate"),
+            ("point of keyCompromise, list at another point", pki.kc_unlisted,
+             lists["at another point"], 1, "is none of the certificate's cRLDistributionPoints"),
+            # The issuer's name in PrintableString on the list, in UTF8String
+            # in the certificate; then also in other case and spaces, where
+            # the list's own issuer text is the one its entries are found by.
+            ("issuer name in PrintableString, revoked", pki.leaf3, pki.ca3_printable, 3, ""),
+            ("issuer name in PrintableString, not revoked", pki.good3, pki.ca3_printable, 0, ""),
+            ("issuer name in other case and spaces, revoked", pki.leaf3, pki.ca3_case, 3, ""),
+            ("issuer name in other case and spaces, not revoked", pki.good3, pki.ca3_case, 0,
+             ""),
+            ("the PrintableString name, another issuer's certificate", pki.leaf1,
+             pki.ca3_printable, 1, other_issuer),
         ]
-        for name, cert, crl, status, message in cases:
-            with self.subTest(case=name):
-                code, out, err = run(["crl", "--cert", cert, crl])
-                self.assertEqual(code, status, err)
-                if message:
-                    self.assertEqual(out, b"")
-                    self.assertIn(message, err)
-                    self.assertTrue(err.startswith("kro-host: %s " % crl), err)
-                else:
-                    self.assertEqual(err, "")
-                    self.assertEqual(out.startswith(b"revoked  yes"), status == 3)
+        self.assert_certificate_answers(cases)
         # --serial stays the plain question, also on a list --cert refuses.
         self.assertEqual(run(["crl", "--serial", "1234", lists["expired"]])[0], 3)
         # The text the match uses is the CRL's own issuer text.
@@ -783,6 +845,110 @@ class KroHostTest(unittest.TestCase):
                 code, out, err = run(["crl", "--fields", lists[name]])
                 self.assertEqual((code, err), (0, ""))
                 self.assertIn(b"issuerText", out)
+
+    def test_certificate_against_strict_encodings(self):
+        """The list's issuingDistributionPoint and authorityKeyIdentifier and
+        the certificate's authorityKeyIdentifier and cRLDistributionPoints
+        read as RFC 5280 defines them in DER: any other encoding, or an
+        extension twice, leaves the list unable to answer."""
+        pki = self.pki
+        h = bytes.fromhex
+        aki = pki.key_id("ca1")
+        other_aki = pki.key_id("ca1", h("0102030405"))
+        uri = ctx(6, b"http://crl.example/ca1.crl", constructed=False)
+        point = ctx(0, ctx(0, uri))
+        dp = ext(CRL_DP, seq(seq(point)))
+
+        def lst(name, extensions):
+            return pki.raw_crl(name, "ca1", utctime("250101000000Z"), None,
+                               [(h("1234"), "230101000000Z")], extensions)
+
+        def scope(name, value):
+            return lst(name, [aki, ext(IDP, value, critical=True)])
+
+        cannot = "cannot answer for the certificate: "
+        scope_unread = cannot + "its issuingDistributionPoint cannot be read"
+        points_unread = cannot + "the certificate's cRLDistributionPoints cannot be read"
+        other_key = "is not from the certificate's issuer: its authority key identifier"
+        cases = [
+            ("onlySomeReasons as a constructed BIT STRING", pki.good1,
+             scope("s_reasons", h("3006a30403020780")), 1, scope_unread),
+            ("constructed indirectCRL", pki.good1, scope("s_indirect", h("3005a4030101ff")), 1,
+             scope_unread),
+            ("field [6]", pki.good1, scope("s_six", h("30038601ff")), 1, scope_unread),
+            ("field [7]", pki.good1, scope("s_seven", h("3003870100")), 1, scope_unread),
+            ("empty BOOLEAN", pki.good1, scope("s_empty_bool", h("30028100")), 1, scope_unread),
+            ("explicitly tagged BOOLEAN", pki.good1, scope("s_explicit", h("3005a1030101ff")), 1,
+             scope_unread),
+            ("two issuingDistributionPoints, an empty one first", pki.good1,
+             lst("s_two_idp", [aki, ext(IDP, h("3000"), True), ext(IDP, h("30038401ff"), True)]),
+             1, scope_unread + " (the list carries the extension twice)"),
+            ("two authorityKeyIdentifiers, the issuer's first", pki.leaf1,
+             lst("s_two_aki", [aki, other_aki]), 1,
+             cannot + "its authorityKeyIdentifier cannot be read (the list carries the "
+                      "extension twice)"),
+            ("two authorityKeyIdentifiers, the issuer's second", pki.good1,
+             lst("s_two_aki_b", [other_aki, aki]), 1,
+             cannot + "its authorityKeyIdentifier cannot be read"),
+            ("keyIdentifier of zero octets on the list", pki.leaf1,
+             lst("s_empty_key", [ext(AKI, h("30028000"))]), 1, other_key),
+            # Ordinary lists still answer: an explicit FALSE reads.
+            ("explicit FALSE, revoked", pki.leaf1,
+             scope("s_false", h("3006810100840100")), 3, ""),
+            ("explicit FALSE, not revoked", pki.good1,
+             scope("s_false", h("3006810100840100")), 0, ""),
+            # Certificates, against ca1's list without a scope.
+            ("certificate with two authorityKeyIdentifiers",
+             pki.raw_cert("c_two_aki", "ca1", 0x1234, [aki, aki]), pki.crl1, 1,
+             cannot + "the certificate's authorityKeyIdentifier cannot be read (the certificate "
+                      "carries the extension twice)"),
+            ("certificate with two cRLDistributionPoints",
+             pki.raw_cert("c_two_dp", "ca1", 0xABC1, [aki, dp, dp]), pki.crl1, 1,
+             points_unread + " (the certificate carries the extension twice)"),
+            ("certificate's reasons as a constructed BIT STRING",
+             pki.raw_cert("c_reasons", "ca1", 0xABC2,
+                          [aki, ext(CRL_DP, seq(seq(point, ctx(1, bits(b"\x40", 6)))))]),
+             pki.crl1, 1, points_unread),
+            ("certificate's point with a field [3]",
+             pki.raw_cert("c_field3", "ca1", 0xABC3,
+                          [aki, ext(CRL_DP, seq(seq(point, ctx(3, b"", constructed=False))))]),
+             pki.lists["at its point"], 1, points_unread),
+            ("certificate's directoryName holding text",
+             pki.raw_cert("c_dirname", "ca1", 0xABC4,
+                          [aki, ext(CRL_DP, seq(seq(ctx(0, ctx(0, ctx(4, octets(b"ca1")))))))]),
+             pki.lists["at its point"], 1, points_unread),
+            ("certificate's keyIdentifier of zero octets",
+             pki.raw_cert("c_empty_key", "ca1", 0x1234, [ext(AKI, h("30028000"))]), pki.crl1, 1,
+             other_key),
+            ("certificate read from its DER, revoked",
+             pki.raw_cert("c_plain", "ca1", 0x1234, [aki, dp]), pki.crl1, 3, ""),
+            ("certificate read from its DER, not revoked, list at its point",
+             pki.raw_cert("c_plain_good", "ca1", 0xABC5, [aki, dp]), pki.lists["at its point"],
+             0, ""),
+        ]
+        self.assert_certificate_answers(cases)
+
+    def test_certificate_against_lists_as_openssl_verify_answers(self):
+        """Where openssl verify -crl_check answers, kro-host crl --cert answers
+        the same; where it cannot get a list that covers the certificate,
+        kro-host cannot answer either."""
+        pki = self.pki
+        cases = [
+            (pki.good1, pki.ca1, pki.crl1, "OK", 0),
+            (pki.leaf1, pki.ca1, pki.crl1, "certificate revoked", 3),
+            (pki.kc_listed, pki.ca1, pki.crl1, "certificate revoked", 3),
+            (pki.kc_unlisted, pki.ca1, pki.crl1, "unable to get certificate CRL", 1),
+            (pki.leaf3, pki.ca3, pki.ca3_printable, "certificate revoked", 3),
+            (pki.good3, pki.ca3, pki.ca3_printable, "OK", 0),
+            (pki.leaf3, pki.ca3, pki.ca3_case, "certificate revoked", 3),
+            (pki.good3, pki.ca3, pki.ca3_case, "OK", 0),
+        ]
+        for cert, ca, crl, verdict, status in cases:
+            with self.subTest(cert=os.path.basename(cert), crl=os.path.basename(crl)):
+                p = subprocess.run(["openssl", "verify", "-crl_check", "-CAfile", ca,
+                                    "-CRLfile", crl, cert], capture_output=True, text=True)
+                self.assertIn(verdict, p.stdout + p.stderr)
+                self.assertEqual(run(["crl", "--cert", cert, crl])[0], status)
 
     def test_ocsp_request_refuses_mismatched_parts(self):
         pki = self.pki

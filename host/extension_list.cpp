@@ -1,0 +1,76 @@
+#include "host/extension_list.h"
+
+#include <unordered_set>
+
+#include "host/der_reader.h"
+#include "kernel/asn1/tags.h"
+
+namespace krohost {
+
+namespace {
+
+bool ReadExtension(const DerElement& element, ExtensionField* out) {
+  if (element.tag != asn1::kTagSequence) return false;
+  DerReader fields(element.content);
+  DerElement field;
+  if (!fields.Next(&field) || field.tag != asn1::kTagOid || field.content.empty()) return false;
+  out->oid = field.content;
+  if (!fields.Next(&field)) return false;
+  if (field.tag == asn1::kTagBoolean) {
+    // An explicit FALSE is not DER, but writers emit it.
+    if (field.content.size() != 1) return false;
+    out->critical = field.content[0] != 0;
+    if (!fields.Next(&field)) return false;
+  }
+  if (field.tag != asn1::kTagOctetString || !fields.AtEnd()) return false;
+  out->value = field.content;
+  return true;
+}
+
+}  // namespace
+
+bool ReadExtensions(std::string_view tbs, uint16_t holderTag, std::vector<ExtensionField>* out) {
+  out->clear();
+  DerElement root;
+  if (!ReadSingleDer(tbs, asn1::kTagSequence, &root)) return false;
+  DerReader parts(root.content);
+  DerElement part;
+  DerElement holder;
+  bool found = false;
+  while (parts.Next(&part)) {
+    if (part.tag != holderTag) continue;
+    if (found) return false;
+    holder = part;
+    found = true;
+  }
+  if (parts.Failed()) return false;
+  if (!found) return true;
+  DerElement extensions;
+  if (!ReadSingleDer(holder.content, asn1::kTagSequence, &extensions)) return false;
+  DerReader items(extensions.content);
+  DerElement item;
+  while (items.Next(&item)) {
+    ExtensionField field;
+    if (!ReadExtension(item, &field)) return false;
+    out->push_back(field);
+  }
+  return !items.Failed();
+}
+
+const ExtensionField* RepeatedExtension(const std::vector<ExtensionField>& list) {
+  std::unordered_set<std::string_view> seen;
+  for (const ExtensionField& field : list) {
+    if (!seen.insert(field.oid).second) return &field;
+  }
+  return nullptr;
+}
+
+const ExtensionField* FindExtension(const std::vector<ExtensionField>& list,
+                                    std::string_view oidContent) {
+  for (const ExtensionField& field : list) {
+    if (field.oid == oidContent) return &field;
+  }
+  return nullptr;
+}
+
+}  // namespace krohost

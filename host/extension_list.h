@@ -1,0 +1,41 @@
+// The extensions of a certificate or a CRL read from its to-be-signed DER,
+// every one of them: the modules' extension slots give the first of an
+// OBJECT IDENTIFIER only, so a second copy is seen here. Only the top level
+// of the to-be-signed part is walked (a CRL's entries are skipped as one
+// element, however many they are).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krohost {
+
+struct ExtensionField {
+  std::string_view oid;  // OBJECT IDENTIFIER content
+  bool critical = false;
+  std::string_view value;  // extnValue content
+};
+
+// The context tags that hold the Extensions: tbsCertificate [3],
+// tbsCertList [0].
+inline constexpr uint16_t kCertificateExtensionsTag = 0xA3;
+inline constexpr uint16_t kListExtensionsTag = 0xA0;
+
+// The extensions of the whole to-be-signed encoding `tbs`, held by
+// `holderTag`; none when it has no such element. False when `tbs` is no
+// SEQUENCE, holds the element twice, or the Extensions are not a SEQUENCE of
+// Extension { OBJECT IDENTIFIER, BOOLEAN of one octet (optional), OCTET
+// STRING } and nothing else.
+bool ReadExtensions(std::string_view tbs, uint16_t holderTag, std::vector<ExtensionField>* out);
+
+// The first extension whose OBJECT IDENTIFIER comes a second time; nullptr
+// when each comes once.
+const ExtensionField* RepeatedExtension(const std::vector<ExtensionField>& list);
+
+// The value of the extension `oidContent`, or nullptr.
+const ExtensionField* FindExtension(const std::vector<ExtensionField>& list,
+                                    std::string_view oidContent);
+
+}  // namespace krohost
