@@ -51,11 +51,13 @@ struct Wanted {
 // The values of the `wanted` extensions among those `holder` holds in the
 // to-be-signed encoding `tbs`. Empty when they read; otherwise why not, as a
 // clause about `owner` ("its", "the certificate's"), which `carrier` names
-// ("the list", "the certificate").
+// ("the list", "the certificate"), or `unreadable` when the extensions do
+// not read at all.
 std::string ReadWantedExtensions(std::string_view tbs, uint16_t holder, const std::string& owner,
-                                 const std::string& carrier, std::initializer_list<Wanted> wanted) {
+                                 const std::string& carrier, const std::string& unreadable,
+                                 std::initializer_list<Wanted> wanted) {
   std::vector<ExtensionField> fields;
-  if (!ReadExtensions(tbs, holder, &fields)) return owner + " extensions cannot be read";
+  if (!ReadExtensions(tbs, holder, &fields)) return unreadable;
   if (const ExtensionField* twice = RepeatedExtension(fields)) {
     return owner + " " + ExtensionName(twice->oid) + " cannot be read (" + carrier +
            " carries the extension twice)";
@@ -215,6 +217,7 @@ bool ReadCertFacts(const CertReader& cert, int32_t handle, CertFacts* facts, kro
   if (*status != KRO_OK) return false;
   facts->extensionProblem =
       ReadWantedExtensions(tbs, kCertificateExtensionsTag, "the certificate's", "the certificate",
+                           "the certificate's extensions cannot be read",
                            {{kAuthorityKeyId, &facts->authorityKeyId},
                             {kDistributionPoints, &facts->distributionPoints}});
   return true;
@@ -242,7 +245,7 @@ bool ReadListFacts(const CrlReader& crl, int32_t handle, ListFacts* facts, std::
   // As for the certificate, the extensions come from the DER; the entries
   // are skipped as one element.
   facts->extensionProblem = ReadWantedExtensions(
-      tbs, kListExtensionsTag, "its", "the list",
+      tbs, kListExtensionsTag, "its", "the list", "its CRL extensions cannot be read",
       {{kAuthorityKeyId, &facts->authorityKeyId}, {kIssuingPoint, &facts->issuingPoint}});
   // A deltaCRLIndicator counts whatever its value.
   std::vector<std::string> info;

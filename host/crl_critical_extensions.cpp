@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "host/der_reader.h"
+#include "host/extension_list.h"
 #include "kernel/asn1/oid_text.h"
 #include "kernel/core/hex_text.h"
 
@@ -12,10 +15,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr uint16_t kBoolean = 0x01;
 constexpr uint16_t kInteger = 0x02;
-constexpr uint16_t kOctetString = 0x04;
-constexpr uint16_t kObjectId = 0x06;
 constexpr uint16_t kUtcTime = 0x17;
 constexpr uint16_t kGeneralizedTime = 0x18;
 constexpr uint16_t kSequence = 0x30;
@@ -45,37 +45,19 @@ bool Processed(std::string_view oid, const std::string_view (&processed)[N]) {
 }
 
 // The first critical extension of the Extensions SEQUENCE `extensions`
-// whose OID is not in `processed`, its OID content into `oid`.
+// whose OID is not in `processed`, its OID content into `oid`. `scratch`
+// holds the extensions read, reused from entry to entry.
 template <size_t N>
 Scan FirstUnprocessed(const DerElement& extensions, const std::string_view (&processed)[N],
-                      std::string_view* oid) {
-  if (extensions.tag != kSequence) return Scan::kUnreadable;
-  DerReader list(extensions.content);
-  DerElement extension;
-  while (list.Next(&extension)) {
-    if (extension.tag != kSequence) return Scan::kUnreadable;
-    DerReader fields(extension.content);
-    DerElement id;
-    DerElement field;
-    if (!fields.Next(&id) || id.tag != kObjectId ||
-        !asn1::IsValidOidContent(reinterpret_cast<const uint8_t*>(id.content.data()),
-                                 id.content.size()) ||
-        !fields.Next(&field)) {
-      return Scan::kUnreadable;
-    }
-    bool critical = false;
-    if (field.tag == kBoolean) {
-      if (field.content.size() != 1) return Scan::kUnreadable;
-      critical = field.content[0] != 0;
-      if (!fields.Next(&field)) return Scan::kUnreadable;
-    }
-    if (field.tag != kOctetString || !fields.AtEnd()) return Scan::kUnreadable;
-    if (critical && !Processed(id.content, processed)) {
-      *oid = id.content;
+                      std::vector<ExtensionField>& scratch, std::string_view* oid) {
+  if (!ReadExtensionSequence(extensions, &scratch)) return Scan::kUnreadable;
+  for (const ExtensionField& extension : scratch) {
+    if (extension.critical && !Processed(extension.oid, processed)) {
+      *oid = extension.oid;
       return Scan::kFound;
     }
   }
-  return list.Failed() ? Scan::kUnreadable : Scan::kNone;
+  return Scan::kNone;
 }
 
 bool IsTime(const DerElement& element) {
@@ -110,7 +92,7 @@ std::string NotProcessed(const std::string& what, std::string_view oid) {
 
 // The revokedCertificates SEQUENCE OF entries, each SEQUENCE { INTEGER,
 // Time, Extensions OPTIONAL }.
-std::string EntriesProblem(const DerElement& revoked) {
+std::string EntriesProblem(const DerElement& revoked, std::vector<ExtensionField>& scratch) {
   DerReader entries(revoked.content);
   DerElement entry;
   size_t position = 0;
@@ -130,7 +112,7 @@ std::string EntriesProblem(const DerElement& revoked) {
     }
     if (!parts.AtEnd()) return "its " + EntryName(position, &serial) + " cannot be read";
     std::string_view oid;
-    switch (FirstUnprocessed(extensions, kEntryProcessed, &oid)) {
+    switch (FirstUnprocessed(extensions, kEntryProcessed, scratch, &oid)) {
       case Scan::kNone:
         break;
       case Scan::kFound:
@@ -183,9 +165,10 @@ std::string UnprocessedCriticalExtension(std::string_view tbs) {
   }
   if (more || fields.Failed()) return unreadable;
 
+  std::vector<ExtensionField> scratch;
   if (hasExtensions) {
     std::string_view oid;
-    switch (FirstUnprocessed(extensions, kListProcessed, &oid)) {
+    switch (FirstUnprocessed(extensions, kListProcessed, scratch, &oid)) {
       case Scan::kNone:
         break;
       case Scan::kFound:
@@ -194,7 +177,7 @@ std::string UnprocessedCriticalExtension(std::string_view tbs) {
         return "its CRL extensions cannot be read";
     }
   }
-  return hasEntries ? EntriesProblem(revoked) : std::string();
+  return hasEntries ? EntriesProblem(revoked, scratch) : std::string();
 }
 
 bool TbsOfCertificateList(std::string_view input, std::string_view* tbs) {

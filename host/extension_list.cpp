@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "host/der_reader.h"
+#include "kernel/asn1/oid_text.h"
 #include "kernel/asn1/tags.h"
 
 namespace krohost {
@@ -13,7 +13,11 @@ bool ReadExtension(const DerElement& element, ExtensionField* out) {
   if (element.tag != asn1::kTagSequence) return false;
   DerReader fields(element.content);
   DerElement field;
-  if (!fields.Next(&field) || field.tag != asn1::kTagOid || field.content.empty()) return false;
+  if (!fields.Next(&field) || field.tag != asn1::kTagOid ||
+      !asn1::IsValidOidContent(reinterpret_cast<const uint8_t*>(field.content.data()),
+                               field.content.size())) {
+    return false;
+  }
   out->oid = field.content;
   if (!fields.Next(&field)) return false;
   if (field.tag == asn1::kTagBoolean) {
@@ -46,7 +50,13 @@ bool ReadExtensions(std::string_view tbs, uint16_t holderTag, std::vector<Extens
   if (parts.Failed()) return false;
   if (!found) return true;
   DerElement extensions;
-  if (!ReadSingleDer(holder.content, asn1::kTagSequence, &extensions)) return false;
+  return ReadSingleDer(holder.content, asn1::kTagSequence, &extensions) &&
+         ReadExtensionSequence(extensions, out);
+}
+
+bool ReadExtensionSequence(const DerElement& extensions, std::vector<ExtensionField>* out) {
+  out->clear();
+  if (extensions.tag != asn1::kTagSequence) return false;
   DerReader items(extensions.content);
   DerElement item;
   while (items.Next(&item)) {

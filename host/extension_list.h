@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/der_reader.h"
+
 namespace krohost {
 
 struct ExtensionField {
@@ -29,6 +31,13 @@ inline constexpr uint16_t kListExtensionsTag = 0xA0;
 // Extension { OBJECT IDENTIFIER, BOOLEAN of one octet (optional), OCTET
 // STRING } and nothing else.
 bool ReadExtensions(std::string_view tbs, uint16_t holderTag, std::vector<ExtensionField>* out);
+
+// The Extensions element `extensions` (a SEQUENCE OF Extension) into
+// `out`, replacing what it held. False when it is no SEQUENCE, or an element
+// of it is not an Extension { OBJECT IDENTIFIER (a valid one), BOOLEAN of
+// one octet (optional), OCTET STRING } and nothing else: an element the
+// reading does not know is never taken for "not critical".
+bool ReadExtensionSequence(const DerElement& extensions, std::vector<ExtensionField>* out);
 
 // The first extension whose OBJECT IDENTIFIER comes a second time; nullptr
 // when each comes once.
