@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "host/cert_reader.h"
-#include "host/command_file.h"
 #include "host/command_usage.h"
 #include "host/crl_cert_scope.h"
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
 #include "host/listing_progress.h"
+#include "host/module_input.h"
 #include "host/serial_text.h"
 #include "host/standard_output.h"
 #include "kernel/asn1/text_codecs.h"
@@ -58,7 +58,7 @@ std::string UsageText() {
 // through the certificate module. False with the reason on stderr.
 bool CertificateQuestion(const std::string& path, CertFacts* facts, std::string* issuer) {
   std::string bytes;
-  if (!ReadInputFile(path, kCertificatePem, &bytes)) return false;
+  if (!ReadModuleInput(path, kCertificateInput, &bytes)) return false;
   std::string error;
   auto cert = CertReader::Load(CertReader::DefaultModulePath(), &error);
   if (!cert) {
@@ -219,7 +219,7 @@ int CrlCommand(int argc, char** argv) {
   }
 
   std::string bytes;
-  if (!ReadInputFile(file, kCrlPem, &bytes)) return 1;
+  if (!ReadModuleInput(file, kCrlInput, &bytes)) return 1;
   std::string error;
   auto crl = CrlReader::Load(modulePath, &error);
   if (!crl) {
@@ -230,7 +230,8 @@ int CrlCommand(int argc, char** argv) {
   kroStatus status = crl->Create(bytes, &h);
   bytes = std::string();  // the module holds its own copy
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: open of %s: %s\n", file.c_str(), StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: %s does not load as a CRL (%s)\n", file.c_str(),
+                 StatusName(status).c_str());
     return 1;
   }
   const bool listing = !fields && !hasSerial;
@@ -239,7 +240,8 @@ int CrlCommand(int argc, char** argv) {
   status = listing ? progress->Decode([&] { return crl->Decode(h); }) : crl->Decode(h);
   if (status != KRO_OK) {
     if (progress) progress->End();
-    std::fprintf(stderr, "kro-host: decode of %s: %s\n", file.c_str(), StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: %s does not decode as a CRL (%s)\n", file.c_str(),
+                 StatusName(status).c_str());
     crl->Release(h);
     return 1;
   }
