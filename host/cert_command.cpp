@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/cert_reader.h"
-#include "host/command_file.h"
 #include "host/command_options.h"
+#include "host/module_input.h"
 #include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
@@ -133,7 +133,7 @@ int CertCommand(int argc, char** argv) {
   }
 
   std::string bytes;
-  if (!ReadInputFile(file, kCertificatePem, &bytes)) return 1;
+  if (!ReadModuleInput(file, kCertificateInput, &bytes)) return 1;
 
   std::string error;
   auto cert = CertReader::Load(modulePath, &error);

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace krohost {
 
@@ -23,7 +25,8 @@ struct CertManagerCalls {
 
   static kroStatus Close(Krnl::HostWord) { return KRO_OK; }
 
-  // The certificate's <Certificate> XML from the certificate module.
+  // The certificate's <Certificate> XML from the certificate module. Called
+  // by the OCSP module through C frames: nothing is thrown back into them.
   static kroStatus Render(Krnl::HostWord handle, const void* certificate, int32_t length,
                           char** text, int32_t* textLength) {
     if (handle == nullptr || certificate == nullptr || length <= 0 || text == nullptr ||
@@ -32,14 +35,18 @@ struct CertManagerCalls {
     }
     const CertReader& reader = static_cast<CertManagerHost*>(handle)->reader_;
     int32_t h = -1;
-    kroStatus status =
-        reader.Open(std::string(static_cast<const char*>(certificate), static_cast<size_t>(length)),
-                    &h);
-    if (status != KRO_OK) return status;
     std::string xml;
-    status = reader.Decode(h);
-    if (status == KRO_OK) status = reader.Text(x509::kSlotGetXml, h, &xml);
-    reader.Close(h);
+    kroStatus status = KRO_OK;
+    try {
+      status = reader.Open(
+          std::string_view(static_cast<const char*>(certificate), static_cast<size_t>(length)),
+          &h);
+      if (status == KRO_OK) status = reader.Decode(h);
+      if (status == KRO_OK) status = reader.Text(x509::kSlotGetXml, h, &xml);
+    } catch (const std::bad_alloc&) {
+      status = KRO_E_NO_MEMORY;
+    }
+    if (h > 0) reader.Close(h);
     if (status != KRO_OK) return status;
     char* copy = static_cast<char*>(std::malloc(xml.size() + 1));
     if (copy == nullptr) return KRO_E_NO_MEMORY;

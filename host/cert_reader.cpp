@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
+#include <utility>
 
+#include "host/module_buffers.h"
+#include "host/module_length.h"
+#include "host/module_status.h"
 #include "kernel/export/byte_string.h"
 
 namespace krohost {
@@ -20,13 +23,17 @@ std::string CertReader::DefaultModulePath() {
   return ModulePathBesideHost("kroX509Reader.so");
 }
 
-kroStatus CertReader::Open(const std::string& bytes, int32_t* handle) const {
-  return Fn<x509::kSlotOpen>()(bytes.data(), static_cast<int32_t>(bytes.size()),
-                                                 handle);
+kroStatus CertReader::Open(std::string_view bytes, int32_t* handle) const {
+  int32_t length = 0;
+  if (!ModuleLength(bytes.size(), &length)) {
+    *handle = -1;
+    return KRO_E_INVALID_ARG;
+  }
+  return OutOfMemoryThrown(Fn<x509::kSlotOpen>()(bytes.data(), length, handle));
 }
 
 kroStatus CertReader::Decode(int32_t handle) const {
-  return Fn<x509::kSlotDecode>()(handle);
+  return OutOfMemoryThrown(Fn<x509::kSlotDecode>()(handle));
 }
 
 kroStatus CertReader::Close(int32_t handle) const {
@@ -40,11 +47,8 @@ kroStatus CertReader::Bytes(size_t slot, int32_t handle, std::string* out) const
   out->clear();
   if (fn == nullptr) return KRO_E_INVALID_ARG;
   const kroStatus status = fn(handle, &buffer, &length);
-  if (buffer != nullptr) {
-    out->assign(static_cast<const char*>(buffer), static_cast<size_t>(length));
-    std::free(buffer);
-  }
-  return status;
+  *out = TakeBytes(buffer, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CertReader::Text(size_t slot, int32_t handle, std::string* out) const {
@@ -54,17 +58,14 @@ kroStatus CertReader::Text(size_t slot, int32_t handle, std::string* out) const 
   out->clear();
   if (fn == nullptr) return KRO_E_INVALID_ARG;
   const kroStatus status = fn(handle, &text, &length);
-  if (text != nullptr) {
-    out->assign(text, static_cast<size_t>(length));
-    std::free(text);
-  }
-  return status;
+  *out = TakeBytes(text, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CertReader::Twin(size_t slot, int32_t handle, std::string* out) const {
   const auto fn = Slot<x509::CertStringFn>(slot);
   if (fn == nullptr) return KRO_E_INVALID_ARG;
-  return fn(handle, out);
+  return OutOfMemoryThrown(fn(handle, out));
 }
 
 kroStatus CertReader::NameList(size_t slot, int32_t handle, std::vector<Pair>* out) const {
@@ -74,30 +75,26 @@ kroStatus CertReader::NameList(size_t slot, int32_t handle, std::vector<Pair>* o
   out->clear();
   if (fn == nullptr) return KRO_E_INVALID_ARG;
   const kroStatus status = fn(handle, &list, &count);
-  for (int32_t i = 0; list != nullptr && i < count; ++i) {
+  for (const auto& texts : TakeTextTuples(list, count)) {
     Pair pair;
-    char** strings = list[i].strings;
-    if (strings != nullptr && list[i].count >= 1 && strings[0] != nullptr) {
-      pair.type = strings[0];
+    if (texts.size() >= 1 && texts[0]) {
+      pair.type = *texts[0];
       pair.hasType = true;
     }
-    if (strings != nullptr && list[i].count >= 2 && strings[1] != nullptr) {
-      pair.value = strings[1];
+    if (texts.size() >= 2 && texts[1]) {
+      pair.value = *texts[1];
       pair.hasValue = true;
     }
-    for (int32_t k = 0; strings != nullptr && k < list[i].count; ++k) std::free(strings[k]);
-    std::free(strings);
     out->push_back(std::move(pair));
   }
-  std::free(list);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CertReader::Id(int32_t handle, uint32_t* id) const {
   int32_t value = 0;
   const kroStatus status = Fn<x509::kSlotGetId>()(handle, &value);
   *id = static_cast<uint32_t>(value);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CertReader::Signature(int32_t handle, std::string* oid, std::string* signature) const {
@@ -109,49 +106,23 @@ kroStatus CertReader::Signature(int32_t handle, std::string* oid, std::string* s
   int32_t spareLength = 0;
   const kroStatus status = Fn<x509::kSlotGetSignature>()(
       handle, &oidBuffer, &oidLength, &sigBuffer, &sigLength, &spare, &spareLength);
-  oid->assign(oidBuffer != nullptr ? static_cast<const char*>(oidBuffer) : "",
-              oidBuffer != nullptr ? static_cast<size_t>(oidLength) : 0);
-  signature->assign(sigBuffer != nullptr ? static_cast<const char*>(sigBuffer) : "",
-                    sigBuffer != nullptr ? static_cast<size_t>(sigLength) : 0);
-  std::free(oidBuffer);
-  std::free(sigBuffer);
-  std::free(spare);
-  return status;
+  const HeldBuffer held[] = {HeldBuffer(oidBuffer), HeldBuffer(sigBuffer), HeldBuffer(spare)};
+  *oid = CopyBytes(oidBuffer, oidLength);
+  *signature = CopyBytes(sigBuffer, sigLength);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CertReader::PublicKey(int32_t handle, std::vector<std::string>* items) const {
   ByteStringList list{0, nullptr};
   const kroStatus status = Fn<x509::kSlotGetPublicKey>()(handle, &list);
-  items->clear();
-  for (int32_t i = 0; list.items != nullptr && i < list.count; ++i) {
-    const ByteString& item = list.items[i];
-    items->emplace_back(item.bytes != nullptr ? reinterpret_cast<const char*>(item.bytes) : "",
-                        item.bytes != nullptr ? static_cast<size_t>(item.length) : 0);
-    std::free(item.bytes);
-  }
-  std::free(list.items);
-  return status;
+  *items = TakeByteStrings(list.items, list.count);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CertReader::BasicConstraints(int32_t handle, int32_t* isCA, int32_t* selfIssued) const {
-  return Fn<x509::kSlotGetBasicConstraints>()(handle, isCA,
-                                                                            selfIssued);
+  return OutOfMemoryThrown(Fn<x509::kSlotGetBasicConstraints>()(handle, isCA,
+                                                                            selfIssued));
 }
-
-namespace {
-
-void TakeByteStrings(ByteString* items, int32_t count, std::vector<std::string>* out) {
-  out->clear();
-  for (int32_t i = 0; items != nullptr && i < count; ++i) {
-    out->emplace_back(
-        items[i].bytes != nullptr ? reinterpret_cast<const char*>(items[i].bytes) : "",
-        items[i].bytes != nullptr ? static_cast<size_t>(items[i].length) : 0);
-    std::free(items[i].bytes);
-  }
-  std::free(items);
-}
-
-}  // namespace
 
 kroStatus CertReader::Urls(size_t slot, int32_t handle, std::vector<std::string>* out) const {
   ByteString* items = nullptr;
@@ -162,8 +133,8 @@ kroStatus CertReader::Urls(size_t slot, int32_t handle, std::vector<std::string>
     return KRO_E_INVALID_ARG;
   }
   const kroStatus status = fn(handle, &items, &count);
-  TakeByteStrings(items, count, out);
-  return status;
+  *out = TakeByteStrings(items, count);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CertReader::ExtKeyUsage(int32_t handle, int32_t* critical,
@@ -173,15 +144,10 @@ kroStatus CertReader::ExtKeyUsage(int32_t handle, int32_t* critical,
   const kroStatus status =
       Fn<x509::kSlotGetExtKeyUsage>()(handle, critical, &list, &count);
   out->clear();
-  for (int32_t i = 0; list != nullptr && i < count; ++i) {
-    char** strings = list[i].strings;
-    out->emplace_back(strings != nullptr && list[i].count >= 1 && strings[0] != nullptr ? strings[0]
-                                                                                        : "");
-    for (int32_t k = 0; strings != nullptr && k < list[i].count; ++k) std::free(strings[k]);
-    std::free(strings);
+  for (const auto& texts : TakeTextTuples(list, count)) {
+    out->push_back(!texts.empty() && texts[0] ? *texts[0] : std::string());
   }
-  std::free(list);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CertReader::Extension(int32_t handle, const std::string& oid, std::string* der) const {
@@ -189,11 +155,10 @@ kroStatus CertReader::Extension(int32_t handle, const std::string& oid, std::str
   int32_t count = 0;
   const kroStatus status =
       Fn<x509::kSlotGetExtension>()(handle, oid.c_str(), &items, &count);
-  std::vector<std::string> values;
-  TakeByteStrings(items, count, &values);
+  const std::vector<std::string> values = TakeByteStrings(items, count);
   der->clear();
   if (!values.empty()) *der = values.front();
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 namespace {
@@ -208,7 +173,7 @@ int Base64Value(unsigned char c) {
 }
 
 // True when every byte is a Base64 character, "=" or white space.
-bool LooksLikeBase64(const std::string& text) {
+bool LooksLikeBase64(std::string_view text) {
   bool any = false;
   for (const unsigned char c : text) {
     if (Base64Value(c) >= 0) {
@@ -220,92 +185,111 @@ bool LooksLikeBase64(const std::string& text) {
   return any;
 }
 
-std::string DecodeBase64(const std::string& text) {
-  std::string out;
+// Decodes Base64 text over itself: every three octets come from four
+// characters already read, so the output never overtakes the input.
+void DecodeBase64InPlace(std::string* text) {
+  std::string& t = *text;
+  size_t written = 0;
   uint32_t accumulator = 0;
   int bitsHeld = 0;
-  for (const unsigned char c : text) {
-    const int value = Base64Value(c);
+  for (size_t read = 0; read < t.size(); ++read) {
+    const int value = Base64Value(static_cast<unsigned char>(t[read]));
     if (value < 0) continue;
     accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
     bitsHeld += 6;
     if (bitsHeld >= 8) {
       bitsHeld -= 8;
-      out.push_back(static_cast<char>((accumulator >> bitsHeld) & 0xFF));
+      t[written++] = static_cast<char>((accumulator >> bitsHeld) & 0xFF);
     }
   }
-  return out;
+  t.resize(written);
 }
 
 // Where the first line starting with "-----BEGIN" begins, when only text
 // lines come before it; npos otherwise.
-size_t PemHeaderAfterText(const std::string& bytes) {
+size_t PemHeaderAfterText(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size();) {
     if (bytes.compare(at, 10, "-----BEGIN") == 0) return at;
     const size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) return std::string::npos;
+    if (end == std::string_view::npos) return std::string_view::npos;
     for (size_t i = at; i < end; ++i) {
       const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c < 0x20 && c != '\t' && c != '\r') return std::string::npos;
+      if (c < 0x20 && c != '\t' && c != '\r') return std::string_view::npos;
     }
     at = end + 1;
   }
-  return std::string::npos;
+  return std::string_view::npos;
 }
 
 // True when `line` is "-----<word> <label>-----" followed by nothing but
 // blanks (RFC 7468 allows trailing whitespace).
 bool IsPemLine(std::string_view line, std::string_view word, std::string_view label) {
-  const std::string head = "-----" + std::string(word) + " " + std::string(label) + "-----";
-  if (line.substr(0, head.size()) != head) return false;
-  return line.find_first_not_of(" \t\r", head.size()) == std::string_view::npos;
+  constexpr std::string_view kDashes = "-----";
+  if (line.substr(0, kDashes.size()) != kDashes) return false;
+  line.remove_prefix(kDashes.size());
+  if (line.substr(0, word.size()) != word) return false;
+  line.remove_prefix(word.size());
+  if (line.substr(0, 1) != " ") return false;
+  line.remove_prefix(1);
+  if (line.substr(0, label.size()) != label) return false;
+  line.remove_prefix(label.size());
+  if (line.substr(0, kDashes.size()) != kDashes) return false;
+  return line.find_first_not_of(" \t\r", kDashes.size()) == std::string_view::npos;
 }
 
 // The first block, from `from` on, whose BEGIN line carries one of `labels`:
-// its BEGIN line to the end of its END line (to the end of the text when the
-// END line is missing); empty when there is none.
-std::string LabelledPemBlock(const std::string& text, size_t from,
-                             const std::vector<std::string>& labels) {
+// where its BEGIN line starts and where its END line ends (the end of the
+// text when the END line is missing); npos as the start when there is none.
+std::pair<size_t, size_t> LabelledPemBlock(std::string_view text, size_t from,
+                                           const std::vector<std::string>& labels) {
   for (size_t at = from; at < text.size();) {
     size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + at, end - at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
     for (const std::string& label : labels) {
       if (!IsPemLine(line, "BEGIN", label)) continue;
       for (size_t next = end + 1; next < text.size();) {
         size_t nextEnd = text.find('\n', next);
-        if (nextEnd == std::string::npos) nextEnd = text.size();
-        if (IsPemLine(std::string_view(text.data() + next, nextEnd - next), "END", label)) {
-          return text.substr(at, std::min(nextEnd + 1, text.size()) - at);
+        if (nextEnd == std::string_view::npos) nextEnd = text.size();
+        if (IsPemLine(text.substr(next, nextEnd - next), "END", label)) {
+          return {at, std::min(nextEnd + 1, text.size())};
         }
         next = nextEnd + 1;
       }
-      return text.substr(at);
+      return {at, text.size()};
     }
     at = end + 1;
   }
-  return {};
+  return {std::string_view::npos, std::string_view::npos};
+}
+
+// Keeps bytes [begin, end) of `bytes`, in its own buffer; the buffer is
+// given back when what is kept is a small part of it (a block of a bundle).
+void KeepRange(std::string* bytes, size_t begin, size_t end) {
+  bytes->erase(end);
+  bytes->erase(0, begin);
+  if (bytes->size() < bytes->capacity() / 2) bytes->shrink_to_fit();
 }
 
 }  // namespace
 
-std::string CertificateInput(const std::string& fileBytes,
-                             const std::vector<std::string>& labels) {
-  const size_t firstLineEnd = fileBytes.find('\n');
-  const std::string firstLine = fileBytes.substr(0, firstLineEnd);
-  const size_t pem =
-      firstLine.find("-----BEGIN") != std::string::npos ? 0 : PemHeaderAfterText(fileBytes);
-  if (pem != std::string::npos) {
-    std::string block = LabelledPemBlock(fileBytes, pem, labels);
-    if (!block.empty()) return block;
-    return fileBytes.substr(pem);
+std::string CertificateInput(std::string bytes, const std::vector<std::string>& labels) {
+  const std::string_view text(bytes);
+  const std::string_view firstLine = text.substr(0, text.find('\n'));
+  const size_t pem = firstLine.find("-----BEGIN") != std::string_view::npos
+                         ? 0
+                         : PemHeaderAfterText(text);
+  if (pem != std::string_view::npos) {
+    const auto [begin, end] = LabelledPemBlock(text, pem, labels);
+    if (begin != std::string_view::npos) {
+      KeepRange(&bytes, begin, end);
+    } else {
+      KeepRange(&bytes, pem, bytes.size());
+    }
+  } else if (LooksLikeBase64(text)) {
+    DecodeBase64InPlace(&bytes);
   }
-  if (!fileBytes.empty() && (static_cast<unsigned char>(fileBytes[0]) & 0x20) != 0 &&
-      !LooksLikeBase64(fileBytes)) {
-    return fileBytes;  // DER
-  }
-  if (LooksLikeBase64(fileBytes)) return DecodeBase64(fileBytes);
-  return fileBytes;
+  return bytes;
 }
 
 std::string StatusName(kroStatus status) {

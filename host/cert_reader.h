@@ -3,11 +3,14 @@
 // host's records, and called only through the 57 slots at FacetBlock word
 // 147. The helpers copy each result out of its malloc'd buffer and release
 // the buffer with free.
+// A module's KRO_E_NO_MEMORY is thrown as std::bad_alloc
+// (host/module_status.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -51,7 +54,9 @@ class CertReader {
   Krnl::FacetTable* table() const { return table_; }
   const DecoderModule& module() const { return *module_; }
 
-  kroStatus Open(const std::string& bytes, int32_t* handle) const;
+  // Input above INT32_MAX bytes is KRO_E_INVALID_ARG, as the module refuses
+  // any input above its cap, without reaching the module.
+  kroStatus Open(std::string_view bytes, int32_t* handle) const;
   kroStatus Decode(int32_t handle) const;
   kroStatus Close(int32_t handle) const;
 
@@ -93,9 +98,10 @@ class CertReader {
 // certificate does not hide it; without such a block, from the first block
 // on. Text lines before a PEM header ("Bag Attributes", mail headers) are
 // cut off, since the module's loader sees PEM only when its first line
-// holds the header.
-std::string CertificateInput(const std::string& fileBytes,
-                             const std::vector<std::string>& labels = {});
+// holds the header. The bytes are cut or decoded in their own buffer, never
+// copied whole: a block picked from a large bundle keeps a buffer of its own
+// size.
+std::string CertificateInput(std::string fileBytes, const std::vector<std::string>& labels = {});
 
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/cert_reader.h"
 
@@ -84,8 +85,8 @@ bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit) 
 bool ReadInputFile(const std::string& path, const std::vector<std::string>& labels,
                    std::string* out) {
   std::string bytes;
-  if (!ReadCommandFile(path, &bytes)) return false;
-  *out = CertificateInput(bytes, labels);
+  if (!ReadCommandFile(path, &bytes, kModuleInputLimit)) return false;
+  *out = CertificateInput(std::move(bytes), labels);
   return true;
 }
 

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace krohost {
+#include "host/module_length.h"
 
-// The most bytes a module takes in one piece: its lengths are int32.
-inline constexpr uint64_t kModuleInputLimit = std::numeric_limits<int32_t>::max();
+namespace krohost {
 
 // No limit on a file's size.
 inline constexpr uint64_t kAnySize = std::numeric_limits<uint64_t>::max();
@@ -31,16 +30,14 @@ bool ReadCommandFileInPieces(const std::string& path, uint64_t limit,
 // when it cannot be read or holds more than `limit` bytes.
 bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit = kAnySize);
 
-// PEM labels (RFC 7468) of what the commands read.
-inline const std::vector<std::string> kCertificatePem{"CERTIFICATE"};
-inline const std::vector<std::string> kCrlPem{"X509 CRL"};
+// PEM labels (RFC 7468) of a private key.
 inline const std::vector<std::string> kPrivateKeyPem{"PRIVATE KEY", "EC PRIVATE KEY"};
-// OCSP responses have no standard label: the first block.
-inline const std::vector<std::string> kFirstPemBlock{};
 
 // The file as the decoder modules take it: CertificateInput of its bytes,
 // PEM from the first block labelled with one of `labels` ("CERTIFICATE",
-// "X509 CRL", ...; empty: the first block).
+// "X509 CRL", ...; empty: the first block). A file larger than
+// kModuleInputLimit is refused before it is read. The bytes are read into
+// one buffer of the file's size and the block picked in it.
 bool ReadInputFile(const std::string& path, const std::vector<std::string>& labels,
                    std::string* out);
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "host/cert_reader.h"
-#include "host/command_file.h"
 #include "host/command_usage.h"
 #include "host/crl_cert_scope.h"
 #include "host/crl_critical_extensions.h"
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
 #include "host/listing_progress.h"
+#include "host/module_input.h"
 #include "host/serial_text.h"
 #include "host/standard_output.h"
 #include "kernel/asn1/text_codecs.h"
@@ -64,7 +64,7 @@ std::string UsageText() {
 // module. False with the reason on stderr.
 bool CertificateQuestion(const std::string& path, CertFacts* facts) {
   std::string bytes;
-  if (!ReadInputFile(path, kCertificatePem, &bytes)) return false;
+  if (!ReadModuleInput(path, kCertificateInput, &bytes)) return false;
   std::string error;
   auto cert = CertReader::Load(CertReader::DefaultModulePath(), &error);
   if (!cert) {
@@ -269,7 +269,7 @@ int CrlCommand(int argc, char** argv) {
   }
 
   std::string bytes;
-  if (!ReadInputFile(file, kCrlPem, &bytes)) return 1;
+  if (!ReadModuleInput(file, kCrlInput, &bytes)) return 1;
   std::string error;
   auto crl = CrlReader::Load(modulePath, &error);
   if (!crl) {
@@ -285,7 +285,8 @@ int CrlCommand(int argc, char** argv) {
   kroStatus status = crl->Create(bytes, &h);
   bytes = std::string();  // the module holds its own copy
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: open of %s: %s\n", file.c_str(), StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: %s does not load as a CRL (%s)\n", file.c_str(),
+                 StatusName(status).c_str());
     return 1;
   }
   const bool listing = !fields && !hasSerial;
@@ -294,7 +295,8 @@ int CrlCommand(int argc, char** argv) {
   status = listing ? progress->Decode([&] { return crl->Decode(h); }) : crl->Decode(h);
   if (status != KRO_OK) {
     if (progress) progress->End();
-    std::fprintf(stderr, "kro-host: decode of %s: %s\n", file.c_str(), StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: %s does not decode as a CRL (%s)\n", file.c_str(),
+                 StatusName(status).c_str());
     crl->Release(h);
     return 1;
   }
@@ -309,13 +311,16 @@ int CrlCommand(int argc, char** argv) {
                                 critical)) {
     code = 1;
   } else if (hasSerial) {
+    // The list's own issuer text; a list whose issuer cannot be read has
+    // no text to look under (an empty one would find nothing).
+    kroStatus issuerStatus = KRO_OK;
     if (!hasIssuer) {
       std::string issuerDer;
-      crl->Bytes(crl::kSlotGetIssuerDer, h, &issuerDer);
+      issuerStatus = crl->Bytes(crl::kSlotGetIssuerDer, h, &issuerDer);
       issuer = IssuerMatchText(issuerDer);
     }
     std::vector<std::string> answer;
-    status = KRO_E_NO_VALUE;
+    status = issuerStatus == KRO_OK ? KRO_E_NO_VALUE : issuerStatus;
     for (size_t i = 0; i < serials.size() && status == KRO_E_NO_VALUE; ++i) {
       status = crl->CheckSerial(h, issuer, serials[i], &answer);
     }

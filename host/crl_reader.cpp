@@ -1,37 +1,14 @@
 #include "host/crl_reader.h"
 
-#include <cstdlib>
-
 #include "host/cert_reader.h"
+#include "host/module_buffers.h"
+#include "host/module_length.h"
+#include "host/module_status.h"
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/parse_der.h"
 #include "kernel/export/byte_string.h"
 
 namespace krohost {
-
-namespace {
-
-std::string TakeBuffer(void* buffer, int32_t length) {
-  std::string out;
-  if (buffer != nullptr) {
-    out.assign(static_cast<const char*>(buffer), static_cast<size_t>(length));
-    std::free(buffer);
-  }
-  return out;
-}
-
-std::vector<std::string> TakeList(ByteStringList& list) {
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < list.count; ++i) {
-    ByteString& item = list.items[i];
-    out.push_back(TakeBuffer(item.bytes, item.length));
-  }
-  std::free(list.items);
-  list = ByteStringList{0, nullptr};
-  return out;
-}
-
-}  // namespace
 
 std::unique_ptr<CrlReader> CrlReader::Load(const std::string& modulePath, std::string* error) {
   const Krnl::DecoderContract& layout = Krnl::kCrlContract;
@@ -52,14 +29,18 @@ std::string CrlReader::DefaultModulePath() {
 }
 
 kroStatus CrlReader::Create(const std::string& bytes, int32_t* handle) const {
-  return Slot<crl::CrlCreateFn>(crl::kSlotCreate)(bytes.data(), static_cast<int32_t>(bytes.size()),
-                                                  handle);
+  int32_t length = 0;
+  if (!ModuleLength(bytes.size(), &length)) {
+    *handle = -1;
+    return KRO_E_INVALID_ARG;
+  }
+  return OutOfMemoryThrown(Slot<crl::CrlCreateFn>(crl::kSlotCreate)(bytes.data(), length, handle));
 }
 kroStatus CrlReader::Decode(int32_t handle) const {
-  return Slot<crl::CrlHandleFn>(crl::kSlotDecode)(handle);
+  return OutOfMemoryThrown(Slot<crl::CrlHandleFn>(crl::kSlotDecode)(handle));
 }
 kroStatus CrlReader::DecodeLarge(int32_t handle) const {
-  return Slot<crl::CrlHandleFn>(crl::kSlotDecodeLarge)(handle);
+  return OutOfMemoryThrown(Slot<crl::CrlHandleFn>(crl::kSlotDecodeLarge)(handle));
 }
 kroStatus CrlReader::Release(int32_t handle) const {
   return Slot<crl::CrlHandleFn>(crl::kSlotRelease)(handle);
@@ -69,12 +50,12 @@ kroStatus CrlReader::Bytes(size_t slot, int32_t handle, std::string* out) const 
   void* buffer = nullptr;
   int32_t length = 0;
   const kroStatus status = Slot<crl::CrlBytesFn>(slot)(handle, &buffer, &length);
-  *out = TakeBuffer(buffer, length);
-  return status;
+  *out = TakeBytes(buffer, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CrlReader::Twin(size_t slot, int32_t handle, std::string* out) const {
-  return Slot<crl::CrlStringFn>(slot)(handle, out);
+  return OutOfMemoryThrown(Slot<crl::CrlStringFn>(slot)(handle, out));
 }
 
 kroStatus CrlReader::XmlWindow(int32_t handle, uint32_t first, uint32_t last,
@@ -83,46 +64,62 @@ kroStatus CrlReader::XmlWindow(int32_t handle, uint32_t first, uint32_t last,
   int32_t length = 0;
   const kroStatus status =
       Slot<crl::CrlXmlWindowFn>(crl::kSlotGetXmlWindow)(handle, &text, &length, first, last);
-  *out = TakeBuffer(text, length);
-  return status;
+  *out = TakeBytes(text, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CrlReader::XmlWindowStr(int32_t handle, uint32_t first, uint32_t last,
                                   std::string* out) const {
-  return Slot<crl::CrlXmlWindowStrFn>(crl::kSlotGetXmlWindowStr)(handle, out, first, last);
+  return OutOfMemoryThrown(Slot<crl::CrlXmlWindowStrFn>(crl::kSlotGetXmlWindowStr)(handle, out, first, last));
 }
 
 kroStatus CrlReader::XmlForSerial(int32_t handle, const std::string& serial,
                                   std::string* out) const {
   char* text = nullptr;
   int32_t length = 0;
+  int32_t serialLength = 0;
+  if (!ModuleLength(serial.size(), &serialLength)) {
+    out->clear();
+    return KRO_E_INVALID_ARG;
+  }
   const kroStatus status = Slot<crl::CrlXmlSerialFn>(crl::kSlotGetXmlForSerial)(
-      handle, &text, &length, serial.data(), static_cast<int32_t>(serial.size()));
-  *out = TakeBuffer(text, length);
-  return status;
+      handle, &text, &length, serial.data(), serialLength);
+  *out = TakeBytes(text, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CrlReader::XmlForSerialStr(int32_t handle, const std::string& serial,
                                      std::string* out) const {
-  return Slot<crl::CrlXmlSerialStrFn>(crl::kSlotGetXmlForSerialStr)(
-      handle, out, serial.data(), static_cast<int32_t>(serial.size()));
+  int32_t serialLength = 0;
+  if (!ModuleLength(serial.size(), &serialLength)) {
+    out->clear();
+    return KRO_E_INVALID_ARG;
+  }
+  return OutOfMemoryThrown(Slot<crl::CrlXmlSerialStrFn>(crl::kSlotGetXmlForSerialStr)(handle, out, serial.data(),
+                                                                     serialLength));
 }
 
 kroStatus CrlReader::CheckSerial(int32_t handle, const std::string& issuerText,
                                  const std::string& serial, std::vector<std::string>* out) const {
   ByteStringList list{0, nullptr};
+  int32_t issuerLength = 0;
+  int32_t serialLength = 0;
+  if (!ModuleLength(issuerText.size(), &issuerLength) ||
+      !ModuleLength(serial.size(), &serialLength)) {
+    out->clear();
+    return KRO_E_INVALID_ARG;
+  }
   const kroStatus status = Slot<crl::CrlCheckSerialFn>(crl::kSlotCheckSerial)(
-      handle, issuerText.data(), static_cast<int32_t>(issuerText.size()), serial.data(),
-      static_cast<int32_t>(serial.size()), &list);
-  *out = TakeList(list);
-  return status;
+      handle, issuerText.data(), issuerLength, serial.data(), serialLength, &list);
+  *out = TakeByteStrings(list.items, list.count);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CrlReader::NumberInfo(int32_t handle, std::vector<std::string>* out) const {
   ByteStringList list{0, nullptr};
   const kroStatus status = Slot<crl::CrlNumberInfoFn>(crl::kSlotGetNumberInfo)(handle, &list);
-  *out = TakeList(list);
-  return status;
+  *out = TakeByteStrings(list.items, list.count);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CrlReader::IssuerList(int32_t handle,
@@ -131,18 +128,13 @@ kroStatus CrlReader::IssuerList(int32_t handle,
   int32_t count = 0;
   const kroStatus status = Slot<crl::CrlNameListFn>(crl::kSlotGetIssuerList)(handle, &list, &count);
   out->clear();
-  if (list == nullptr) return status;
-  for (int32_t i = 0; i < count; ++i) {
+  for (const auto& texts : TakeTextTuples(list, count)) {
     std::pair<std::string, std::string> pair;
-    TextTuple& tuple = list[i];
-    if (tuple.count > 0 && tuple.strings[0] != nullptr) pair.first = tuple.strings[0];
-    if (tuple.count > 1 && tuple.strings[1] != nullptr) pair.second = tuple.strings[1];
-    for (int32_t k = 0; k < tuple.count; ++k) std::free(tuple.strings[k]);
-    std::free(tuple.strings);
+    if (texts.size() > 0 && texts[0]) pair.first = *texts[0];
+    if (texts.size() > 1 && texts[1]) pair.second = *texts[1];
     out->push_back(std::move(pair));
   }
-  std::free(list);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CrlReader::Signature(int32_t handle, std::string* algOid, std::string* value,
@@ -155,15 +147,16 @@ kroStatus CrlReader::Signature(int32_t handle, std::string* algOid, std::string*
   int32_t spareLength = -1;
   const kroStatus status = Slot<crl::CrlSignatureFn>(crl::kSlotGetSignature)(
       handle, &oid, &oidLength, &sig, &sigLength, &spare, &spareLength);
-  *algOid = TakeBuffer(oid, oidLength);
-  *value = TakeBuffer(sig, sigLength);
   *spareEmpty = spare == nullptr && spareLength == 0;
-  if (spare != nullptr && spare != reinterpret_cast<void*>(1)) std::free(spare);
-  return status;
+  const HeldBuffer held[] = {HeldBuffer(oid), HeldBuffer(sig),
+                             HeldBuffer(spare != reinterpret_cast<void*>(1) ? spare : nullptr)};
+  *algOid = CopyBytes(oid, oidLength);
+  *value = CopyBytes(sig, sigLength);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus CrlReader::Identity(int32_t handle, uint32_t* id) const {
-  return Slot<crl::CrlIdentityFn>(crl::kSlotGetIdentity)(handle, id);
+  return OutOfMemoryThrown(Slot<crl::CrlIdentityFn>(crl::kSlotGetIdentity)(handle, id));
 }
 
 kroStatus CrlReader::Extension(int32_t handle, const std::string& oid, std::string* value) const {
@@ -171,15 +164,9 @@ kroStatus CrlReader::Extension(int32_t handle, const std::string& oid, std::stri
   int32_t count = 0;
   const kroStatus status =
       Slot<crl::CrlExtensionFn>(crl::kSlotGetExtension)(handle, oid.c_str(), &items, &count);
-  value->clear();
-  if (items != nullptr) {
-    for (int32_t i = 0; i < count; ++i) {
-      std::string item = TakeBuffer(items[i].bytes, items[i].length);
-      if (i == 0) *value = std::move(item);
-    }
-    std::free(items);
-  }
-  return status;
+  std::vector<std::string> values = TakeByteStrings(items, count);
+  *value = values.empty() ? std::string() : std::move(values.front());
+  return OutOfMemoryThrown(status);
 }
 
 std::string IssuerMatchText(const std::string& issuerDer) {

@@ -3,6 +3,8 @@
 // records, and called only through the 32 slots at FacetBlock word 286. The
 // helpers copy each result out of its malloc'd buffer and release the buffer
 // with free.
+// A module's KRO_E_NO_MEMORY is thrown as std::bad_alloc
+// (host/module_status.h).
 #pragma once
 
 #include <cstdint>

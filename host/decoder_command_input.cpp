@@ -5,6 +5,7 @@
 #include "host/command_options.h"
 #include "host/command_usage.h"
 #include "host/decoder_commands.h"
+#include "host/module_length.h"
 
 namespace krohost {
 
@@ -30,7 +31,8 @@ int PrepareDecoderCommand(const Krnl::DecoderContract& layout, int argc, char** 
   }
   input->operands.assign(argv, argv + argc);
   if (file == DecoderFile::kRead &&
-      !ReadCommandFile(input->operands[0], &input->fileBytes, kModuleInputLimit)) {
+      (!ReadCommandFile(input->operands[0], &input->fileBytes, kModuleInputLimit) ||
+       !ModuleLength(input->fileBytes.size(), &input->fileLength))) {
     return 1;
   }
   std::string error;

@@ -4,6 +4,7 @@
 // the input (the status is printed), 2 for a usage error.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,11 +31,12 @@ int SniffCommand(int argc, char** argv);
 
 // What a decoder command starts from: the module loaded and initialised, the
 // operands after "[--module PATH]", and the bytes of the first (a file)
-// unless the command reads it itself.
+// unless the command reads it itself, with their count as the module takes it.
 struct DecoderCommandInput {
   std::unique_ptr<LoadedDecoder> module;
   std::vector<std::string> operands;
   std::string fileBytes;
+  int32_t fileLength = 0;
 };
 
 // Whether PrepareDecoderCommand reads FILE (whole, at most kModuleInputLimit

@@ -1,7 +1,8 @@
 #include "host/decoder_module.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "host/module_buffers.h"
 
 namespace krohost {
 
@@ -11,10 +12,8 @@ kroStatus TakeText(kroStatus (*fn)(char**, int32_t*), std::string* out) {
   char* text = nullptr;
   int32_t length = 0;
   const kroStatus status = fn(&text, &length);
-  if (status == KRO_OK && text != nullptr && length >= 0) {
-    out->assign(text, static_cast<size_t>(length));
-  }
-  std::free(text);
+  const HeldBuffer held(text);
+  if (status == KRO_OK) *out = CopyBytes(text, length);
   return status;
 }
 

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace krohost {
@@ -35,19 +37,43 @@ void ListingProgress::End() {
 kroStatus ListingProgress::Decode(const std::function<kroStatus()>& decode) {
   if (!write_) return decode();
   bool done = false;
-  std::thread watcher([this, &done] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (decoded_.wait_until(lock, start_ + after_, [&done] { return done; })) return;
-    shown_ = true;
-    write_("\rkro-host: decoding the list");
-  });
-  const kroStatus status = decode();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done = true;
+  std::thread watcher;
+  try {
+    watcher = std::thread([this, &done] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (decoded_.wait_until(lock, start_ + after_, [&done] { return done; })) return;
+      shown_ = true;
+      // What escapes a thread's function ends the process: a line that
+      // cannot be written is left out.
+      try {
+        write_("\rkro-host: decoding the list");
+      } catch (...) {
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had (out of memory or of threads): the decode runs
+    // without its line.
+  } catch (const std::bad_alloc&) {
   }
-  decoded_.notify_one();
-  watcher.join();
+  if (!watcher.joinable()) return decode();
+  // The watcher is joined however the decode ends: a thread still joinable
+  // at its destruction ends the process.
+  const auto stopWatcher = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done = true;
+    }
+    decoded_.notify_one();
+    watcher.join();
+  };
+  kroStatus status = KRO_E_FAILED;
+  try {
+    status = decode();
+  } catch (...) {
+    stopWatcher();
+    throw;
+  }
+  stopWatcher();
   return status;
 }
 

@@ -52,11 +52,13 @@
 //   kro-host --version | --help | COMMAND --help
 //
 // FILE "-" reads standard input. Exit codes: 0, 1 for a failure (a file that
-// cannot be read, a module that refuses, output that could not be written),
-// 2 for a usage error; crl --serial and --cert exit 3 for a revoked serial.
+// cannot be read, a module that refuses, output that could not be written,
+// memory that ran out), 2 for a usage error; crl --serial and --cert exit 3
+// for a revoked serial.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -268,10 +270,17 @@ int RunCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The host's own thread becomes the registry's main node before any module
-  // is loaded, so every module joins this registry.
-  FindCurrentThreadNode();
-  // Whatever the command, output that did not reach its file is a failure.
-  krohost::WatchStandardOutput();
-  return krohost::FinishStandardOutput(RunCommand(argc, argv));
+  // A failed allocation anywhere in the host, or a module's KRO_E_NO_MEMORY
+  // (the readers throw it on as std::bad_alloc), ends the command with a
+  // message, never with std::terminate.
+  try {
+    // The host's own thread becomes the registry's main node before any
+    // module is loaded, so every module joins this registry.
+    FindCurrentThreadNode();
+    // Whatever the command, output that did not reach its file is a failure.
+    krohost::WatchStandardOutput();
+    return krohost::FinishStandardOutput(RunCommand(argc, argv));
+  } catch (const std::bad_alloc&) {
+    return krohost::OutOfMemory();
+  }
 }

@@ -6,8 +6,8 @@
 
 #include "host/cert_manager_host.h"
 #include "host/cert_reader.h"
-#include "host/command_file.h"
 #include "host/command_options.h"
+#include "host/module_input.h"
 #include "host/ocsp_response_reader.h"
 #include "kernel/asn1/text_codecs.h"
 
@@ -120,7 +120,7 @@ int OcspCommand(int argc, char** argv) {
     return code;
   }
   std::string bytes;
-  if (!ReadInputFile(file, kFirstPemBlock, &bytes)) return 1;
+  if (!ReadModuleInput(file, kOcspResponseInput, &bytes)) return 1;
   std::string error;
   auto certs = CertReader::Load(certModulePath, &error);
   auto reader = certs ? OcspResponseReader::Load(modulePath, &error) : nullptr;

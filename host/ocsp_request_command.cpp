@@ -14,6 +14,7 @@
 #include "host/cert_reader.h"
 #include "host/command_file.h"
 #include "host/command_usage.h"
+#include "host/module_input.h"
 #include "host/ocsp_command.h"
 #include "host/ocsp_request_writer.h"
 #include "kernel/asn1/der_header.h"
@@ -97,7 +98,7 @@ std::string AuthorityKeyIdentifier(const std::string& extensionValue) {
 
 bool ReadCert(const CertReader& reader, const std::string& path, CertParts* out) {
   std::string input;
-  if (!ReadInputFile(path, kCertificatePem, &input)) return false;
+  if (!ReadModuleInput(path, kCertificateInput, &input)) return false;
   int32_t h = -1;
   kroStatus status = reader.Open(input, &h);
   if (status == KRO_OK) status = reader.Decode(h);

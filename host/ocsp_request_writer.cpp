@@ -1,8 +1,7 @@
 #include "host/ocsp_request_writer.h"
 
-#include <cstdlib>
-
 #include "host/cert_reader.h"
+#include "host/module_buffers.h"
 #include "host/module_library.h"
 
 namespace krohost {
@@ -67,11 +66,8 @@ kroStatus OcspRequestWriter::TakeDer(size_t slot, int32_t handle, std::string* o
   const kroStatus status = slot == ocspreq::kSlotGetTbsDer
                                ? Fn<ocspreq::kSlotGetTbsDer>()(handle, &bytes, &length)
                                : Fn<ocspreq::kSlotGetDer>()(handle, &bytes, &length);
-  out->clear();
-  if (status == KRO_OK && bytes != nullptr && length > 0) {
-    out->assign(static_cast<const char*>(bytes), static_cast<size_t>(length));
-  }
-  std::free(bytes);
+  const HeldBuffer held(bytes);
+  *out = status == KRO_OK ? CopyBytes(bytes, length) : std::string();
   return status;
 }
 

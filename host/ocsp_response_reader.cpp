@@ -1,24 +1,16 @@
 #include "host/ocsp_response_reader.h"
 
-#include <cstdlib>
-
 #include "host/cert_reader.h"
+#include "host/module_buffers.h"
+#include "host/module_length.h"
 #include "host/module_library.h"
+#include "host/module_status.h"
 
 namespace krohost {
 
 namespace {
 
 using namespace ocspresp;
-
-// Copies a malloc'd buffer into `out` and releases it.
-void Take(void* buffer, int32_t length, std::string* out) {
-  out->clear();
-  if (buffer != nullptr && length > 0) {
-    out->assign(static_cast<const char*>(buffer), static_cast<size_t>(length));
-  }
-  std::free(buffer);
-}
 
 }  // namespace
 
@@ -35,7 +27,12 @@ std::string OcspResponseReader::DefaultModulePath() {
 }
 
 kroStatus OcspResponseReader::Create(const std::string& bytes, int32_t* handle) const {
-  return Fn<kSlotCreate>()(nullptr, handle, bytes.data(), static_cast<int32_t>(bytes.size()));
+  int32_t length = 0;
+  if (!ModuleLength(bytes.size(), &length)) {
+    *handle = -1;
+    return KRO_E_INVALID_ARG;
+  }
+  return OutOfMemoryThrown(Fn<kSlotCreate>()(nullptr, handle, bytes.data(), length));
 }
 
 kroStatus OcspResponseReader::Release(int32_t handle) const {
@@ -43,15 +40,15 @@ kroStatus OcspResponseReader::Release(int32_t handle) const {
 }
 
 kroStatus OcspResponseReader::Status(int32_t handle, int32_t* status) const {
-  return Fn<kSlotGetStatus>()(handle, status);
+  return OutOfMemoryThrown(Fn<kSlotGetStatus>()(handle, status));
 }
 
 kroStatus OcspResponseReader::Xml(int32_t handle, std::string* out) const {
   char* text = nullptr;
   int32_t length = 0;
   const kroStatus status = Fn<kSlotGetXml>()(handle, &text, &length);
-  Take(text, length, out);
-  return status;
+  *out = TakeBytes(text, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OcspResponseReader::Bytes(size_t slot, int32_t handle, std::string* out) const {
@@ -64,8 +61,8 @@ kroStatus OcspResponseReader::Bytes(size_t slot, int32_t handle, std::string* ou
       status = reinterpret_cast<SlotType>(table_[s])(handle, &buffer, &length);
     }
   });
-  Take(buffer, length, out);
-  return status;
+  *out = TakeBytes(buffer, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OcspResponseReader::IndexedBytes(size_t slot, int32_t handle, int32_t index,
@@ -79,21 +76,16 @@ kroStatus OcspResponseReader::IndexedBytes(size_t slot, int32_t handle, int32_t 
       status = reinterpret_cast<SlotType>(table_[s])(handle, &buffer, &length, index);
     }
   });
-  Take(buffer, length, out);
-  return status;
+  *out = TakeBytes(buffer, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OcspResponseReader::Certificates(int32_t handle, std::vector<std::string>* out) const {
   ByteString* list = nullptr;
   int32_t count = 0;
   const kroStatus status = Fn<kSlotGetCertificates>()(handle, &list, &count);
-  out->clear();
-  for (int32_t i = 0; list != nullptr && i < count; ++i) {
-    out->emplace_back();
-    Take(list[i].bytes, list[i].length, &out->back());
-  }
-  std::free(list);
-  return status;
+  *out = TakeByteStrings(list, count);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OcspResponseReader::Signature(int32_t handle, std::string* oid,
@@ -106,43 +98,38 @@ kroStatus OcspResponseReader::Signature(int32_t handle, std::string* oid,
   int32_t thirdLength = 0;
   const kroStatus status = Fn<kSlotGetSignature>()(handle, &oidBuffer, &oidLength, &sigBuffer,
                                                    &sigLength, &third, &thirdLength);
-  Take(oidBuffer, oidLength, oid);
-  Take(sigBuffer, sigLength, signature);
-  std::free(third);
-  return status;
+  const HeldBuffer held[] = {HeldBuffer(oidBuffer), HeldBuffer(sigBuffer), HeldBuffer(third)};
+  *oid = CopyBytes(oidBuffer, oidLength);
+  *signature = CopyBytes(sigBuffer, sigLength);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OcspResponseReader::ResponderId(int32_t handle, int32_t* kind, std::string* out) const {
   void* buffer = nullptr;
   int32_t length = 0;
   const kroStatus status = Fn<kSlotGetResponderId>()(handle, kind, &buffer, &length);
-  Take(buffer, length, out);
-  return status;
+  *out = TakeBytes(buffer, length);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OcspResponseReader::Count(int32_t handle, int32_t* count) const {
-  return Fn<kSlotGetCount>()(handle, count);
+  return OutOfMemoryThrown(Fn<kSlotGetCount>()(handle, count));
 }
 
 kroStatus OcspResponseReader::CertId(int32_t handle, int32_t index,
                                      std::vector<std::string>* out) const {
   ByteStringList list{0, nullptr};
   const kroStatus status = Fn<kSlotGetCertId>()(handle, &list, index);
-  out->clear();
-  for (int32_t i = 0; list.items != nullptr && i < list.count; ++i) {
-    out->emplace_back();
-    Take(list.items[i].bytes, list.items[i].length, &out->back());
-  }
-  std::free(list.items);
-  return status;
+  *out = TakeByteStrings(list.items, list.count);
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OcspResponseReader::CertStatus(int32_t handle, int32_t index, int32_t* status) const {
-  return Fn<kSlotGetCertStatus>()(handle, status, index);
+  return OutOfMemoryThrown(Fn<kSlotGetCertStatus>()(handle, status, index));
 }
 
 kroStatus OcspResponseReader::ReasonIndex(int32_t handle, int32_t index, int32_t* reason) const {
-  return Fn<kSlotGetReasonIndex>()(handle, reason, index);
+  return OutOfMemoryThrown(Fn<kSlotGetReasonIndex>()(handle, reason, index));
 }
 
 }  // namespace krohost

@@ -2,6 +2,8 @@
 // by file name, Init with the host's records, then only the 26 slots at
 // FacetBlock word 450. The helpers copy each result out of its malloc'd
 // buffer and release the buffer with free.
+// A module's KRO_E_NO_MEMORY is thrown as std::bad_alloc
+// (host/module_status.h).
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include "host/command_usage.h"
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
+#include "host/module_length.h"
 #include "host/p12_schemes.h"
 #include "host/terminal_password.h"
 #include "kernel/asn1/text_codecs.h"
@@ -205,14 +206,22 @@ int P12Command(int argc, char** argv) {
   const auto& module = in.module;
   int32_t handle = -1;
   kroStatus status = module->Slot<p12::P12LoadFn>(p12::kSlotLoad)(
-      bytes.data(), static_cast<int32_t>(bytes.size()), &handle);
+      bytes.data(), in.fileLength, &handle);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: P12Load: %s\n", StatusName(status).c_str());
     return 1;
   }
   const auto decode = module->Slot<p12::P12DecodeFn>(p12::kSlotDecode);
   std::string password = BmpPassword(passwordText.c_str());
-  status = decode(handle, password.data(), static_cast<int32_t>(password.size()));
+  int32_t passwordLength = 0;
+  if (!ModuleLength(password.size(), &passwordLength)) {
+    std::fprintf(stderr, "kro-host: the password is longer than a module takes\n");
+    std::memset(password.data(), 0, password.size());
+    std::memset(passwordText.data(), 0, passwordText.size());
+    module->Slot<p12::P12HandleFn>(p12::kSlotRelease)(handle);
+    return 1;
+  }
+  status = decode(handle, password.data(), passwordLength);
   std::memset(password.data(), 0, password.size());
   // The empty password has two forms: the BMPString's terminator alone
   // (00 00, as above) and no octets at all, which other writers use.

@@ -69,7 +69,7 @@ int SniffCommand(int argc, char** argv) {
   const auto& module = in.module;
   int32_t handle = -1;
   kroStatus status = module->Slot<typematch::TypeMatchLoadFn>(typematch::kSlotLoad)(
-      bytes.data(), static_cast<int32_t>(bytes.size()), &handle);
+      bytes.data(), in.fileLength, &handle);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: TypeMatchLoad: %s\n", StatusName(status).c_str());
     return 1;

@@ -1,5 +1,6 @@
 #include "host/standard_output.h"
 
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,6 +60,12 @@ int FinishStandardOutput(int code) {
   if (FlushStandardOutput()) return code;
   const int error = firstError.load();
   std::fprintf(stderr, "kro-host: write error: %s\n", std::strerror(error != 0 ? error : EIO));
+  return 1;
+}
+
+int OutOfMemory() {
+  __fpurge(stdout);
+  std::fputs("kro-host: out of memory\n", stderr);
   return 1;
 }
 

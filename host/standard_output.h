@@ -20,4 +20,11 @@ bool StandardOutputFailed();
 // standard error, when any write of standard output failed.
 int FinishStandardOutput(int code);
 
+// The end of a command that ran out of memory: what standard output still
+// holds unwritten is dropped, so no part of an answer follows, and
+// "kro-host: out of memory" goes to standard error; exit code 1. Allocates
+// nothing. Output a command had already written (pages of a long listing)
+// stays, cut short: the exit status and the message say it is no answer.
+int OutOfMemory();
+
 }  // namespace krohost

@@ -1,13 +1,13 @@
 #include "kernel/asn1/obj_nodes.h"
 
 #include <algorithm>
-#include <sstream>
 #include <thread>
 
 #include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/asn_text_xml.h"
 #include "kernel/asn1/oid_text.h"
 #include "kernel/asn1/text_codecs.h"
+#include "kernel/core/text_stream.h"
 
 namespace asn1 {
 namespace {
@@ -49,7 +49,7 @@ void WriteBytes(std::ostream& out, const char* data, size_t size) {
 }  // namespace
 
 std::string EncodeToString(const AObj& node, const std::string& input) {
-  std::ostringstream out;
+  Krnl::TextStream out;
   node.WriteDer(out, input);
   return std::move(out).str();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <new>
 
 #include "kernel/asn1/der_header.h"
 #include "kernel/asn1/obj_nodes.h"
@@ -211,6 +212,12 @@ bool ParseDerTree(const std::string& input, ParseResult* result, const unsigned*
                            lengthLimit != nullptr ? *lengthLimit : 0);
     builder.Run();
     return true;
+  } catch (const std::bad_alloc&) {
+    // Out of memory says nothing about the input: taken for input that
+    // does not parse, it would read as an absent extension, or a list
+    // compared under an empty issuer.
+    result->complete = false;
+    throw;
   } catch (...) {
     result->complete = false;
     return false;

@@ -34,7 +34,9 @@ class CAbstrParser {
   // True when the input decoded without error. `result->complete` is true
   // only when nothing was cut by the limits and no error occurred. A limit
   // pointer may be NULL (no limit); `lengthLimit` 0 switches the limits off.
-  // Nothing escapes: every failure is a false result.
+  // Every failure of the input is a false result; only a failed allocation
+  // escapes, as std::bad_alloc (a module's slot guard answers it with
+  // KRO_E_NO_MEMORY).
   virtual bool Parse(const std::string& input, ParseResult* result,
                      const unsigned* depthLimit, const unsigned* lengthLimit) = 0;
 };

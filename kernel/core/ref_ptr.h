@@ -49,10 +49,17 @@ class RefPtr {
     return *this;
   }
 
-  // A new holder {object, 1}; `object` may be NULL (an empty holder).
+  // A new holder {object, 1}; `object` may be NULL (an empty holder). The
+  // object is owned from the call on: a holder that cannot be allocated
+  // destroys it before the failure goes on.
   static RefPtr Adopt(T* object) {
     RefPtr p;
-    p.holder_ = new Holder{object, 1};
+    try {
+      p.holder_ = new Holder{object, 1};
+    } catch (...) {
+      delete object;
+      throw;
+    }
     return p;
   }
 

@@ -1,9 +1,9 @@
 #include "modules/ocsp_request/request_facet.h"
 
-#include <sstream>
 #include <string>
 
 #include "kernel/contract/slot_frame.h"
+#include "kernel/core/text_stream.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/ocsp_request/ckro_dec_resp_ocsp_request.h"
 
@@ -40,7 +40,7 @@ using WriteOperation = void (CkroDecRespOCSPRequest::*)(std::ostream&) const;
 kroStatus DerSlot(int32_t handle, void** bytes, int32_t* length, WriteOperation write) {
   if (bytes == nullptr || length == nullptr) return KRO_E_INVALID_ARG;
   return kDerFrame.With(handle, [&](const CkroDecRespOCSPRequest& request) {
-    std::ostringstream der;
+    Krnl::TextStream der;
     (request.*write)(der);
     return Krnl::ExportBytesOrStatus(der.str(), bytes, length, KRO_E_DECODE);
   });

@@ -1,11 +1,13 @@
 #include "modules/ocsp_response/ocsp_xml.h"
 
 #include <cstdlib>
-#include <sstream>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/text_codecs.h"
+#include "kernel/core/text_stream.h"
 #include "modules/pkix/extensions/extension_map.h"
 #include "modules/pkix/extensions/temp_parse.h"
 #include "modules/pkix/names/name_xml.h"
@@ -120,7 +122,7 @@ constexpr size_t kMaxSerialDecimalOctets = 64;
 std::string SerialDecimal(const Node& serial, const Input& input) {
   const std::string der = asn1::NodeDer(serial, input);
   if (der.empty() || der.size() > kMaxSerialDecimalOctets + 2) return {};
-  std::ostringstream text;
+  Krnl::TextStream text;
   if (Krnl::SerialToDecimal(der, text) != KRO_OK) return {};
   return text.str();
 }
@@ -237,8 +239,11 @@ void OcspXmlBasicResponse(const OcspBasicResponseView& view, std::ostream& out,
   const Node first = NodeChild(list, 0);
   if (first.IsSet()) {
     x509::CertificateModel model;
-    if (model.BuildCertificateModel(&first, &view.basicInput)) {
-      OcspXmlCertificates(out, model, facetBlock);
+    // A certificate the host cannot render is left out; one it could not
+    // render for want of memory fails the whole text.
+    if (model.BuildCertificateModel(&first, &view.basicInput) &&
+        OcspXmlCertificates(out, model, facetBlock) == KRO_E_NO_MEMORY) {
+      throw std::bad_alloc();
     }
   }
   CloseBlock(w, "BasicOCSPResponse");
@@ -263,12 +268,11 @@ kroStatus OcspXmlCertificates(std::ostream& out, const x509::CertificateModel& m
   int32_t textLength = 0;
   const kroStatus status =
       render(handle, der.data(), static_cast<int32_t>(der.size()), &text, &textLength);
-  if (status == KRO_OK && text != nullptr) {
-    // The host's text goes in as it comes; a negative length is no text.
-    if (textLength > 0) out.write(text, textLength);
-    std::free(text);
-  }
   close(handle);
+  // Released however the write ends.
+  const std::unique_ptr<char, decltype(&std::free)> held(text, &std::free);
+  // The host's text goes in as it comes; a negative length is no text.
+  if (status == KRO_OK && held != nullptr && textLength > 0) out.write(held.get(), textLength);
   return status;
 }
 

@@ -29,7 +29,8 @@ void OcspXmlSingleResponse(const OcspSingleResponseView& view, std::ostream& out
 // The certificate rendered by the host's CertManagerTable: Open, Render,
 // Close. KRO_E_UNAVAILABLE, nothing written, without a FacetBlock, without a
 // table behind word 567 or when Open fails (then no Close); otherwise the
-// result of Render, whose text is written when it succeeds.
+// result of Render, whose text is written when it succeeds. The Close comes
+// before the text is written.
 kroStatus OcspXmlCertificates(std::ostream& out, const x509::CertificateModel& model,
                               const Krnl::FacetBlock* facetBlock);
 

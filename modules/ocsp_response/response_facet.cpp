@@ -1,13 +1,13 @@
 #include "modules/ocsp_response/response_facet.h"
 
 #include <utility>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kernel/contract/decoder_host.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/contract/slot_frame.h"
+#include "kernel/core/text_stream.h"
 #include "kernel/input/der_loader.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/ocsp_response/ckro_dec_resp_ocsp.h"
@@ -165,7 +165,7 @@ kroStatus OcspRespGetStatus(int32_t handle, int32_t* status) {
 kroStatus OcspRespGetXml(int32_t handle, char** text, int32_t* length) {
   if (handle == 0 || text == nullptr || length == nullptr) return KRO_E_INVALID_ARG;
   return WithResponse(handle, [&](CkroDecRespOCSP& schema) -> kroStatus {
-    std::ostringstream out;
+    Krnl::TextStream out;
     schema.WriteXml(out, ocspresp::ModuleFacetBlock());
     return Krnl::ExportTextOrStatus(out.str(), text, length, KRO_E_INVALID_ARG);
   });

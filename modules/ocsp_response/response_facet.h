@@ -21,13 +21,3 @@
 
 // Every slot function has the type of its slot.
 KRO_OCSP_RESPONSE_SLOTS(KRO_SLOT_TYPE_CHECK)
-
-namespace ocspresp {
-
-// Largest input OcspRespCreate takes (4 MiB; real responses are a few
-// kilobytes). Anything larger is KRO_E_INVALID_ARG with the handle -1 before
-// it is loaded, so one call cannot parse and hold an arbitrarily large tree
-// (every embedded certificate, every empty element) under OcspCreateLock.
-inline constexpr int32_t kMaxResponseInput = 4 << 20;
-
-}  // namespace ocspresp

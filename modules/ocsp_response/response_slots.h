@@ -17,6 +17,13 @@
 
 namespace ocspresp {
 
+// Largest input slot 4 (OcspRespCreate) takes (4 MiB; real responses are a
+// few kilobytes). Anything larger is KRO_E_INVALID_ARG with the handle -1
+// before it is loaded, so one call cannot parse and hold an arbitrarily large
+// tree (every embedded certificate, every empty element) under
+// OcspCreateLock.
+inline constexpr int32_t kMaxResponseInput = 4 << 20;
+
 extern "C" {
 typedef kroStatus (*OcspRespNoopFn)();
 // Slot 4: open and decode in one call; the first word is not read.

@@ -1,11 +1,11 @@
 #include "modules/tsp_request/ckro_dec_resp_tsp_request.h"
 
-#include <sstream>
 #include <string_view>
 
 #include "kernel/asn1/dotted_oid.h"
 #include "kernel/asn1/obj_nodes.h"
 #include "kernel/asn1/tags.h"
+#include "kernel/core/text_stream.h"
 
 namespace tsp {
 
@@ -75,7 +75,7 @@ bool CkroDecRespTSPRequest::BuildTimeStampReq(const TimeStampReqInput* input) {
 
 std::string CkroDecRespTSPRequest::WriteDer() const {
   if (!root_.IsSet()) return {};
-  std::ostringstream out;
+  Krnl::TextStream out;
   const std::string noInput;
   root_->WriteDer(out, noInput);
   return out ? out.str() : std::string();

@@ -1192,6 +1192,8 @@ class KroHostTest(unittest.TestCase):
     def test_files_larger_than_a_module_takes_are_refused_unread(self):
         # Sparse files: no disk space, and reading them would show in the
         # peak memory. A run that reads them meets the address space cap.
+        # Every command that hands a whole file to a module, each file it
+        # reads (tsp-request hashes a file of any size as it reads).
         limit = 2**31 - 1
         big = os.path.join(self.tmp, "big.bin")
         over = os.path.join(self.tmp, "one_over.bin")
@@ -1199,20 +1201,121 @@ class KroHostTest(unittest.TestCase):
             with open(path, "wb") as f:
                 f.truncate(size)
         cap = None if os.environ.get("KRO_SANITIZED") else 2**30
-        cases = [
-            ("sniff FILE", ["sniff", big], None, big),
-            ("sniff, one byte over", ["sniff", over], None, over),
-            ("sniff - from the file", ["sniff", "-"], big, "standard input"),
-            ("p12 FILE", ["p12", big, "password"], None, big),
+        pki = self.pki
+        commands = [(name, args) for name, args, _ in self.commands() if name != "tsp-request"]
+        commands += [
+            ("crl --fields", lambda f: ["crl", "--fields", f]),
+            ("crl --cert, the list", lambda f: ["crl", "--cert", pki.leaf1, f]),
+            ("ocsp --fields", lambda f: ["ocsp", "--fields", f]),
+            ("ocsp-request SIGNER",
+             lambda f: ["ocsp-request", pki.leaf1, pki.ca1, f, pki.path("ca1.key")]),
+            ("ocsp-request KEY", lambda f: ["ocsp-request", pki.leaf1, pki.ca1, pki.ca1, f]),
         ]
         baseline = peak_kib(["sniff", self.pki.leaf1])[2]
-        for name, args, stdin_path, shown in cases:
+        for name, make_args in commands:
+            for case, path, stdin_path, shown in [
+                    ("3 GiB", big, None, big),
+                    ("one byte over", over, None, over),
+                    ("standard input from 3 GiB", "-", big, "standard input")]:
+                with self.subTest(command=name, case=case):
+                    code, err, peak = peak_kib(make_args(path), stdin_path, cap)
+                    self.assertEqual(code, 1, err)
+                    self.assertEqual(err, "kro-host: %s: larger than %d bytes, the most a "
+                                          "module takes\n" % (shown, limit))
+                    self.assertLess(peak, baseline + 16 * 1024)
+
+    def test_what_is_handed_over_above_a_modules_cap_names_the_cap(self):
+        # The certificate module takes 1 MiB as given, the OCSP response
+        # module 4 MiB: what the host would hand over is checked, the picked
+        # PEM block, not the file.
+        pki = self.pki
+        with open(pki.leaf1, "rb") as f:
+            leaf = f.read()
+
+        def pem_block(label, size):
+            line = b"A" * 64 + b"\n"
+            return (b"-----BEGIN %s-----\n" % label + line * (size // len(line) + 1) +
+                    b"-----END %s-----\n" % label)
+
+        def written(name, content):
+            path = os.path.join(self.tmp, name)
+            with open(path, "wb") as f:
+                f.write(content)
+            return path
+
+        big_cert = written("cap_cert.pem", pem_block(b"CERTIFICATE", 2**20))
+        big_der = written("cap_cert.der", b"\x30\x84\x00\x10\x00\x04" + b"\x00" * 2**20)
+        # A bundle far above the cap whose certificate block is small.
+        beside = written("cap_beside.pem", pem_block(b"JUNK", 3 * 2**20) + leaf)
+        big_ocsp = written("cap_ocsp.pem", pem_block(b"OCSP RESPONSE", 4 * 2**20))
+        cert_cap = ("does not load as a certificate (larger than 1048576 bytes, the most the "
+                    "certificate module takes)")
+        cases = [
+            ("cert, PEM block", ["cert", big_cert], big_cert, cert_cap),
+            ("cert, DER", ["cert", big_der], big_der, cert_cap),
+            ("cert --fields", ["cert", "--fields", big_cert], big_cert, cert_cap),
+            ("crl --cert", ["crl", "--cert", big_cert, pki.crl1], big_cert, cert_cap),
+            ("ocsp-request CERT", ["ocsp-request", big_cert, pki.ca1], big_cert, cert_cap),
+            ("ocsp", ["ocsp", big_ocsp], big_ocsp,
+             "does not load as an OCSP response (larger than 4194304 bytes, the most the "
+             "OCSP response module takes)"),
+        ]
+        for name, args, path, message in cases:
             with self.subTest(case=name):
-                code, err, peak = peak_kib(args, stdin_path, cap)
-                self.assertEqual(code, 1, err)
-                self.assertEqual(err, "kro-host: %s: larger than %d bytes, the most a module "
-                                      "takes\n" % (shown, limit))
-                self.assertLess(peak, baseline + 16 * 1024)
+                code, out, err = run(args)
+                self.assertEqual((code, out), (1, b""), err)
+                self.assertEqual(err, "kro-host: %s %s\n" % (path, message))
+        # The certificate picked from beside the large block answers.
+        self.assertEqual(run(["cert", beside]), run(["cert", pki.leaf1]))
+        self.assertEqual(run(["crl", "--cert", beside, pki.crl1])[0], 3)
+
+    def test_certificate_after_many_blocks_answers_near_the_files_size(self):
+        # 100,000 other blocks (70 MB) before the certificate: the host hands
+        # the module the one block it picked, read into one buffer of the
+        # file's size and cut there.
+        pki = self.pki
+        with open(pki.leaf1, "rb") as f:
+            leaf = f.read()
+        with open(pki.path("leaf1.key"), "rb") as f:
+            key = f.read()
+        other = key.replace(b"PRIVATE KEY", b"OTHER THING")
+        other += b"x" * (700 - len(other) % 700 - 1) + b"\n"
+        bundle = os.path.join(self.tmp, "bundle.pem")
+        with open(bundle, "wb") as f:
+            for _ in range(100000):
+                f.write(other)
+            f.write(leaf)
+        size = os.path.getsize(bundle)
+        self.assertGreater(size, 60 * 2**20)
+        self.assertEqual(run(["cert", bundle]), run(["cert", pki.leaf1]))
+        with open(bundle, "rb") as f:
+            self.assertEqual(run(["cert", "-"], stdin=f.read()), run(["cert", pki.leaf1]))
+        if not os.environ.get("KRO_SANITIZED"):
+            baseline = peak_kib(["cert", pki.leaf1])[2]
+            code, err, peak = peak_kib(["cert", bundle])
+            self.assertEqual(code, 0, err)
+            self.assertLess(peak, baseline + size // 1024 + 16 * 1024)
+
+    def test_a_list_that_does_not_load_or_decode_says_so(self):
+        pki = self.pki
+        zeros = os.path.join(self.tmp, "zeros_100.bin")
+        with open(zeros, "wb") as f:
+            f.write(bytes(100))
+        forms = [
+            ("listing", lambda f: ["crl", f]),
+            ("--fields", lambda f: ["crl", "--fields", f]),
+            ("--serial", lambda f: ["crl", "--serial", "1234", f]),
+            ("--cert", lambda f: ["crl", "--cert", pki.leaf1, f]),
+        ]
+        # Zeros are no DER at all; a certificate is DER but no CertificateList.
+        cases = [("zeros", zeros, "does not load as a CRL (KRO_E_INVALID_ARG)"),
+                 ("a certificate", pki.leaf1, "does not decode as a CRL (KRO_E_DECODE)")]
+        for form, make_args in forms:
+            for name, path, message in cases:
+                with self.subTest(form=form, case=name):
+                    code, out, err = run(make_args(path))
+                    self.assertEqual((code, out), (1, b""), err)
+                    self.assertEqual(err, "kro-host: %s %s\n" % (path, message))
 
     def test_tsp_request_hashes_the_file_as_it_reads(self):
         big = os.path.join(self.tmp, "zeros_200m.bin")
@@ -1241,19 +1344,26 @@ class KroHostTest(unittest.TestCase):
 
     @unittest.skipIf(os.environ.get("KRO_SANITIZED"),
                      "a sanitizer's shadow memory adds to the peak")
-    def test_sniff_holds_a_file_once_beside_the_module_copy(self):
-        # The module takes a copy of the bytes; the host holds them once.
+    def test_a_file_is_held_once_beside_the_module_copy(self):
+        # The module takes a copy of the bytes; the host reads them into one
+        # buffer and hands them over without a copy of its own (200 MB of
+        # zeros: no CRL, which the CRL module says on loading them).
         size = 200 * 2**20
-        big = os.path.join(self.tmp, "sniff_200m.bin")
+        big = os.path.join(self.tmp, "zeros_200m.bin")
         with open(big, "wb") as f:
             f.truncate(size)
-        baseline = peak_kib(["sniff", self.pki.leaf1])[2]
-        for name, args, stdin_path in [("FILE", ["sniff", big], None),
-                                       ("- from the file", ["sniff", "-"], big)]:
+        baseline = max(peak_kib(["sniff", self.pki.leaf1])[2], peak_kib(["crl", self.pki.crl1])[2])
+        no_crl = "kro-host: %s does not load as a CRL (KRO_E_INVALID_ARG)\n"
+        for name, args, stdin_path, code_and_err in [
+                ("sniff FILE", ["sniff", big], None, (0, "")),
+                ("sniff - from the file", ["sniff", "-"], big, (0, "")),
+                ("crl FILE", ["crl", big], None, (1, no_crl % big)),
+                ("crl - from the file", ["crl", "-"], big, (1, no_crl % "-"))]:
             with self.subTest(case=name):
                 code, err, peak = peak_kib(args, stdin_path)
-                self.assertEqual(code, 0, err)
+                self.assertEqual(code, code_and_err[0], err)
                 self.assertLess(peak, baseline + 2 * size // 1024 + 16 * 1024)
+                self.assertEqual(err, code_and_err[1])
 
 
 if __name__ == "__main__":

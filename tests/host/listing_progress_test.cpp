@@ -5,9 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "host/listing_progress.h"
+#include "tests/fakes/alloc/failing_new.h"
 
 namespace krohost {
 namespace {
@@ -91,6 +93,35 @@ TEST(ListingProgress, WithoutScreenTheDecodeStillRuns) {
   }),
             KRO_OK);
   EXPECT_EQ(calls, 1);
+}
+
+// The progress line is no part of the answer: a watcher thread that cannot
+// be had (here its start's allocation fails) leaves the decode to run
+// without it.
+TEST(ListingProgress, DecodeRunsWhenItsWatcherCannotStart) {
+  Screen screen;
+  ListingProgress progress(screen.Writer(), std::chrono::milliseconds(0));
+  int calls = 0;
+  const auto decode = [&] {
+    ++calls;
+    return KRO_E_DECODE;
+  };
+  krofake::FailNextAllocation();
+  EXPECT_EQ(progress.Decode(decode), KRO_E_DECODE);
+  EXPECT_FALSE(krofake::NextAllocationFails());
+  krofake::AllocateNormally();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(screen.Text(), "");
+}
+
+// What the decode throws (a failed allocation in the host) leaves Decode
+// with its watcher joined; a thread left joinable would end the process.
+TEST(ListingProgress, DecodeThatThrowsLeavesNoThreadBehind) {
+  Screen screen;
+  ListingProgress progress(screen.Writer(), std::chrono::hours(1));
+  EXPECT_THROW(progress.Decode([]() -> kroStatus { throw std::bad_alloc(); }), std::bad_alloc);
+  EXPECT_EQ(progress.Decode([] { return KRO_OK; }), KRO_OK);
+  EXPECT_EQ(screen.Text(), "");
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "kernel/core/byte_view.h"
+#include "tests/fakes/alloc/failing_new.h"
 
 namespace {
 
@@ -37,6 +39,25 @@ TEST(RefPtrTest, LastReleaseDestroysThroughTheVirtualDestructor) {
   }
   EXPECT_EQ(base, 1);
   EXPECT_EQ(derived, 1);
+}
+
+// The object is owned from the call on: a holder that cannot be allocated
+// leaves nothing behind.
+TEST(RefPtrTest, AdoptDestroysTheObjectWhenItsHolderCannotBeAllocated) {
+  int destroyed = 0;
+  auto* object = new Counted(&destroyed);
+  Krnl::RefPtr<Counted> kept;
+  bool thrown = false;
+  krofake::FailNextAllocation();
+  try {
+    kept = Krnl::RefPtr<Counted>::Adopt(object);
+  } catch (const std::bad_alloc&) {
+    thrown = true;
+  }
+  krofake::AllocateNormally();
+  EXPECT_TRUE(thrown);
+  EXPECT_FALSE(kept.IsSet());
+  EXPECT_EQ(destroyed, 1);
 }
 
 TEST(RefPtrTest, EmptyFormsAreNotSet) {

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,13 +35,10 @@ class CkroIBaseType {
 };
 
 // A new member object with a holder {object, 1}. The object is released when
-// the holder cannot be allocated.
+// the holder cannot be allocated (Adopt owns it from the call on).
 template <typename T>
 Ref<T> NewMember() {
-  std::unique_ptr<T> object(new T());
-  Ref<T> ref = Ref<T>::Adopt(object.get());
-  object.release();
-  return ref;
+  return Ref<T>::Adopt(new T());
 }
 
 // Intermediate base of the string list; adds nothing and is never built alone.

@@ -1,9 +1,9 @@
 // Slots 12 to 16: the XML views and the revocation check.
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "modules/crl/module/crl_facet.h"
+#include "kernel/core/text_stream.h"
 #include "modules/crl/module/crl_frame.h"
 #include "modules/crl/xml/crl_xml.h"
 #include "modules/pkix/extensions/crl_reason.h"
@@ -17,13 +17,13 @@ using Krnl::ResetPair;
 // The text is written to a stream of its own and handed over whole, or not
 // at all: a record that cannot be written gives an empty text.
 std::string WindowText(const CrlRecord& r, uint32_t first, uint32_t last) {
-  std::ostringstream text;
+  Krnl::TextStream text;
   if (!crl::CrlXmlEntryWindow(r, text, first, last)) return {};
   return std::move(text).str();
 }
 
 std::string SerialText(const CrlRecord& r, const std::string& serial) {
-  std::ostringstream text;
+  Krnl::TextStream text;
   if (!crl::CrlXmlSerialEntry(r, text, serial)) return {};
   return std::move(text).str();
 }

@@ -5,11 +5,11 @@
 // registry lock; the decryption runs without it, so one slow key derivation
 // does not hold up other handles. The reading slots look the schema up and
 // copy under the registry lock.
-#include <sstream>
 #include <string>
 
 #include "kernel/contract/decoder_host.h"
 #include "kernel/contract/slot_frame.h"
+#include "kernel/core/text_stream.h"
 #include "kernel/export/export_buffers.h"
 #include "kernel/registry/handle_registry.h"
 #include "modules/pkcs12/ckro_dec_resp_p12.h"
@@ -81,7 +81,7 @@ kroStatus P12Release(int32_t handle) {
 
 kroStatus P12GetText(int32_t handle, void** text, int32_t* length) {
   return Frame().With(handle, [&](CkroDecRespP12& p12) {
-    std::ostringstream out;
+    Krnl::TextStream out;
     p12.WriteXml(out, nullptr);
     return Krnl::ExportString(out.str(), text, length);
   });

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale>
-#include <sstream>
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/asn_text_xml.h"
 #include "kernel/asn1/text_codecs.h"
+#include "kernel/core/text_stream.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
 #include "modules/pkix/xml/xml_text.h"
@@ -57,7 +57,7 @@ std::string IntegerDecimal(const std::string& content) {
   try {
     const CryptoPP::Integer value(reinterpret_cast<const CryptoPP::byte*>(content.data()),
                                   content.size(), CryptoPP::Integer::SIGNED);
-    std::ostringstream text;
+    Krnl::TextStream text;
     text.imbue(std::locale::classic());
     text << std::dec << value;
     std::string decimal = std::move(text).str();
@@ -115,7 +115,7 @@ void WriteMonetaryLimitBody(const Node& root, const Input& input, std::ostream& 
     // Double precision, printed like %g (six significant digits).
     const double limit = std::strtod(amount.c_str(), nullptr) *
                          std::pow(10.0, std::strtod(exponent.c_str(), nullptr));
-    std::ostringstream text;
+    Krnl::TextStream text;
     text.imbue(std::locale::classic());
     text << limit;
     Item(out, "Limit", text.str());

@@ -6,9 +6,13 @@
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/obj_nodes.h"
+#include "kernel/asn1/tags.h"
 
 namespace x509 {
 namespace {
+
+// prime-field (ANSI X9.62), the fieldType of a prime curve's FieldID.
+constexpr const char* kOidPrimeField = "1.2.840.10045.1.1";
 
 // Dotted text to a library OID: at least two decimal arcs of at most 32 bits.
 bool ParseDottedOid(const std::string& dotted, CryptoPP::OID& oid) {
@@ -49,8 +53,13 @@ kroStatus LoadCurve(CryptoPP::DL_GroupParameters_EC<Curve>& params, const std::s
   return KRO_OK;
 }
 
-template <typename Curve>
-std::string EncodeExplicit(CryptoPP::DL_GroupParameters_EC<Curve>& params) {
+// The library's DER encoders finish an encoding in their destructors: where
+// an exception (a failed allocation) interrupts one, the destructor encodes
+// again while the exception unwinds, and a second failed allocation there
+// ends the process. Prime curves, which certificates use, are therefore
+// spelled out here from the library's values; binary curves keep the
+// library's encoder.
+std::string EncodeExplicit(CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N>& params) {
   std::string der;
   try {
     params.SetEncodeAsOID(false);
@@ -61,6 +70,49 @@ std::string EncodeExplicit(CryptoPP::DL_GroupParameters_EC<Curve>& params) {
     der.clear();
   }
   return der;
+}
+
+// `value` in `size` big-endian octets (Signedness as the DER value needs).
+std::string Octets(const CryptoPP::Integer& value, size_t size,
+                   CryptoPP::Integer::Signedness signedness) {
+  std::string out(size, '\0');
+  value.Encode(reinterpret_cast<CryptoPP::byte*>(out.data()), out.size(), signedness);
+  return out;
+}
+
+asn1::AObjRef Integer(const CryptoPP::Integer& value) {
+  return asn1::MakeObjFull(asn1::kTagInteger,
+                           Octets(value, value.MinEncodedSize(CryptoPP::Integer::SIGNED),
+                                  CryptoPP::Integer::SIGNED));
+}
+
+// ECParameters of a prime curve as the library encodes them (SEC 1, C.2):
+//   SEQUENCE { version 1, SEQUENCE { prime-field, p }, SEQUENCE { a, b },
+//              base point uncompressed, order, cofactor }
+// a and b as OCTET STRINGs of the field's element size.
+std::string EncodeExplicit(const CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP>& params) {
+  const CryptoPP::ECP& curve = params.GetCurve();
+  const size_t elementSize = curve.GetField().MaxElementByteLength();
+  const asn1::AObjRef field = asn1::MakeCObj(asn1::kTagSequence, 0, 0);
+  field->AddChild(asn1::MakeOidObj(asn1::kTagOid, kOidPrimeField));
+  field->AddChild(Integer(curve.GetField().GetModulus()));
+  const asn1::AObjRef coefficients = asn1::MakeCObj(asn1::kTagSequence, 0, 0);
+  for (const CryptoPP::Integer* c : {&curve.GetA(), &curve.GetB()}) {
+    coefficients->AddChild(asn1::MakeObjFull(
+        asn1::kTagOctetString, Octets(*c, elementSize, CryptoPP::Integer::UNSIGNED)));
+  }
+  std::string base(curve.EncodedPointSize(false), '\0');
+  curve.EncodePoint(reinterpret_cast<CryptoPP::byte*>(base.data()),
+                    params.GetSubgroupGenerator(), false);
+  const asn1::AObjRef parameters = asn1::MakeCObj(asn1::kTagSequence, 0, 0);
+  parameters->AddChild(Integer(CryptoPP::Integer::One()));
+  parameters->AddChild(field);
+  parameters->AddChild(coefficients);
+  parameters->AddChild(asn1::MakeObjFull(asn1::kTagOctetString, std::move(base)));
+  parameters->AddChild(Integer(params.GetSubgroupOrder()));
+  const CryptoPP::Integer cofactor = params.GetCofactor();
+  if (cofactor.NotZero()) parameters->AddChild(Integer(cofactor));
+  return asn1::EncodeToString(*parameters, std::string());
 }
 
 }  // namespace

@@ -14,12 +14,3 @@
 // (KRO_CERT_SLOTS in cert_facet_slots.h), so a definition of another type
 // does not compile.
 KRO_CERT_SLOTS(KRO_SLOT_TYPE_CHECK)
-
-namespace x509 {
-
-// Largest input CertOpen takes (1 MiB; real certificates are under 64 KiB).
-// Anything larger is KRO_E_INVALID_ARG before it is loaded, so one call
-// cannot hold the FacetLock for the parse of an arbitrarily large input.
-inline constexpr int32_t kMaxCertificateInput = 1 << 20;
-
-}  // namespace x509

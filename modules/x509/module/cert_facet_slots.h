@@ -29,6 +29,11 @@ static_assert(kCertSlotCount == Krnl::kX509Slots);
 static_assert(Krnl::kFacetBlockX509Word * 4 == 588);
 static_assert((Krnl::kFacetBlockX509Word + kCertSlotCount) * 4 == 816);  // bytes 588-815
 
+// Largest input slot 3 (CertOpen) takes (1 MiB; real certificates are under
+// 64 KiB). Anything larger is KRO_E_INVALID_ARG before it is loaded, so one
+// call cannot hold the FacetLock for the parse of an arbitrarily large input.
+inline constexpr int32_t kMaxCertificateInput = 1 << 20;
+
 extern "C" {
 // 3
 typedef kroStatus (*CertOpenFn)(const char* data, int32_t length, int32_t* handle);

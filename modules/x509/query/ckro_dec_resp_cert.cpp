@@ -1,9 +1,8 @@
 #include "modules/x509/query/ckro_dec_resp_cert.h"
 
-#include <sstream>
-
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
+#include "kernel/core/text_stream.h"
 #include "kernel/registry/handle_registry.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/pkix/extensions/key_ext.h"
@@ -111,7 +110,7 @@ std::string CkroDecRespCert::ValidityModel() const {
 
 std::string CkroDecRespCert::Xml() const {
   EventMutexGuard lock(&SchemaLock);
-  std::ostringstream out;
+  Krnl::TextStream out;
   if (model.IsSet()) x509::WriteCertificateXml(*model, out);
   return std::move(out).str();
 }

@@ -23,12 +23,12 @@
 #include "modules/x509/xml/certificate_xml.h"
 
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "kernel/asn1/aobj.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/text_codecs.h"
+#include "kernel/core/text_stream.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/pkix/extensions/ext_xml.h"
 #include "modules/x509/model/x509_locks.h"
@@ -45,7 +45,7 @@ namespace {
 // The signed decimal value of the serial; empty when it cannot be made.
 std::string SerialDecimal(const CertificateModel& model) {
   const std::string der = NodeDer(model.serialNumber, model.input);
-  std::ostringstream text;
+  Krnl::TextStream text;
   if (Krnl::SerialToDecimal(der, text) != KRO_OK) return {};
   return std::move(text).str();
 }

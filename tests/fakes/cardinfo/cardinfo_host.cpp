@@ -128,11 +128,12 @@ kroStatus HashClose(HashHandle handle) {
 
 // ---- decoder ----
 
+// Adopt owns the object from the call on, also when its holder fails.
 template <typename T>
 ecard::Ref<ecard::CkroIBaseType> NewElement(T** object) {
-  std::unique_ptr<T> built(new T());
-  auto element = ecard::Ref<ecard::CkroIBaseType>::Adopt(built.get());
-  *object = built.release();
+  T* built = new T();
+  auto element = ecard::Ref<ecard::CkroIBaseType>::Adopt(built);
+  *object = built;
   return element;
 }
 

@@ -3,6 +3,7 @@
 // The keys come from tests/data/x509ext/spki_cases.txt (made with Python's
 // cryptography and openssl); the explicit parameters of named curves are
 // compared with what openssl writes for the same curves.
+#include <cryptopp/filters.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -254,6 +255,31 @@ TEST(CurveTest, ExplicitParametersMatchOpensslForNamedCurves) {
     EXPECT_EQ(std::to_string(ourBits), bits) << label;
   }
   EXPECT_EQ(curves, 8);
+}
+
+// The prime curves' parameters are spelled out without the library's DER
+// encoders; what comes out is what the library encodes, for every prime
+// curve it knows.
+TEST(CurveTest, ExplicitPrimeParametersAreTheLibrarysEncoding) {
+  int curves = 0;
+  CryptoPP::OID oid;
+  while (!(oid = CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP>::
+               GetNextRecommendedParametersOID(oid))
+              .Empty()) {
+    std::string dotted;
+    for (const CryptoPP::word32 arc : oid.GetValues()) {
+      dotted += (dotted.empty() ? "" : ".") + std::to_string(arc);
+    }
+    CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP> params(oid);
+    params.SetEncodeAsOID(false);
+    params.SetPointCompression(false);
+    std::string library;
+    CryptoPP::StringSink sink(library);
+    params.DEREncode(sink);
+    EXPECT_EQ(Hex(x509::ExplicitCurveParameters(dotted)), Hex(library)) << dotted;
+    ++curves;
+  }
+  EXPECT_GE(curves, 20);
 }
 
 TEST(CurveTest, LoadersReportUnknownAndMalformedOids) {

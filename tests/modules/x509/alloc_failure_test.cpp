@@ -4,7 +4,9 @@
 // on demand; the module allocates through it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "tests/fakes/alloc/failing_new.h"
@@ -21,14 +23,27 @@ struct SignatureAnswer {
   std::string oid;
 };
 
-// The signature query through the host's reader, which allocates nothing
-// before the slot call.
+// The signature query's C slot, called directly: the host's reader throws
+// a KRO_E_NO_MEMORY on as std::bad_alloc.
 SignatureAnswer CSignature(int32_t handle, bool failFirstAllocation) {
   SignatureAnswer answer;
-  std::string signature;
+  void* oid = nullptr;
+  void* signature = nullptr;
+  void* spare = nullptr;
+  int32_t oidLength = 0;
+  int32_t signatureLength = 0;
+  int32_t spareLength = 0;
+  const auto slot = Module().Fn<x509::kSlotGetSignature>();
   if (failFirstAllocation) krofake::FailNextAllocation();
-  answer.status = Module().Signature(handle, &answer.oid, &signature);
+  answer.status =
+      slot(handle, &oid, &oidLength, &signature, &signatureLength, &spare, &spareLength);
   krofake::AllocateNormally();
+  if (oid != nullptr) {
+    answer.oid.assign(static_cast<const char*>(oid), static_cast<size_t>(oidLength));
+  }
+  std::free(oid);
+  std::free(signature);
+  std::free(spare);
   return answer;
 }
 
@@ -72,6 +87,22 @@ TEST(X509AllocFailure, SignatureQueryAnswersAgainAfterAFailedAllocation) {
     EXPECT_EQ(Name(Module().Text(x509::kSlotGetXml, handle, &xml)), "KRO_OK");
     EXPECT_EQ(Name(Module().Close(handle)), "KRO_OK");
   }
+}
+
+// The host's reader hands a module's KRO_E_NO_MEMORY on as std::bad_alloc,
+// which ends a kro-host command with its out-of-memory message.
+TEST(X509AllocFailure, HostReaderThrowsTheModulesOutOfMemory) {
+  const int32_t handle = OpenDecoded(Fixture("full_v3.der"));
+  ASSERT_GT(handle, 0);
+  std::string der;
+  ASSERT_EQ(Name(Module().Bytes(x509::kSlotGetDer, handle, &der)), "KRO_OK");
+  std::string oid;
+  std::string signature;
+  krofake::FailNextAllocation();
+  EXPECT_THROW(Module().Signature(handle, &oid, &signature), std::bad_alloc);
+  krofake::AllocateNormally();
+  EXPECT_EQ(Name(Module().Signature(handle, &oid, &signature)), "KRO_OK");
+  EXPECT_EQ(Name(Module().Close(handle)), "KRO_OK");
 }
 
 }  // namespace

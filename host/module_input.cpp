@@ -1,0 +1,28 @@
+#include "host/module_input.h"
+
+#include <cstdio>
+
+#include "host/command_file.h"
+#include "modules/ocsp_response/response_slots.h"
+#include "modules/x509/module/cert_facet_slots.h"
+
+namespace krohost {
+
+const ModuleInput kCertificateInput{
+    {"CERTIFICATE"}, x509::kMaxCertificateInput, "a certificate", "the certificate module"};
+const ModuleInput kCrlInput{{"X509 CRL"}, kModuleInputLimit, "a CRL", "the CRL module"};
+const ModuleInput kOcspResponseInput{
+    {}, ocspresp::kMaxResponseInput, "an OCSP response", "the OCSP response module"};
+
+bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out) {
+  if (!ReadInputFile(path, input.pemLabels, out)) return false;
+  if (out->size() <= input.cap) return true;
+  std::fprintf(stderr, "kro-host: %s does not load as %s (larger than %llu bytes, the most %s "
+                       "takes)\n",
+               path.c_str(), input.kind, static_cast<unsigned long long>(input.cap),
+               input.module);
+  *out = std::string();
+  return false;
+}
+
+}  // namespace krohost

@@ -1,0 +1,32 @@
+// What kro-host's commands hand to a decoder module whole: the certificate,
+// the CRL and the OCSP response, each read from its file (PEM from the block
+// of its own label on) and checked against the most its module takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace krohost {
+
+struct ModuleInput {
+  std::vector<std::string> pemLabels;  // RFC 7468 labels; none: the first block
+  uint64_t cap;                        // the most bytes the module takes
+  const char* kind;                    // as messages name it: "a certificate"
+  const char* module;                  // "the certificate module"
+};
+
+// The certificate module takes 1 MiB as given, PEM text included.
+extern const ModuleInput kCertificateInput;
+// The CRL module takes what any module takes (kModuleInputLimit).
+extern const ModuleInput kCrlInput;
+// OCSP responses have no standard label: the first block; 4 MiB.
+extern const ModuleInput kOcspResponseInput;
+
+// ReadInputFile of `path`, refused when what would be handed over is larger
+// than the module takes: "kro-host: FILE does not load as a certificate
+// (larger than 1048576 bytes, the most the certificate module takes)" on
+// standard error.
+bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out);
+
+}  // namespace krohost

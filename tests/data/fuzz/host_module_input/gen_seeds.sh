@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Seeds of the host's module input target from the certificate and CRL
+# fixtures (tests/data/x509, tests/data/crl). The first byte of a seed picks
+# the PEM labels (0 certificate, 1 CRL, 2 the first block, 3 private key);
+# the rest is the file.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+data="$here/../.."
+cert="$data/x509/full_v3"
+{ printf '\x00'; cat "$cert.der"; } >"$here/seed_der"
+{ printf '\x00'; cat "$cert.b64"; } >"$here/seed_base64"
+{ printf '\x00'; cat "$cert.pem"; } >"$here/seed_pem"
+# Text lines before the block, as openssl pkcs12 writes them.
+{ printf '\x00Bag Attributes\n    localKeyID: 01 02\nsubject=/CN=x\n\n'; cat "$cert.pem"; } \
+  >"$here/seed_pem_after_text"
+# A list after a certificate: the CRL's label picks the second block.
+{ printf '\x01'; cat "$cert.pem" "$data/crl/full.pem"; } >"$here/seed_crl_after_cert"
+# No block with the label: from the first block on.
+{ printf '\x03'; cat "$cert.pem" "$data/crl/full.pem"; } >"$here/seed_no_label"
+# A block whose END line is missing, and one with blanks after its lines.
+{ printf '\x00'; head -n 5 "$cert.pem"; } >"$here/seed_pem_cut"
+{ printf '\x02'; sed 's/-----$/-----  \r/' "$cert.pem"; } >"$here/seed_pem_blanks"

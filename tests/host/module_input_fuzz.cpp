@@ -1,0 +1,132 @@
+// Fuzz target of what kro-host hands a decoder module of a file
+// (CertificateInput): the block of a PEM file with the wanted label, Base64
+// text decoded, DER as it is. The bytes are cut and decoded in their own
+// buffer; what comes out must be what the plain copying form below gives,
+// which the host used before.
+//
+// The first input byte picks the labels (certificate, CRL, the first block,
+// private key); the rest is the file.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/cert_reader.h"
+
+namespace {
+
+int Base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+bool LooksLikeBase64(const std::string& text) {
+  bool any = false;
+  for (const unsigned char c : text) {
+    if (Base64Value(c) >= 0) {
+      any = true;
+    } else if (c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      return false;
+    }
+  }
+  return any;
+}
+
+std::string DecodeBase64(const std::string& text) {
+  std::string out;
+  uint32_t accumulator = 0;
+  int bitsHeld = 0;
+  for (const unsigned char c : text) {
+    const int value = Base64Value(c);
+    if (value < 0) continue;
+    accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
+    bitsHeld += 6;
+    if (bitsHeld >= 8) {
+      bitsHeld -= 8;
+      out.push_back(static_cast<char>((accumulator >> bitsHeld) & 0xFF));
+    }
+  }
+  return out;
+}
+
+size_t PemHeaderAfterText(const std::string& bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    if (bytes.compare(at, 10, "-----BEGIN") == 0) return at;
+    const size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) return std::string::npos;
+    for (size_t i = at; i < end; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c < 0x20 && c != '\t' && c != '\r') return std::string::npos;
+    }
+    at = end + 1;
+  }
+  return std::string::npos;
+}
+
+bool IsPemLine(std::string_view line, std::string_view word, std::string_view label) {
+  const std::string head = "-----" + std::string(word) + " " + std::string(label) + "-----";
+  if (line.substr(0, head.size()) != head) return false;
+  return line.find_first_not_of(" \t\r", head.size()) == std::string_view::npos;
+}
+
+std::string LabelledPemBlock(const std::string& text, size_t from,
+                             const std::vector<std::string>& labels) {
+  for (size_t at = from; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + at, end - at);
+    for (const std::string& label : labels) {
+      if (!IsPemLine(line, "BEGIN", label)) continue;
+      for (size_t next = end + 1; next < text.size();) {
+        size_t nextEnd = text.find('\n', next);
+        if (nextEnd == std::string::npos) nextEnd = text.size();
+        if (IsPemLine(std::string_view(text.data() + next, nextEnd - next), "END", label)) {
+          return text.substr(at, std::min(nextEnd + 1, text.size()) - at);
+        }
+        next = nextEnd + 1;
+      }
+      return text.substr(at);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+// The copying form.
+std::string Reference(const std::string& fileBytes, const std::vector<std::string>& labels) {
+  const std::string firstLine = fileBytes.substr(0, fileBytes.find('\n'));
+  const size_t pem =
+      firstLine.find("-----BEGIN") != std::string::npos ? 0 : PemHeaderAfterText(fileBytes);
+  if (pem != std::string::npos) {
+    std::string block = LabelledPemBlock(fileBytes, pem, labels);
+    if (!block.empty()) return block;
+    return fileBytes.substr(pem);
+  }
+  if (!fileBytes.empty() && (static_cast<unsigned char>(fileBytes[0]) & 0x20) != 0 &&
+      !LooksLikeBase64(fileBytes)) {
+    return fileBytes;
+  }
+  if (LooksLikeBase64(fileBytes)) return DecodeBase64(fileBytes);
+  return fileBytes;
+}
+
+const std::vector<std::string> kLabels[] = {
+    {"CERTIFICATE"}, {"X509 CRL"}, {}, {"PRIVATE KEY", "EC PRIVATE KEY"}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::vector<std::string>& labels = kLabels[data[0] % 4];
+  const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string picked = krohost::CertificateInput(file, labels);
+  if (picked != Reference(file, labels) || picked.size() > file.size()) std::abort();
+  return 0;
+}
