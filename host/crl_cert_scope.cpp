@@ -96,16 +96,16 @@ std::string ScopeProblem(const CertFacts& cert, const ListFacts& list, ReasonMas
       !ReadDistributionPoints(*cert.distributionPoints, cert.issuerDer, &points)) {
     return "the certificate's cRLDistributionPoints cannot be read";
   }
-  // The points through which the list answers: with a distribution point
-  // name in its scope, those whose names (or, without a name, whose
-  // cRLIssuer names) match it; otherwise those without a cRLIssuer.
+  // The points through which the list answers: those without a cRLIssuer
+  // (a point with one is served by that issuer's indirect list, RFC 5280
+  // section 6.3.3 (b)(1), and an indirect list is refused above) and, with
+  // a distribution point name in its scope, whose names match it.
   const GeneralNameSet scopeNames(scope.names);
   bool qualifies = false;
   ReasonMask reasons = 0;
   for (const DistributionPoint& point : points) {
-    const bool through = scope.named
-                             ? scopeNames.ContainsAnyOf(point.named ? point.names : point.crlIssuer)
-                             : !point.hasCrlIssuer;
+    const bool through =
+        !point.hasCrlIssuer && (!scope.named || (point.named && scopeNames.ContainsAnyOf(point.names)));
     if (through) {
       qualifies = true;
       reasons = static_cast<ReasonMask>(reasons | point.reasons);

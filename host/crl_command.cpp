@@ -20,6 +20,7 @@
 #include "host/serial_text.h"
 #include "host/standard_output.h"
 #include "kernel/asn1/text_codecs.h"
+#include "kernel/input/der_loader.h"
 
 namespace krohost {
 
@@ -280,7 +281,14 @@ int CrlCommand(int argc, char** argv) {
   // of the module would cost more than the reading.
   std::optional<std::string> critical;
   std::string_view tbs;
-  if (hasSerial && TbsOfCertificateList(bytes, &tbs)) critical = UnprocessedCriticalExtension(tbs);
+  // Input the module's loader takes for PEM is read as PEM whatever DER it
+  // also is: then the DER held here is not the list the module decodes,
+  // and the module's own tbsCertList is read instead.
+  if (hasSerial &&
+      !Krnl::StartsAsPem(bytes.data(), static_cast<int64_t>(bytes.size())) &&
+      TbsOfCertificateList(bytes, &tbs)) {
+    critical = UnprocessedCriticalExtension(tbs);
+  }
   int32_t h = -1;
   kroStatus status = crl->Create(bytes, &h);
   bytes = std::string();  // the module holds its own copy

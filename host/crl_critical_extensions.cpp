@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include <vector>
-
 #include "host/der_reader.h"
 #include "host/extension_list.h"
 #include "kernel/asn1/oid_text.h"
@@ -44,20 +42,25 @@ bool Processed(std::string_view oid, const std::string_view (&processed)[N]) {
   return false;
 }
 
-// The first critical extension of the Extensions SEQUENCE `extensions`
-// whose OID is not in `processed`, its OID content into `oid`. `scratch`
-// holds the extensions read, reused from entry to entry.
+// certificateIssuer: the entries from the one that carries it on are
+// another issuer's (RFC 5280 section 5.3.3), critical or not; the CRL module
+// does not read it, so a list with one cannot answer under its own issuer.
+constexpr std::string_view kCertificateIssuer = "\x55\x1D\x1D"sv;
+
+// The first extension of the Extensions SEQUENCE `extensions` that stops
+// the list: critical and not in `processed`, or (`entry`) a
+// certificateIssuer. Read one at a time: nothing is kept of the others.
 template <size_t N>
 Scan FirstUnprocessed(const DerElement& extensions, const std::string_view (&processed)[N],
-                      std::vector<ExtensionField>& scratch, std::string_view* oid) {
-  if (!ReadExtensionSequence(extensions, &scratch)) return Scan::kUnreadable;
-  for (const ExtensionField& extension : scratch) {
-    if (extension.critical && !Processed(extension.oid, processed)) {
-      *oid = extension.oid;
+                      bool entry, ExtensionField* found) {
+  ExtensionReader reader(extensions);
+  while (reader.Next(found)) {
+    if ((found->critical || (entry && found->oid == kCertificateIssuer)) &&
+        !Processed(found->oid, processed)) {
       return Scan::kFound;
     }
   }
-  return Scan::kNone;
+  return reader.Failed() ? Scan::kUnreadable : Scan::kNone;
 }
 
 bool IsTime(const DerElement& element) {
@@ -92,7 +95,7 @@ std::string NotProcessed(const std::string& what, std::string_view oid) {
 
 // The revokedCertificates SEQUENCE OF entries, each SEQUENCE { INTEGER,
 // Time, Extensions OPTIONAL }.
-std::string EntriesProblem(const DerElement& revoked, std::vector<ExtensionField>& scratch) {
+std::string EntriesProblem(const DerElement& revoked) {
   DerReader entries(revoked.content);
   DerElement entry;
   size_t position = 0;
@@ -111,14 +114,14 @@ std::string EntriesProblem(const DerElement& revoked, std::vector<ExtensionField
       continue;
     }
     if (!parts.AtEnd()) return "its " + EntryName(position, &serial) + " cannot be read";
-    std::string_view oid;
-    switch (FirstUnprocessed(extensions, kEntryProcessed, scratch, &oid)) {
+    ExtensionField found;
+    switch (FirstUnprocessed(extensions, kEntryProcessed, true, &found)) {
       case Scan::kNone:
         break;
       case Scan::kFound:
-        return NotProcessed(
-            "its " + EntryName(position, &serial) + " carries the critical CRL entry extension",
-            oid);
+        return NotProcessed("its " + EntryName(position, &serial) + " carries the " +
+                                (found.critical ? "critical " : "") + "CRL entry extension",
+                            found.oid);
       case Scan::kUnreadable:
         return "the CRL entry extensions of its " + EntryName(position, &serial) +
                " cannot be read";
@@ -165,19 +168,18 @@ std::string UnprocessedCriticalExtension(std::string_view tbs) {
   }
   if (more || fields.Failed()) return unreadable;
 
-  std::vector<ExtensionField> scratch;
   if (hasExtensions) {
-    std::string_view oid;
-    switch (FirstUnprocessed(extensions, kListProcessed, scratch, &oid)) {
+    ExtensionField found;
+    switch (FirstUnprocessed(extensions, kListProcessed, false, &found)) {
       case Scan::kNone:
         break;
       case Scan::kFound:
-        return NotProcessed("it carries the critical CRL extension", oid);
+        return NotProcessed("it carries the critical CRL extension", found.oid);
       case Scan::kUnreadable:
         return "its CRL extensions cannot be read";
     }
   }
-  return hasEntries ? EntriesProblem(revoked, scratch) : std::string();
+  return hasEntries ? EntriesProblem(revoked) : std::string();
 }
 
 bool TbsOfCertificateList(std::string_view input, std::string_view* tbs) {

@@ -4,7 +4,9 @@
 // and 5.3). kro-host processes the list extensions authorityKeyIdentifier,
 // issuingDistributionPoint, deltaCRLIndicator and cRLNumber, and the entry
 // extensions reasonCode and invalidityDate; anything else marked critical
-// (certificateIssuer too: the CRL module does not read it) stops the list.
+// stops the list, and so does a certificateIssuer entry extension, critical
+// or not: the entries from it on are another issuer's, and the CRL module
+// does not read it.
 #pragma once
 
 #include <string>

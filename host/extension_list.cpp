@@ -54,17 +54,31 @@ bool ReadExtensions(std::string_view tbs, uint16_t holderTag, std::vector<Extens
          ReadExtensionSequence(extensions, out);
 }
 
+ExtensionReader::ExtensionReader(const DerElement& extensions)
+    : items_(extensions.tag == asn1::kTagSequence ? extensions.content : std::string_view()),
+      failed_(extensions.tag != asn1::kTagSequence) {}
+
+bool ExtensionReader::Next(ExtensionField* field) {
+  if (failed_) return false;
+  DerElement item;
+  if (!items_.Next(&item)) {
+    failed_ = items_.Failed();
+    return false;
+  }
+  *field = ExtensionField{};
+  if (!ReadExtension(item, field)) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
 bool ReadExtensionSequence(const DerElement& extensions, std::vector<ExtensionField>* out) {
   out->clear();
-  if (extensions.tag != asn1::kTagSequence) return false;
-  DerReader items(extensions.content);
-  DerElement item;
-  while (items.Next(&item)) {
-    ExtensionField field;
-    if (!ReadExtension(item, &field)) return false;
-    out->push_back(field);
-  }
-  return !items.Failed();
+  ExtensionReader reader(extensions);
+  ExtensionField field;
+  while (reader.Next(&field)) out->push_back(field);
+  return !reader.Failed();
 }
 
 const ExtensionField* RepeatedExtension(const std::vector<ExtensionField>& list) {

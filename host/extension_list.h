@@ -32,11 +32,26 @@ inline constexpr uint16_t kListExtensionsTag = 0xA0;
 // STRING } and nothing else.
 bool ReadExtensions(std::string_view tbs, uint16_t holderTag, std::vector<ExtensionField>* out);
 
-// The Extensions element `extensions` (a SEQUENCE OF Extension) into
-// `out`, replacing what it held. False when it is no SEQUENCE, or an element
-// of it is not an Extension { OBJECT IDENTIFIER (a valid one), BOOLEAN of
-// one octet (optional), OCTET STRING } and nothing else: an element the
-// reading does not know is never taken for "not critical".
+// The Extension elements of an Extensions element (a SEQUENCE OF
+// Extension), one after the other. Each must be an Extension { OBJECT
+// IDENTIFIER (a valid one), BOOLEAN of one octet (optional), OCTET STRING }
+// and nothing else: an element the reading does not know is never taken for
+// "not critical". Next is false at the end and at the first element that is
+// not one (then Failed() is true); an Extensions element that is no SEQUENCE
+// fails at once.
+class ExtensionReader {
+ public:
+  explicit ExtensionReader(const DerElement& extensions);
+  bool Next(ExtensionField* field);
+  bool Failed() const { return failed_; }
+
+ private:
+  DerReader items_;
+  bool failed_;
+};
+
+// All of `extensions` (see ExtensionReader) into `out`, replacing what it
+// held; false when an element is not an Extension.
 bool ReadExtensionSequence(const DerElement& extensions, std::vector<ExtensionField>* out);
 
 // The first extension whose OBJECT IDENTIFIER comes a second time; nullptr

@@ -15,12 +15,16 @@ constexpr size_t kHeaderWindow = 32;
 
 }  // namespace
 
-bool ExtractPemBody(int64_t length, std::string& out, const char* data) {
+bool StartsAsPem(const char* data, int64_t length) {
   if (data == nullptr || length <= 0) return false;
   const std::string_view text(data, static_cast<size_t>(length));
+  return text.substr(0, text.find('\n')).find("-----BEGIN") != std::string_view::npos;
+}
+
+bool ExtractPemBody(int64_t length, std::string& out, const char* data) {
+  if (!StartsAsPem(data, length)) return false;
+  const std::string_view text(data, static_cast<size_t>(length));
   size_t lineEnd = text.find('\n');
-  const std::string_view firstLine = text.substr(0, lineEnd);
-  if (firstLine.find("-----BEGIN") == std::string_view::npos) return false;
 
   std::string collected;
   size_t start = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;

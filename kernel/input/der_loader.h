@@ -20,6 +20,10 @@ namespace Krnl {
 // partial result, which the caller discards).
 kroStatus LoadDerInput(const void* data, int64_t length, std::string& out);
 
+// True when the input is taken for PEM: its first line contains
+// "-----BEGIN" (whatever else the input is).
+bool StartsAsPem(const char* data, int64_t length);
+
 // True when the input is PEM: its first line contains "-----BEGIN". The
 // Base64 lines that follow (empty lines and lines containing "-----END"
 // skipped) are decoded and appended to `out`. False, `out` unchanged, for

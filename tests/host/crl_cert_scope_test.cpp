@@ -359,9 +359,14 @@ TEST(CrlCertScope, DistributionPointNames) {
       {"relative name, another full name", CertPoints(issuerDir), relative, false},
       {"no points in the certificate: the issuer's name", kNone, PointByName(issuerDir), true},
       {"no points in the certificate, a URI", kNone, PointByName(Uri("http://a/")), false},
+      // A point with cRLIssuer is served by that issuer's indirect list.
       {"a point named by its cRLIssuer only",
        DerEncode(0x30, DerEncode(0x30, DerEncode(0xA2, Uri("http://i/")))),
-       PointByName(Uri("http://i/")), true},
+       PointByName(Uri("http://i/")), false},
+      {"the list's name on a point with cRLIssuer",
+       DerEncode(0x30, DerEncode(0x30, DerEncode(0xA0, DerEncode(0xA0, Uri("http://a/"))) +
+                                           DerEncode(0xA2, DerEncode(0xA4, kIssuer)))),
+       PointByName(Uri("http://a/")), false},
       {"no name in the list's scope", CertPoints(Uri("http://a/")), DerEncode(0x30, ""), true},
       {"no points in the certificate: the issuer's name in PrintableString", kNone,
        PointByName(DerEncode(0xA4, kIssuerPrintable)), true},
@@ -407,7 +412,6 @@ TEST(CrlCertScope, ReasonsOfTheDistributionPoints) {
   };
   const Value scopeA = PointByName(Uri("http://a/"));
   const Value scopeB = PointByName(Uri("http://b/"));
-  const Value scopeI = PointByName(Uri("http://i/"));
   struct Case {
     const char* name;
     Value certPoints;
@@ -430,8 +434,8 @@ TEST(CrlCertScope, ReasonsOfTheDistributionPoints) {
        "only the reasons keyCompromise"},
       {"a point with cRLIssuer does not count without a named scope",
        points({a + keyCompromise + issuerI}), kNone, nullptr},
-      {"a nameless point through its cRLIssuer", points({keyCompromise + issuerI}), scopeI,
-       "only the reasons keyCompromise"},
+      {"a point with cRLIssuer does not count under a named scope either",
+       points({a + keyCompromise, a + issuerI}), scopeA, "only the reasons keyCompromise"},
       {"all eight bits", points({a + allEight}), kNone, nullptr},
       {"bits 0 to 7: aACompromise missing", points({a + bitsZeroToSeven}), kNone,
        "only the reasons keyCompromise, cACompromise, affiliationChanged, superseded, "

@@ -3,6 +3,7 @@
 codes of the revocation check, certificates and lists made by openssl.
 
 kro_host_cli_test.py KRO_HOST SOURCE_DIR [unittest options]"""
+import base64
 import hashlib
 import os
 import re
@@ -164,6 +165,17 @@ class Pki:
         self.kc_listed = self.make_leaf("kc_listed", "ca1", "0x1234", "/CN=Key Only", "kc.ext")
         self.kc_unlisted = self.make_leaf("kc_unlisted", "ca1", "0x9ABD", "/CN=Key Only",
                                           "kc.ext")
+        # The same point with keyCompromise, and the same name again for the
+        # other reasons, served by another issuer (cRLIssuer): ca1's own list
+        # answers through the first point only.
+        with open(self.path("kc_other.ext"), "w") as f:
+            f.write("authorityKeyIdentifier = keyid\ncrlDistributionPoints = dp_kc, dp_other\n"
+                    "[dp_kc]\nfullname = URI:http://crl.example/ca1.crl\n"
+                    "reasons = keyCompromise\n"
+                    "[dp_other]\nfullname = URI:http://crl.example/ca1.crl\n"
+                    "CRLissuer = dirName:other_issuer\n[other_issuer]\nCN = Other CA\n")
+        self.kc_other_issuer = self.make_leaf("kc_other", "ca1", "0x9ABE", "/CN=Key Only Other",
+                                              "kc_other.ext")
         # A CA whose name is in UTF8String, and its lists under the same name
         # in PrintableString: in the same letters, and in other case and spaces.
         self.ca3 = self.make_ca("ca3", "/O=Verif Org/CN=Verif Root CA")
@@ -208,6 +220,7 @@ class Pki:
                 [ext(UNKNOWN_EXT, null, flag=boolean(False))],
             "critical flag 01 on an entry": [ext(UNKNOWN_EXT, null, flag=tlv(0x01, b"\x01"))],
             "certificateIssuer critical on an entry": [ext("2.5.29.29", issuer_name, True)],
+            "certificateIssuer not critical on an entry": [ext("2.5.29.29", issuer_name)],
             "reasonCode and invalidityDate critical": [reason, invalidity],
             "critical flag of two octets on an entry":
                 [ext(UNKNOWN_EXT, null, flag=tlv(0x01, b"\xff\xff"))],
@@ -788,6 +801,9 @@ class KroHostTest(unittest.TestCase):
             ("critical flag 01 on an entry", on_entry % UNKNOWN_EXT),
             # Indirect lists are not read: certificateIssuer is not processed.
             ("certificateIssuer critical on an entry", on_entry % "2.5.29.29"),
+            # Critical or not, the entries from it on are another issuer's.
+            ("certificateIssuer not critical on an entry",
+             (on_entry % "2.5.29.29").replace("critical CRL entry", "CRL entry")),
             # An element the strict reading does not know is never "not critical".
             ("critical flag of two octets on an entry", entry_unreadable),
             ("entry extension without its value", entry_unreadable),
@@ -826,6 +842,29 @@ class KroHostTest(unittest.TestCase):
             code, _, err = run(["crl", "--serial", "9ABC", "-"], stdin=f.read())
         self.assertEqual((code, err), (1, "kro-host: the list cannot answer for the serial: %s\n"
                                        % (on_list % UNKNOWN_EXT)))
+        # DER whose first line holds "-----BEGIN" is read by the module as
+        # PEM: the list with the critical extension, Base64 inside a harmless
+        # one, is what it decodes, and what is checked.
+        with open(lists["unknown critical, DER"], "rb") as f:
+            inner = f.read()
+        payload = b"\n" + base64.b64encode(inner) + b"\n"
+        # Unsigned (the module does not verify), with an algorithm whose
+        # encoding holds no line feed before the issuer.
+        rsa_sha256 = seq(oid("1.2.840.113549.1.1.11"), tlv(0x05, b""))
+        tbs = seq(tlv(0x02, b"\x01"), rsa_sha256,
+                  seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
+                  utctime("250101000000Z"), seq(seq(integer(0x1234), utctime("230101000000Z"))),
+                  ctx(0, seq(pki.key_id("ca1"), ext("1.3.6.1.4.1.99999.2", octets(payload)))))
+        polyglot = pki.path("ca1_polyglot.crl")
+        with open(polyglot, "wb") as f:
+            f.write(seq(tbs, rsa_sha256, bits(b"\0" * 16)))
+        with open(polyglot, "rb") as f:
+            self.assertIn(b"-----BEGIN", f.read().split(b"\n")[0])
+        fields = run(["crl", "--fields", polyglot])[1]
+        self.assertIn(b"issuerText         Test CA", fields)
+        code, _, err = run(["crl", "--serial", "9ABC", polyglot])
+        self.assertEqual((code, err), (1, "kro-host: %s cannot answer for the serial: %s\n"
+                                       % (polyglot, on_list % UNKNOWN_EXT)))
         # openssl refuses to decide from the same lists.
         for name, refused in [("unknown critical", True), ("unknown critical on an entry, PEM", True),
                               ("unknown not critical", False)]:
@@ -938,6 +977,11 @@ class KroHostTest(unittest.TestCase):
             (pki.leaf1, pki.ca1, pki.crl1, "certificate revoked", 3),
             (pki.kc_listed, pki.ca1, pki.crl1, "certificate revoked", 3),
             (pki.kc_unlisted, pki.ca1, pki.crl1, "unable to get certificate CRL", 1),
+            # A point with cRLIssuer is that issuer's indirect list's, whatever
+            # its name: the list at the same name answers for keyCompromise only.
+            (pki.kc_other_issuer, pki.ca1, pki.lists["at its point"],
+             "unable to get certificate CRL", 1),
+            (pki.kc_other_issuer, pki.ca1, pki.crl1, "unable to get certificate CRL", 1),
             (pki.leaf3, pki.ca3, pki.ca3_printable, "certificate revoked", 3),
             (pki.good3, pki.ca3, pki.ca3_printable, "OK", 0),
             (pki.leaf3, pki.ca3, pki.ca3_case, "certificate revoked", 3),
