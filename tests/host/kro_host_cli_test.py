@@ -847,19 +847,28 @@ class KroHostTest(unittest.TestCase):
         # one, is what it decodes, and what is checked.
         with open(lists["unknown critical, DER"], "rb") as f:
             inner = f.read()
-        payload = b"\n" + base64.b64encode(inner) + b"\n"
         # Unsigned (the module does not verify), with an algorithm whose
-        # encoding holds no line feed before the issuer.
+        # encoding holds no line feed before the issuer. The module's PEM
+        # reading skips the first line and decodes the lines after it, so the
+        # first line feed of the file must be the one that opens the Base64:
+        # padding moves a length octet that would be one.
         rsa_sha256 = seq(oid("1.2.840.113549.1.1.11"), tlv(0x05, b""))
-        tbs = seq(tlv(0x02, b"\x01"), rsa_sha256,
-                  seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
-                  utctime("250101000000Z"), seq(seq(integer(0x1234), utctime("230101000000Z"))),
-                  ctx(0, seq(pki.key_id("ca1"), ext("1.3.6.1.4.1.99999.2", octets(payload)))))
+        for padding in range(1, 8):
+            payload = b"\n" + base64.b64encode(inner) + b"\n" * padding
+            tbs = seq(tlv(0x02, b"\x01"), rsa_sha256,
+                      seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
+                      utctime("250101000000Z"),
+                      seq(seq(integer(0x1234), utctime("230101000000Z"))),
+                      ctx(0, seq(ext("1.3.6.1.4.1.99999.2", octets(payload)),
+                                 pki.key_id("ca1"))))
+            der = seq(tbs, rsa_sha256, bits(b"\0" * 16))
+            if der.index(b"\n") == der.index(payload):
+                break
+        self.assertEqual(der.index(b"\n"), der.index(payload))
+        self.assertIn(b"-----BEGIN", der.split(b"\n")[0])
         polyglot = pki.path("ca1_polyglot.crl")
         with open(polyglot, "wb") as f:
-            f.write(seq(tbs, rsa_sha256, bits(b"\0" * 16)))
-        with open(polyglot, "rb") as f:
-            self.assertIn(b"-----BEGIN", f.read().split(b"\n")[0])
+            f.write(der)
         fields = run(["crl", "--fields", polyglot])[1]
         self.assertIn(b"issuerText         Test CA", fields)
         code, _, err = run(["crl", "--serial", "9ABC", polyglot])
