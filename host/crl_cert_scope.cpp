@@ -9,8 +9,8 @@
 #include "host/extension_list.h"
 #include "host/name_match.h"
 #include "host/scope_extensions.h"
-#include "kernel/asn1/oid_text.h"
-#include "kernel/asn1/text_codecs.h"
+#include "host/tbs_cert_list.h"
+#include "kernel/asn1/tags.h"
 
 namespace krohost {
 
@@ -21,9 +21,6 @@ constexpr std::string_view kAuthorityKeyId = "\x55\x1D\x23";      // 2.5.29.35
 constexpr std::string_view kDistributionPoints = "\x55\x1D\x1F";  // 2.5.29.31
 constexpr std::string_view kIssuingPoint = "\x55\x1D\x1C";        // 2.5.29.28
 
-constexpr uint16_t kSequence = 0x30;
-constexpr uint16_t kUtcTime = 0x17;
-constexpr uint16_t kGeneralizedTime = 0x18;
 constexpr uint8_t kDirectoryName = 0xA4;
 
 // An extension as the check's messages name it.
@@ -36,11 +33,7 @@ std::string ExtensionName(std::string_view oid) {
   for (const auto& [content, name] : kNames) {
     if (oid == content) return name;
   }
-  std::string dotted;
-  if (!asn1::DecodeOidContent(reinterpret_cast<const uint8_t*>(oid.data()), oid.size(), dotted)) {
-    dotted = Krnl::HexText(std::string(oid));
-  }
-  return "extension " + dotted;
+  return "extension " + ExtensionOidText(oid);
 }
 
 struct Wanted {
@@ -121,25 +114,15 @@ std::string ScopeProblem(const CertFacts& cert, const ListFacts& list, ReasonMas
   return {};
 }
 
-// The nextUpdate of a tbsCertList encoding: the element after thisUpdate
-// when it is a time. False when the encoding does not decode that far.
+// The nextUpdate of a tbsCertList encoding (empty when it has none);
+// false when the encoding does not read as a tbsCertList.
 bool NextUpdateOfTbs(std::string_view tbs, std::string* text, bool* generalized) {
   text->clear();
-  DerElement root;
-  if (!ReadSingleDer(tbs, kSequence, &root)) return false;
-  DerReader fields(root.content);
-  DerElement field;
-  if (!fields.Next(&field)) return false;
-  if (field.tag == 0x02 && !fields.Next(&field)) return false;  // version
-  // signature and issuer, then thisUpdate
-  if (field.tag != kSequence || !fields.Next(&field) || field.tag != kSequence) return false;
-  if (!fields.Next(&field) || (field.tag != kUtcTime && field.tag != kGeneralizedTime)) {
-    return false;
-  }
-  if (!fields.Next(&field)) return !fields.Failed();
-  if (field.tag == kUtcTime || field.tag == kGeneralizedTime) {
-    text->assign(field.content);
-    *generalized = field.tag == kGeneralizedTime;
+  TbsCertListParts parts;
+  if (!ReadTbsCertList(tbs, &parts)) return false;
+  if (parts.hasNextUpdate) {
+    text->assign(parts.nextUpdate.content);
+    *generalized = parts.nextUpdate.tag == asn1::kTagGeneralizedTime;
   }
   return true;
 }

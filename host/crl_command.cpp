@@ -106,33 +106,29 @@ bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert, cons
   return false;
 }
 
-// True when the list can answer the serial question; otherwise the reason
-// on stderr. Asked with `issuer` (--issuer), the list must be that issuer's:
-// the module keys every entry by the list's own issuer text, so under any
-// other text a revoked serial would read "not revoked". And the list must
-// carry no critical extension that kro-host does not process: `critical`
-// is what UnprocessedCriticalExtension said of the input's DER, or none
-// when the input was not DER and the module's tbsCertList is read instead.
+// True when the list can answer the serial question, with the list's own
+// issuer text in `own`; otherwise the reason on stderr. The module keys
+// every entry by that text, so it is the text the serial is looked up
+// under, and a `given` text (--issuer) other than it is refused: under it a
+// revoked serial would read "not revoked". And the list must carry no
+// critical extension that kro-host does not process: `critical` is what
+// UnprocessedCriticalExtension said of the input's DER, or none when the
+// input was not DER and the module's tbsCertList is read instead.
 bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file, bool forCert,
-                       const std::string* issuer, const std::optional<std::string>& critical) {
+                       const std::string* given, const std::optional<std::string>& critical,
+                       std::string* own) {
   const std::string cannot = std::string(file == "-" ? "the list" : file.c_str()) +
                              (forCert ? " cannot answer for the certificate: "
                                       : " cannot answer for the serial: ");
   std::string der;
-  if (issuer != nullptr) {
-    const kroStatus status = crl.Bytes(crl::kSlotGetIssuerDer, h, &der);
-    const std::string own = IssuerMatchText(der);
-    if (status != KRO_OK || own != *issuer) {
-      const std::string why = status != KRO_OK
-                                  ? "its issuer cannot be read (" + StatusName(status) + ")"
-                                  : "it holds the certificates of \"" + own + "\", not of \"" +
-                                        *issuer + "\"";
-      std::fprintf(stderr, "kro-host: %s%s\n", cannot.c_str(), why.c_str());
-      return false;
-    }
-  }
+  const kroStatus issuerStatus = crl.Bytes(crl::kSlotGetIssuerDer, h, &der);
+  *own = IssuerMatchText(der);
   std::string why;
-  if (critical) {
+  if (issuerStatus != KRO_OK) {
+    why = "its issuer cannot be read (" + StatusName(issuerStatus) + ")";
+  } else if (given != nullptr && *given != *own) {
+    why = "it holds the certificates of \"" + *own + "\", not of \"" + *given + "\"";
+  } else if (critical) {
     why = *critical;
   } else {
     const kroStatus status = crl.Twin(crl::kSlotGetTbsDerStr, h, &der);
@@ -310,27 +306,19 @@ int CrlCommand(int argc, char** argv) {
   }
 
   int code = 0;
+  std::string listIssuer;  // the text the module keys the list's entries by
   if (fields) {
     PrintFields(*crl, h);
   } else if (hasCert && !ListAnswersFor(*crl, h, cert, file, &unlisted)) {
     code = 1;
-  } else if (hasSerial &&
-             !ListTakesQuestion(*crl, h, file, hasCert, hasIssuer && !hasCert ? &issuer : nullptr,
-                                critical)) {
+  } else if (hasSerial && !ListTakesQuestion(*crl, h, file, hasCert, hasIssuer ? &issuer : nullptr,
+                                             critical, &listIssuer)) {
     code = 1;
   } else if (hasSerial) {
-    // The list's own issuer text; a list whose issuer cannot be read has
-    // no text to look under (an empty one would find nothing).
-    kroStatus issuerStatus = KRO_OK;
-    if (!hasIssuer) {
-      std::string issuerDer;
-      issuerStatus = crl->Bytes(crl::kSlotGetIssuerDer, h, &issuerDer);
-      issuer = IssuerMatchText(issuerDer);
-    }
     std::vector<std::string> answer;
-    status = issuerStatus == KRO_OK ? KRO_E_NO_VALUE : issuerStatus;
+    status = KRO_E_NO_VALUE;
     for (size_t i = 0; i < serials.size() && status == KRO_E_NO_VALUE; ++i) {
-      status = crl->CheckSerial(h, issuer, serials[i], &answer);
+      status = crl->CheckSerial(h, listIssuer, serials[i], &answer);
     }
     if (status == KRO_OK && answer.size() == 6) {
       std::printf("revoked  yes\nserial   %s\ntime     %s\n", answer[3].c_str(), answer[4].c_str());

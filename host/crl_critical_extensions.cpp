@@ -4,7 +4,8 @@
 
 #include "host/der_reader.h"
 #include "host/extension_list.h"
-#include "kernel/asn1/oid_text.h"
+#include "host/tbs_cert_list.h"
+#include "kernel/asn1/tags.h"
 #include "kernel/core/hex_text.h"
 
 namespace krohost {
@@ -13,11 +14,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr uint16_t kInteger = 0x02;
-constexpr uint16_t kUtcTime = 0x17;
-constexpr uint16_t kGeneralizedTime = 0x18;
-constexpr uint16_t kSequence = 0x30;
-constexpr uint16_t kCrlExtensions = 0xA0;
 
 // OID content octets (2.5.29.n is 55 1D n) of what kro-host processes:
 // authorityKeyIdentifier, issuingDistributionPoint, deltaCRLIndicator and
@@ -26,10 +22,8 @@ constexpr std::string_view kListProcessed[] = {"\x55\x1D\x23"sv, "\x55\x1D\x1C"s
                                                "\x55\x1D\x1B"sv, "\x55\x1D\x14"sv};
 constexpr std::string_view kEntryProcessed[] = {"\x55\x1D\x15"sv, "\x55\x1D\x18"sv};
 
-// Longest OID and serial named in a message, in content octets: real ones
-// are far shorter, and the dotted text of an OID costs more than linear
-// time in the length of its arcs.
-constexpr size_t kMaxNamedOid = 64;
+// Longest serial named in a message, in content octets: real ones are far
+// shorter.
 constexpr size_t kMaxNamedSerial = 64;
 
 enum class Scan { kNone, kFound, kUnreadable };
@@ -63,20 +57,6 @@ Scan FirstUnprocessed(const DerElement& extensions, const std::string_view (&pro
   return reader.Failed() ? Scan::kUnreadable : Scan::kNone;
 }
 
-bool IsTime(const DerElement& element) {
-  return element.tag == kUtcTime || element.tag == kGeneralizedTime;
-}
-
-std::string OidName(std::string_view content) {
-  std::string dotted;
-  if (content.size() > kMaxNamedOid ||
-      !asn1::DecodeOidContent(reinterpret_cast<const uint8_t*>(content.data()), content.size(),
-                              dotted)) {
-    return "(an OID of " + std::to_string(content.size()) + " octets)";
-  }
-  return dotted;
-}
-
 // "entry 3 (serial 1234)": the position counts from 1; the serial is the
 // INTEGER content in hex, left out when it is not at hand or too long.
 std::string EntryName(size_t position, const DerElement* serial) {
@@ -90,7 +70,7 @@ std::string EntryName(size_t position, const DerElement* serial) {
 }
 
 std::string NotProcessed(const std::string& what, std::string_view oid) {
-  return what + " " + OidName(oid) + ", which kro-host does not process";
+  return what + " " + ExtensionOidText(oid) + ", which kro-host does not process";
 }
 
 // The revokedCertificates SEQUENCE OF entries, each SEQUENCE { INTEGER,
@@ -105,8 +85,8 @@ std::string EntriesProblem(const DerElement& revoked) {
     DerElement when;
     DerElement extensions;
     DerReader parts(entry.content);
-    if (entry.tag != kSequence || !parts.Next(&serial) || serial.tag != kInteger ||
-        !parts.Next(&when) || !IsTime(when)) {
+    if (entry.tag != asn1::kTagSequence || !parts.Next(&serial) || serial.tag != asn1::kTagInteger ||
+        !parts.Next(&when) || !IsDerTime(when)) {
       return "its " + EntryName(position, nullptr) + " cannot be read";
     }
     if (!parts.Next(&extensions)) {
@@ -134,41 +114,13 @@ std::string EntriesProblem(const DerElement& revoked) {
 }  // namespace
 
 std::string UnprocessedCriticalExtension(std::string_view tbs) {
-  const std::string unreadable = "its tbsCertList cannot be read";
-  DerElement root;
-  if (!ReadSingleDer(tbs, kSequence, &root)) return unreadable;
-  // version OPTIONAL, signature, issuer, thisUpdate, nextUpdate OPTIONAL,
-  // revokedCertificates OPTIONAL, crlExtensions [0] OPTIONAL.
-  DerReader fields(root.content);
-  DerElement field;
-  bool more = fields.Next(&field);
-  if (more && field.tag == kInteger) more = fields.Next(&field);
-  for (int i = 0; i < 2; ++i) {
-    if (!more || field.tag != kSequence) return unreadable;
-    more = fields.Next(&field);
-  }
-  if (!more || !IsTime(field)) return unreadable;
-  more = fields.Next(&field);
-  if (more && IsTime(field)) more = fields.Next(&field);
-  DerElement revoked;
-  bool hasEntries = false;
-  if (more && field.tag == kSequence) {
-    revoked = field;
-    hasEntries = true;
-    more = fields.Next(&field);
-  }
-  DerElement extensions;
-  bool hasExtensions = false;
-  if (more && field.tag == kCrlExtensions) {
-    if (!ReadSingleDer(field.content, kSequence, &extensions)) {
+  TbsCertListParts parts;
+  if (!ReadTbsCertList(tbs, &parts)) return "its tbsCertList cannot be read";
+  if (parts.hasExtensions) {
+    DerElement extensions;
+    if (!ReadSingleDer(parts.extensions.content, asn1::kTagSequence, &extensions)) {
       return "its CRL extensions cannot be read";
     }
-    hasExtensions = true;
-    more = fields.Next(&field);
-  }
-  if (more || fields.Failed()) return unreadable;
-
-  if (hasExtensions) {
     ExtensionField found;
     switch (FirstUnprocessed(extensions, kListProcessed, false, &found)) {
       case Scan::kNone:
@@ -179,16 +131,16 @@ std::string UnprocessedCriticalExtension(std::string_view tbs) {
         return "its CRL extensions cannot be read";
     }
   }
-  return hasEntries ? EntriesProblem(revoked) : std::string();
+  return parts.hasEntries ? EntriesProblem(parts.entries) : std::string();
 }
 
 bool TbsOfCertificateList(std::string_view input, std::string_view* tbs) {
   DerReader reader(input);
   DerElement list;
   DerElement first;
-  if (!reader.Next(&list) || list.tag != kSequence) return false;
+  if (!reader.Next(&list) || list.tag != asn1::kTagSequence) return false;
   DerReader fields(list.content);
-  if (!fields.Next(&first) || first.tag != kSequence) return false;
+  if (!fields.Next(&first) || first.tag != asn1::kTagSequence) return false;
   *tbs = first.whole;
   return true;
 }

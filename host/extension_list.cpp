@@ -81,6 +81,18 @@ bool ReadExtensionSequence(const DerElement& extensions, std::vector<ExtensionFi
   return !reader.Failed();
 }
 
+std::string ExtensionOidText(std::string_view oidContent) {
+  // Real extension OIDs are a few octets.
+  constexpr size_t kMaxSpelledOut = 64;
+  std::string dotted;
+  if (oidContent.size() > kMaxSpelledOut ||
+      !asn1::DecodeOidContent(reinterpret_cast<const uint8_t*>(oidContent.data()),
+                              oidContent.size(), dotted)) {
+    return "(an OID of " + std::to_string(oidContent.size()) + " octets)";
+  }
+  return dotted;
+}
+
 const ExtensionField* RepeatedExtension(const std::vector<ExtensionField>& list) {
   std::unordered_set<std::string_view> seen;
   for (const ExtensionField& field : list) {

@@ -54,6 +54,12 @@ class ExtensionReader {
 // held; false when an element is not an Extension.
 bool ReadExtensionSequence(const DerElement& extensions, std::vector<ExtensionField>* out);
 
+// The dotted text of an extension's OBJECT IDENTIFIER content, as messages
+// name it; "(an OID of N octets)" for one too long to spell out (the
+// dotted text of long arcs costs more than linear time) or that does not
+// decode.
+std::string ExtensionOidText(std::string_view oidContent);
+
 // The first extension whose OBJECT IDENTIFIER comes a second time; nullptr
 // when each comes once.
 const ExtensionField* RepeatedExtension(const std::vector<ExtensionField>& list);

@@ -138,5 +138,25 @@ TEST(ExtensionList, CertificateExtensions) {
   EXPECT_TRUE(fields.empty());
 }
 
+// Messages spell an extension's OID out only while that stays cheap: the
+// dotted text of long arcs costs more than linear time.
+TEST(ExtensionList, OidTextInMessages) {
+  std::string ones;
+  for (int i = 0; i < 63; ++i) ones += ".1";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a short OID", kAki, "2.5.29.35"},
+      {"64 octets", "\x2A" + std::string(63, '\x01'), "1.2" + ones},
+      {"65 octets", "\x2A" + std::string(64, '\x01'), "(an OID of 65 octets)"},
+      {"one long arc", std::string(70, '\x81') + '\x01', "(an OID of 71 octets)"},
+      {"an unfinished arc", "\x55\x1D\x81", "(an OID of 3 octets)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExtensionOidText(c.content), c.text) << c.name;
+}
+
 }  // namespace
 }  // namespace krohost
