@@ -39,8 +39,7 @@ struct CertManagerCalls {
     kroStatus status = KRO_OK;
     try {
       status = reader.Open(
-          std::string_view(static_cast<const char*>(certificate), static_cast<size_t>(length)),
-          &h);
+          std::string_view(static_cast<const char*>(certificate), static_cast<size_t>(length)), &h);
       if (status == KRO_OK) status = reader.Decode(h);
       if (status == KRO_OK) status = reader.Text(x509::kSlotGetXml, h, &xml);
     } catch (const std::bad_alloc&) {

@@ -120,8 +120,7 @@ kroStatus CertReader::PublicKey(int32_t handle, std::vector<std::string>* items)
 }
 
 kroStatus CertReader::BasicConstraints(int32_t handle, int32_t* isCA, int32_t* selfIssued) const {
-  return OutOfMemoryThrown(Fn<x509::kSlotGetBasicConstraints>()(handle, isCA,
-                                                                            selfIssued));
+  return OutOfMemoryThrown(Fn<x509::kSlotGetBasicConstraints>()(handle, isCA, selfIssued));
 }
 
 kroStatus CertReader::Urls(size_t slot, int32_t handle, std::vector<std::string>* out) const {
@@ -276,9 +275,8 @@ void KeepRange(std::string* bytes, size_t begin, size_t end) {
 std::string CertificateInput(std::string bytes, const std::vector<std::string>& labels) {
   const std::string_view text(bytes);
   const std::string_view firstLine = text.substr(0, text.find('\n'));
-  const size_t pem = firstLine.find("-----BEGIN") != std::string_view::npos
-                         ? 0
-                         : PemHeaderAfterText(text);
+  const size_t pem =
+      firstLine.find("-----BEGIN") != std::string_view::npos ? 0 : PemHeaderAfterText(text);
   if (pem != std::string_view::npos) {
     const auto [begin, end] = LabelledPemBlock(text, pem, labels);
     if (begin != std::string_view::npos) {

@@ -97,8 +97,8 @@ std::string ScopeProblem(const CertFacts& cert, const ListFacts& list, ReasonMas
   bool qualifies = false;
   ReasonMask reasons = 0;
   for (const DistributionPoint& point : points) {
-    const bool through =
-        !point.hasCrlIssuer && (!scope.named || (point.named && scopeNames.ContainsAnyOf(point.names)));
+    const bool through = !point.hasCrlIssuer &&
+                         (!scope.named || (point.named && scopeNames.ContainsAnyOf(point.names)));
     if (through) {
       qualifies = true;
       reasons = static_cast<ReasonMask>(reasons | point.reasons);

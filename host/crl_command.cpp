@@ -117,9 +117,9 @@ bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert, cons
 bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file, bool forCert,
                        const std::string* given, const std::optional<std::string>& critical,
                        std::string* own) {
-  const std::string cannot = std::string(file == "-" ? "the list" : file.c_str()) +
-                             (forCert ? " cannot answer for the certificate: "
-                                      : " cannot answer for the serial: ");
+  const std::string cannot =
+      std::string(file == "-" ? "the list" : file.c_str()) +
+      (forCert ? " cannot answer for the certificate: " : " cannot answer for the serial: ");
   std::string der;
   const kroStatus issuerStatus = crl.Bytes(crl::kSlotGetIssuerDer, h, &der);
   *own = IssuerMatchText(der);
@@ -280,8 +280,7 @@ int CrlCommand(int argc, char** argv) {
   // Input the module's loader takes for PEM is read as PEM whatever DER it
   // also is: then the DER held here is not the list the module decodes,
   // and the module's own tbsCertList is read instead.
-  if (hasSerial &&
-      !Krnl::StartsAsPem(bytes.data(), static_cast<int64_t>(bytes.size())) &&
+  if (hasSerial && !Krnl::StartsAsPem(bytes.data(), static_cast<int64_t>(bytes.size())) &&
       TbsOfCertificateList(bytes, &tbs)) {
     critical = UnprocessedCriticalExtension(tbs);
   }

@@ -14,12 +14,11 @@ namespace {
 
 using namespace std::string_view_literals;
 
-
 // OID content octets (2.5.29.n is 55 1D n) of what kro-host processes:
 // authorityKeyIdentifier, issuingDistributionPoint, deltaCRLIndicator and
 // cRLNumber on the list; reasonCode and invalidityDate on an entry.
-constexpr std::string_view kListProcessed[] = {"\x55\x1D\x23"sv, "\x55\x1D\x1C"sv,
-                                               "\x55\x1D\x1B"sv, "\x55\x1D\x14"sv};
+constexpr std::string_view kListProcessed[] = {"\x55\x1D\x23"sv, "\x55\x1D\x1C"sv, "\x55\x1D\x1B"sv,
+                                               "\x55\x1D\x14"sv};
 constexpr std::string_view kEntryProcessed[] = {"\x55\x1D\x15"sv, "\x55\x1D\x18"sv};
 
 // Longest serial named in a message, in content octets: real ones are far
@@ -85,8 +84,8 @@ std::string EntriesProblem(const DerElement& revoked) {
     DerElement when;
     DerElement extensions;
     DerReader parts(entry.content);
-    if (entry.tag != asn1::kTagSequence || !parts.Next(&serial) || serial.tag != asn1::kTagInteger ||
-        !parts.Next(&when) || !IsDerTime(when)) {
+    if (entry.tag != asn1::kTagSequence || !parts.Next(&serial) ||
+        serial.tag != asn1::kTagInteger || !parts.Next(&when) || !IsDerTime(when)) {
       return "its " + EntryName(position, nullptr) + " cannot be read";
     }
     if (!parts.Next(&extensions)) {

@@ -17,7 +17,7 @@ namespace krohost {
 // Empty when the tbsCertList encoding `tbs` carries no critical extension
 // that kro-host does not process; otherwise why the list cannot answer, as
 // a sentence that follows "cannot answer for ...: ", naming the first such
-// extension found ("it carries the critical list extension 1.2.3, which
+// extension found ("it carries the critical CRL extension 1.2.3, which
 // kro-host does not process", or the same for an entry extension, with the
 // entry's position and serial), or saying that its extensions cannot be
 // read. Each Extension is read strictly as SEQUENCE { OBJECT IDENTIFIER,

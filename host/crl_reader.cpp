@@ -70,7 +70,8 @@ kroStatus CrlReader::XmlWindow(int32_t handle, uint32_t first, uint32_t last,
 
 kroStatus CrlReader::XmlWindowStr(int32_t handle, uint32_t first, uint32_t last,
                                   std::string* out) const {
-  return OutOfMemoryThrown(Slot<crl::CrlXmlWindowStrFn>(crl::kSlotGetXmlWindowStr)(handle, out, first, last));
+  return OutOfMemoryThrown(
+      Slot<crl::CrlXmlWindowStrFn>(crl::kSlotGetXmlWindowStr)(handle, out, first, last));
 }
 
 kroStatus CrlReader::XmlForSerial(int32_t handle, const std::string& serial,
@@ -95,8 +96,8 @@ kroStatus CrlReader::XmlForSerialStr(int32_t handle, const std::string& serial,
     out->clear();
     return KRO_E_INVALID_ARG;
   }
-  return OutOfMemoryThrown(Slot<crl::CrlXmlSerialStrFn>(crl::kSlotGetXmlForSerialStr)(handle, out, serial.data(),
-                                                                     serialLength));
+  return OutOfMemoryThrown(Slot<crl::CrlXmlSerialStrFn>(crl::kSlotGetXmlForSerialStr)(
+      handle, out, serial.data(), serialLength));
 }
 
 kroStatus CrlReader::CheckSerial(int32_t handle, const std::string& issuerText,

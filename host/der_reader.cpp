@@ -27,6 +27,12 @@ bool ReadSingleDer(std::string_view bytes, uint16_t tag, DerElement* element) {
   return reader.Next(element) && reader.AtEnd() && element->tag == tag;
 }
 
+bool ReadDerFlag(const DerElement& element, bool* value) {
+  if (element.content.size() != 1) return false;
+  *value = element.content[0] != 0;
+  return true;
+}
+
 std::string DerEncode(uint8_t tag, std::string_view content) {
   std::string out(1, static_cast<char>(tag));
   const size_t n = content.size();

@@ -37,6 +37,11 @@ class DerReader {
 // the bytes are anything else.
 bool ReadSingleDer(std::string_view bytes, uint16_t tag, DerElement* element);
 
+// The value of a BOOLEAN's content, whatever its tag: one octet, 00 FALSE
+// and any other TRUE (DER asks for FF; writers emit others); false when the
+// content is not one octet.
+bool ReadDerFlag(const DerElement& element, bool* value);
+
 // A whole encoding of tag `tag` around `content` (definite length).
 std::string DerEncode(uint8_t tag, std::string_view content);
 

@@ -22,9 +22,7 @@ bool ReadExtension(const DerElement& element, ExtensionField* out) {
   if (!fields.Next(&field)) return false;
   if (field.tag == asn1::kTagBoolean) {
     // An explicit FALSE is not DER, but writers emit it.
-    if (field.content.size() != 1) return false;
-    out->critical = field.content[0] != 0;
-    if (!fields.Next(&field)) return false;
+    if (!ReadDerFlag(field, &out->critical) || !fields.Next(&field)) return false;
   }
   if (field.tag != asn1::kTagOctetString || !fields.AtEnd()) return false;
   out->value = field.content;

@@ -65,8 +65,8 @@
 
 #include "host/cert_command.h"
 #include "host/command_usage.h"
-#include "host/decoder_commands.h"
 #include "host/crl_command.h"
+#include "host/decoder_commands.h"
 #include "host/decoder_module.h"
 #include "host/module_library.h"
 #include "host/ocsp_command.h"

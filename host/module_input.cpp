@@ -17,10 +17,10 @@ const ModuleInput kOcspResponseInput{
 bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out) {
   if (!ReadInputFile(path, input.pemLabels, out)) return false;
   if (out->size() <= input.cap) return true;
-  std::fprintf(stderr, "kro-host: %s does not load as %s (larger than %llu bytes, the most %s "
-                       "takes)\n",
-               path.c_str(), input.kind, static_cast<unsigned long long>(input.cap),
-               input.module);
+  std::fprintf(stderr,
+               "kro-host: %s does not load as %s (larger than %llu bytes, the most %s "
+               "takes)\n",
+               path.c_str(), input.kind, static_cast<unsigned long long>(input.cap), input.module);
   *out = std::string();
   return false;
 }

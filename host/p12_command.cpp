@@ -205,8 +205,8 @@ int P12Command(int argc, char** argv) {
   const std::string& bytes = in.fileBytes;
   const auto& module = in.module;
   int32_t handle = -1;
-  kroStatus status = module->Slot<p12::P12LoadFn>(p12::kSlotLoad)(
-      bytes.data(), in.fileLength, &handle);
+  kroStatus status =
+      module->Slot<p12::P12LoadFn>(p12::kSlotLoad)(bytes.data(), in.fileLength, &handle);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: P12Load: %s\n", StatusName(status).c_str());
     return 1;

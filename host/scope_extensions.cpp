@@ -53,13 +53,6 @@ bool Elements(std::string_view content) {
   return !reader.Failed();
 }
 
-// A one-octet BOOLEAN: 00 is FALSE, any other octet TRUE.
-bool ReadFlag(const DerElement& field, bool* value) {
-  if (field.content.size() != 1) return false;
-  *value = field.content[0] != 0;
-  return true;
-}
-
 // A ReasonFlags BIT STRING (primitive by its tag): an unused-bits octet of
 // 0 to 7, 0 when no octet follows, and unused bits that are zero.
 bool ReadReasons(const DerElement& field, ReasonMask* mask) {
@@ -270,20 +263,20 @@ bool ReadIssuingPoint(std::string_view value, std::string_view issuerDer, Issuin
         out->named = true;
         break;
       case ContextTag(1):
-        read = ReadFlag(field, &out->onlyUser);
+        read = ReadDerFlag(field, &out->onlyUser);
         break;
       case ContextTag(2):
-        read = ReadFlag(field, &out->onlyCA);
+        read = ReadDerFlag(field, &out->onlyCA);
         break;
       case ContextTag(3):
         read = ReadReasons(field, &reasons);
         out->someReasons = true;
         break;
       case ContextTag(4):
-        read = ReadFlag(field, &out->indirect);
+        read = ReadDerFlag(field, &out->indirect);
         break;
       case ContextTag(5):
-        read = ReadFlag(field, &out->onlyAttribute);
+        read = ReadDerFlag(field, &out->onlyAttribute);
         break;
       default:
         break;

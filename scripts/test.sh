@@ -25,7 +25,7 @@ echo "== normal build"
 source "$root/scripts/run_tree.sh"
 configure_run_tree
 cmake --build "$run_tree" -j "$jobs"
-ctest --test-dir "$out/run" -j "$jobs" --output-on-failure
+ctest --test-dir "$run_tree" -j "$jobs" --output-on-failure
 
 echo "== the README's commands, in order"
 python3 "$root/scripts/readme_commands.py"

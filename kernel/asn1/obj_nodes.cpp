@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/asn_text_xml.h"
+#include "kernel/asn1/der_writer.h"
 #include "kernel/asn1/oid_text.h"
 #include "kernel/asn1/text_codecs.h"
 #include "kernel/core/text_stream.h"

@@ -1,11 +1,11 @@
 #include "modules/ocsp_response/response_facet.h"
 
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "kernel/contract/decoder_host.h"
 #include "kernel/asn1/node_reader.h"
+#include "kernel/contract/decoder_host.h"
 #include "kernel/contract/slot_frame.h"
 #include "kernel/core/text_stream.h"
 #include "kernel/input/der_loader.h"

@@ -328,7 +328,8 @@ TEST(CrlCertScope, ExtensionProblemsComeFirst) {
   ListFacts list = List();
   list.delta = true;
   list.extensionProblem = "its CRL extensions cannot be read";
-  EXPECT_EQ(Why(cert, list), "cannot answer for the certificate: its CRL extensions cannot be read");
+  EXPECT_EQ(Why(cert, list),
+            "cannot answer for the certificate: its CRL extensions cannot be read");
   cert.extensionProblem = "the certificate's extensions cannot be read";
   EXPECT_EQ(Why(cert, list),
             "cannot answer for the certificate: the certificate's extensions cannot be read");

@@ -44,17 +44,15 @@ std::string Entry(const std::string& serial, const std::vector<std::string>& ext
 // A tbsCertList with `entries` (none: no revokedCertificates) and the
 // crlExtensions [0] around `extensions` (empty: none).
 std::string Tbs(const std::vector<std::string>& entries, const std::string& extensions = {}) {
-  std::vector<std::string> fields{
-      Tlv(0x02, "\x01"), Seq({Oid("1.2.840.10045.4.3.2")}),
-      Seq({Tlv(0x31, Seq({Oid("2.5.4.3"), Tlv(0x0C, "CA")}))}), Tlv(0x17, "250101000000Z")};
+  std::vector<std::string> fields{Tlv(0x02, "\x01"), Seq({Oid("1.2.840.10045.4.3.2")}),
+                                  Seq({Tlv(0x31, Seq({Oid("2.5.4.3"), Tlv(0x0C, "CA")}))}),
+                                  Tlv(0x17, "250101000000Z")};
   if (!entries.empty()) fields.push_back(Seq(entries));
   if (!extensions.empty()) fields.push_back(Tlv(0xA0, extensions));
   return Seq(fields);
 }
 
-std::string ListExts(const std::vector<std::string>& extensions) {
-  return Seq(extensions);
-}
+std::string ListExts(const std::vector<std::string>& extensions) { return Seq(extensions); }
 
 const std::string kPlainEntries = Entry("\x12\x34");
 
@@ -76,15 +74,16 @@ TEST(CrlCriticalExtensions, WhichStopTheList) {
       {"no extensions", Tbs({kPlainEntries}), ""},
       {"no entries, no extensions", Tbs({}), ""},
       {"processed list extensions, critical",
-       Tbs({kPlainEntries}, ListExts({Ext("2.5.29.35"), Ext("2.5.29.28"), Ext("2.5.29.27"),
-                                      Ext("2.5.29.20")})),
+       Tbs({kPlainEntries},
+           ListExts({Ext("2.5.29.35"), Ext("2.5.29.28"), Ext("2.5.29.27"), Ext("2.5.29.20")})),
        ""},
       {"processed entry extensions, critical",
        Tbs({Entry("\x12\x34", {Ext("2.5.29.21"), Ext("2.5.29.24")})}), ""},
       {"unknown list extension, not critical", Tbs({}, ListExts({Ext(kUnknown, "")})), ""},
       {"unknown entry extension, not critical", Tbs({Entry("\x01", {Ext(kUnknown, "")})}), ""},
-      {"unknown, explicit FALSE", Tbs({Entry("\x01", {Ext(kUnknown, Tlv(0x01, std::string(1, '\0')))})},
-                                      ListExts({Ext(kUnknown, Tlv(0x01, std::string(1, '\0')))})),
+      {"unknown, explicit FALSE",
+       Tbs({Entry("\x01", {Ext(kUnknown, Tlv(0x01, std::string(1, '\0')))})},
+           ListExts({Ext(kUnknown, Tlv(0x01, std::string(1, '\0')))})),
        ""},
       {"empty Extensions", Tbs({Entry("\x01", {})}, ListExts({})), ""},
       {"unknown critical list extension", Tbs({kPlainEntries}, ListExts({Ext(kUnknown)})),
@@ -96,8 +95,7 @@ TEST(CrlCriticalExtensions, WhichStopTheList) {
       {"unknown critical entry extension on another entry",
        Tbs({kPlainEntries, Entry("\x56\x78", {Ext("2.5.29.21", ""), Ext(kUnknown)})}),
        NotProcessed(second, kUnknown)},
-      {"certificateIssuer on an entry",
-       Tbs({kPlainEntries, Entry("\x56\x78", {Ext("2.5.29.29")})}),
+      {"certificateIssuer on an entry", Tbs({kPlainEntries, Entry("\x56\x78", {Ext("2.5.29.29")})}),
        NotProcessed(second, "2.5.29.29")},
       {"a list extension on an entry", Tbs({kPlainEntries, Entry("\x56\x78", {Ext("2.5.29.20")})}),
        NotProcessed(second, "2.5.29.20")},
@@ -112,8 +110,7 @@ TEST(CrlCriticalExtensions, WhichStopTheList) {
       {"an OID too long to name", Tbs({}, ListExts({Ext(kLongOid)})),
        list + " (an OID of " + std::to_string(asn1::EncodeOidContentString(kLongOid).size()) +
            " octets), which kro-host does not process"},
-      {"a serial too long to name",
-       Tbs({Entry(std::string(65, '\x11'), {Ext(kUnknown)})}),
+      {"a serial too long to name", Tbs({Entry(std::string(65, '\x11'), {Ext(kUnknown)})}),
        NotProcessed("its entry 1 carries the critical CRL entry extension", kUnknown)},
   };
   for (const Case& c : cases) {
@@ -131,7 +128,8 @@ TEST(CrlCriticalExtensions, MalformedEncodingsAreNeverTakenAsNotCritical) {
   };
   const Case cases[] = {
       {"BOOLEAN of two octets", Seq({oid, Tlv(0x01, "\xFF\xFF"), value})},
-      {"BOOLEAN of two octets, FALSE first", Seq({oid, Tlv(0x01, std::string("\x00\xFF", 2)), value})},
+      {"BOOLEAN of two octets, FALSE first",
+       Seq({oid, Tlv(0x01, std::string("\x00\xFF", 2)), value})},
       {"empty BOOLEAN", Seq({oid, Tlv(0x01, ""), value})},
       {"flag tagged [1]", Seq({oid, Tlv(0x81, "\xFF"), value})},
       {"flag as an INTEGER", Seq({oid, Tlv(0x02, "\xFF"), value})},
@@ -148,15 +146,15 @@ TEST(CrlCriticalExtensions, MalformedEncodingsAreNeverTakenAsNotCritical) {
       {"OID arc with a leading 80", Seq({Tlv(0x06, "\x2B\x80\x01"), kTrue, value})},
       {"Extension as a SET", Tlv(0x31, oid + kTrue + value)},
       {"Extension runs past its parent", std::string("\x30\x7F", 2) + oid + kTrue + value},
-      {"indefinite length", std::string("\x30\x80", 2) + oid + kTrue + value + std::string(2, '\0')},
+      {"indefinite length",
+       std::string("\x30\x80", 2) + oid + kTrue + value + std::string(2, '\0')},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UnprocessedCriticalExtension(Tbs({kPlainEntries}, ListExts({c.extension}))),
               "its CRL extensions cannot be read")
         << c.name;
     EXPECT_EQ(UnprocessedCriticalExtension(
-                  Tbs({kPlainEntries, Tlv(0x30, Tlv(0x02, "\x56\x78") +
-                                                    Tlv(0x17, "230101000000Z") +
+                  Tbs({kPlainEntries, Tlv(0x30, Tlv(0x02, "\x56\x78") + Tlv(0x17, "230101000000Z") +
                                                     Seq({c.extension}))})),
               "the CRL entry extensions of its entry 2 (serial 5678) cannot be read")
         << c.name;
@@ -176,8 +174,8 @@ TEST(CrlCriticalExtensions, MalformedEncodingsAreNeverTakenAsNotCritical) {
       {"Extensions as a SET", Tbs({}, Tlv(0x31, ext)), listExts},
       {"[0] holding two", Tbs({}, ListExts({ext}) + ListExts({ext})), listExts},
       {"[0] empty", Seq({Tlv(0x02, "\x01"), Seq({}), Seq({}), when, Tlv(0xA0, "")}), listExts},
-      {"[0] primitive", Seq({Tlv(0x02, "\x01"), Seq({}), Seq({}), when, Tlv(0x80, ListExts({ext}))}),
-       tbs},
+      {"[0] primitive",
+       Seq({Tlv(0x02, "\x01"), Seq({}), Seq({}), when, Tlv(0x80, ListExts({ext}))}), tbs},
       {"entry extensions as a SET", Tbs({Tlv(0x30, serial + when + Tlv(0x31, ext))}),
        "the CRL entry extensions of its entry 1 (serial 5678) cannot be read"},
       {"entry without its time", Tbs({Tlv(0x30, serial + Seq({ext}))}),
@@ -185,7 +183,8 @@ TEST(CrlCriticalExtensions, MalformedEncodingsAreNeverTakenAsNotCritical) {
       {"entry with an element after its extensions",
        Tbs({Tlv(0x30, serial + when + Seq({ext}) + kNull)}),
        "its entry 1 (serial 5678) cannot be read"},
-      {"entry as a SET", Tbs({kPlainEntries, Tlv(0x31, serial + when)}), "its entry 2 cannot be read"},
+      {"entry as a SET", Tbs({kPlainEntries, Tlv(0x31, serial + when)}),
+       "its entry 2 cannot be read"},
       {"entry serial not an INTEGER", Tbs({Tlv(0x30, Tlv(0x04, "\x56\x78") + when)}),
        "its entry 1 cannot be read"},
       {"entry runs past the list", Tbs({kPlainEntries, std::string("\x30\x7F", 2) + serial}),
@@ -194,9 +193,8 @@ TEST(CrlCriticalExtensions, MalformedEncodingsAreNeverTakenAsNotCritical) {
       {"trailing octets", Tbs({}) + kNull, tbs},
       {"no thisUpdate", Seq({Tlv(0x02, "\x01"), Seq({}), Seq({})}), tbs},
       {"thisUpdate not a time", Seq({Tlv(0x02, "\x01"), Seq({}), Seq({}), Tlv(0x04, "x")}), tbs},
-      {"an element after the extensions", Seq({Tlv(0x02, "\x01"), Seq({}), Seq({}), when,
-                                               Tlv(0xA0, ListExts({ext})), kNull}),
-       tbs},
+      {"an element after the extensions",
+       Seq({Tlv(0x02, "\x01"), Seq({}), Seq({}), when, Tlv(0xA0, ListExts({ext})), kNull}), tbs},
       {"an unknown element before the extensions",
        Seq({Tlv(0x02, "\x01"), Seq({}), Seq({}), when, Tlv(0xA1, ListExts({Ext(kUnknown)}))}), tbs},
       {"empty", "", tbs},
@@ -208,7 +206,8 @@ TEST(CrlCriticalExtensions, MalformedEncodingsAreNeverTakenAsNotCritical) {
 
 TEST(CrlCriticalExtensions, TbsOfADerListOnly) {
   const std::string tbs = Tbs({kPlainEntries}, ListExts({Ext(kUnknown)}));
-  const std::string list = Seq({tbs, Seq({Oid("1.2.840.10045.4.3.2")}), Tlv(0x03, std::string(1, '\0'))});
+  const std::string list =
+      Seq({tbs, Seq({Oid("1.2.840.10045.4.3.2")}), Tlv(0x03, std::string(1, '\0'))});
   std::string_view found;
   ASSERT_TRUE(TbsOfCertificateList(list, &found));
   EXPECT_EQ(found, tbs);

@@ -2,8 +2,8 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/crl/module/crl_facet.h"
 #include "kernel/core/text_stream.h"
+#include "modules/crl/module/crl_facet.h"
 #include "modules/crl/module/crl_frame.h"
 #include "modules/crl/xml/crl_xml.h"
 #include "modules/pkix/extensions/crl_reason.h"

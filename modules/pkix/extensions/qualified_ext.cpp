@@ -7,8 +7,8 @@
 #include <locale>
 
 #include "kernel/asn1/aobj.h"
-#include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/asn_text_xml.h"
+#include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/text_codecs.h"
 #include "kernel/core/text_stream.h"
 #include "modules/pkix/names/name_xml.h"

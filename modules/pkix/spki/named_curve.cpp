@@ -81,9 +81,9 @@ std::string Octets(const CryptoPP::Integer& value, size_t size,
 }
 
 asn1::AObjRef Integer(const CryptoPP::Integer& value) {
-  return asn1::MakeObjFull(asn1::kTagInteger,
-                           Octets(value, value.MinEncodedSize(CryptoPP::Integer::SIGNED),
-                                  CryptoPP::Integer::SIGNED));
+  return asn1::MakeObjFull(
+      asn1::kTagInteger,
+      Octets(value, value.MinEncodedSize(CryptoPP::Integer::SIGNED), CryptoPP::Integer::SIGNED));
 }
 
 // ECParameters of a prime curve as the library encodes them (SEC 1, C.2):
@@ -98,12 +98,12 @@ std::string EncodeExplicit(const CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP>&
   field->AddChild(Integer(curve.GetField().GetModulus()));
   const asn1::AObjRef coefficients = asn1::MakeCObj(asn1::kTagSequence, 0, 0);
   for (const CryptoPP::Integer* c : {&curve.GetA(), &curve.GetB()}) {
-    coefficients->AddChild(asn1::MakeObjFull(
-        asn1::kTagOctetString, Octets(*c, elementSize, CryptoPP::Integer::UNSIGNED)));
+    coefficients->AddChild(asn1::MakeObjFull(asn1::kTagOctetString,
+                                             Octets(*c, elementSize, CryptoPP::Integer::UNSIGNED)));
   }
   std::string base(curve.EncodedPointSize(false), '\0');
-  curve.EncodePoint(reinterpret_cast<CryptoPP::byte*>(base.data()),
-                    params.GetSubgroupGenerator(), false);
+  curve.EncodePoint(reinterpret_cast<CryptoPP::byte*>(base.data()), params.GetSubgroupGenerator(),
+                    false);
   const asn1::AObjRef parameters = asn1::MakeCObj(asn1::kTagSequence, 0, 0);
   parameters->AddChild(Integer(CryptoPP::Integer::One()));
   parameters->AddChild(field);

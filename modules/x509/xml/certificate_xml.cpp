@@ -31,12 +31,12 @@
 #include "kernel/core/text_stream.h"
 #include "kernel/runtime/event_mutex.h"
 #include "modules/pkix/extensions/ext_xml.h"
-#include "modules/x509/model/x509_locks.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
-#include "modules/pkix/xml/xml_writer.h"
 #include "modules/pkix/spki/spki_info.h"
 #include "modules/pkix/spki/spki_xml.h"
+#include "modules/pkix/xml/xml_writer.h"
+#include "modules/x509/model/x509_locks.h"
 
 namespace x509 {
 
