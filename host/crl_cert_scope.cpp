@@ -10,6 +10,7 @@
 #include "host/name_match.h"
 #include "host/scope_extensions.h"
 #include "host/tbs_cert_list.h"
+#include "host/visible_text.h"
 #include "kernel/asn1/tags.h"
 
 namespace krohost {
@@ -20,6 +21,8 @@ namespace {
 constexpr std::string_view kAuthorityKeyId = "\x55\x1D\x23";      // 2.5.29.35
 constexpr std::string_view kDistributionPoints = "\x55\x1D\x1F";  // 2.5.29.31
 constexpr std::string_view kIssuingPoint = "\x55\x1D\x1C";        // 2.5.29.28
+constexpr std::string_view kBasicConstraints = "\x55\x1D\x13";    // 2.5.29.19
+constexpr std::string_view kDeltaIndicator = "\x55\x1D\x1B";      // 2.5.29.27
 
 constexpr uint8_t kDirectoryName = 0xA4;
 
@@ -27,8 +30,8 @@ constexpr uint8_t kDirectoryName = 0xA4;
 std::string ExtensionName(std::string_view oid) {
   static constexpr std::pair<std::string_view, const char*> kNames[] = {
       {kAuthorityKeyId, "authorityKeyIdentifier"}, {kDistributionPoints, "cRLDistributionPoints"},
-      {kIssuingPoint, "issuingDistributionPoint"}, {"\x55\x1D\x13", "basicConstraints"},
-      {"\x55\x1D\x1B", "deltaCRLIndicator"},
+      {kIssuingPoint, "issuingDistributionPoint"}, {kBasicConstraints, "basicConstraints"},
+      {kDeltaIndicator, "deltaCRLIndicator"},
   };
   for (const auto& [content, name] : kNames) {
     if (oid == content) return name;
@@ -71,11 +74,17 @@ std::string ScopeProblem(const CertFacts& cert, const ListFacts& list, ReasonMas
   if (list.issuingPoint && !ReadIssuingPoint(*list.issuingPoint, list.issuerDer, &scope)) {
     return "its issuingDistributionPoint cannot be read";
   }
-  if (scope.onlyUser && cert.isCA) {
+  // Whether the certificate is a CA matters only to a list of one kind.
+  bool isCA = false;
+  if ((scope.onlyUser || scope.onlyCA) && cert.basicConstraints &&
+      !ReadBasicConstraints(*cert.basicConstraints, &isCA)) {
+    return "the certificate's basicConstraints cannot be read";
+  }
+  if (scope.onlyUser && isCA) {
     return "it lists end-entity certificates only (onlyContainsUserCerts), and the certificate "
            "is a CA certificate";
   }
-  if (scope.onlyCA && !cert.isCA) {
+  if (scope.onlyCA && !isCA) {
     return "it lists CA certificates only (onlyContainsCACerts), and the certificate is not a CA "
            "certificate";
   }
@@ -188,13 +197,9 @@ bool ReadCertFacts(const CertReader& cert, int32_t handle, CertFacts* facts, kro
   *status = cert.Bytes(x509::kSlotGetSerial, handle, &facts->serial);
   if (*status == KRO_OK) *status = cert.Bytes(x509::kSlotGetIssuerDer, handle, &facts->issuerDer);
   if (*status != KRO_OK) return false;
-  int32_t isCA = 0;
-  int32_t selfIssued = 0;
-  *status = cert.BasicConstraints(handle, &isCA, &selfIssued);
-  if (*status != KRO_OK) return false;
-  facts->isCA = isCA != 0;
   // The module's extension slot gives the first of a repeated extension
-  // only: the extensions are read from the certificate's DER.
+  // only, and its basicConstraints reads cA by another rule than the list's
+  // flags: the extensions are read from the certificate's DER.
   std::string tbs;
   *status = cert.Bytes(x509::kSlotGetTbsDer, handle, &tbs);
   if (*status != KRO_OK) return false;
@@ -202,7 +207,8 @@ bool ReadCertFacts(const CertReader& cert, int32_t handle, CertFacts* facts, kro
       ReadWantedExtensions(tbs, kCertificateExtensionsTag, "the certificate's", "the certificate",
                            "the certificate's extensions cannot be read",
                            {{kAuthorityKeyId, &facts->authorityKeyId},
-                            {kDistributionPoints, &facts->distributionPoints}});
+                            {kDistributionPoints, &facts->distributionPoints},
+                            {kBasicConstraints, &facts->basicConstraints}});
   return true;
 }
 
@@ -226,33 +232,32 @@ bool ReadListFacts(const CrlReader& crl, int32_t handle, ListFacts* facts, std::
     return false;
   }
   // As for the certificate, the extensions come from the DER; the entries
-  // are skipped as one element.
+  // are skipped as one element. A deltaCRLIndicator counts whatever its
+  // value.
+  std::optional<std::string> deltaIndicator;
   facts->extensionProblem = ReadWantedExtensions(
       tbs, kListExtensionsTag, "its", "the list", "its CRL extensions cannot be read",
-      {{kAuthorityKeyId, &facts->authorityKeyId}, {kIssuingPoint, &facts->issuingPoint}});
-  // A deltaCRLIndicator counts whatever its value.
-  std::vector<std::string> info;
-  const kroStatus status = crl.NumberInfo(handle, &info);
-  if (status != KRO_OK || info.size() != 3) {
-    *problem = "its extensions cannot be read (" + StatusName(status) + ")";
-    return false;
-  }
-  facts->delta = info[2] == "1";
+      {{kAuthorityKeyId, &facts->authorityKeyId},
+       {kIssuingPoint, &facts->issuingPoint},
+       {kDeltaIndicator, &deltaIndicator}});
+  facts->delta = deltaIndicator.has_value();
   return true;
 }
 
 ListScope CheckListScope(const CertFacts& cert, const ListFacts& list, int64_t now) {
   ListScope scope;
-  if (!NamesMatch(list.issuerDer, cert.issuerDer)) {
-    scope.refusal =
-        "is not from the certificate's issuer: its issuer name is not the certificate's";
-    return scope;
-  }
   const std::string cannot = "cannot answer for the certificate: ";
   auto refuse = [&](const std::string& why) {
     scope.refusal = cannot + why;
     return scope;
   };
+  if (!IsNameEncoding(list.issuerDer)) return refuse("its issuer cannot be read");
+  if (!IsNameEncoding(cert.issuerDer)) return refuse("the certificate's issuer cannot be read");
+  if (!NamesMatch(list.issuerDer, cert.issuerDer)) {
+    scope.refusal =
+        "is not from the certificate's issuer: its issuer name is not the certificate's";
+    return scope;
+  }
   if (!cert.extensionProblem.empty()) return refuse(cert.extensionProblem);
   if (!list.extensionProblem.empty()) return refuse(list.extensionProblem);
   std::optional<std::string> certKey, listKey;
@@ -272,12 +277,13 @@ ListScope CheckListScope(const CertFacts& cert, const ListFacts& list, int64_t n
   if (list.delta) return refuse("it is a delta CRL (deltaCRLIndicator)");
   int64_t at = 0;
   if (!TimeSeconds(list.thisUpdate, false, &at)) {
-    return refuse("its thisUpdate " + list.thisUpdate + " does not read as a time");
+    return refuse("its thisUpdate " + VisibleText(list.thisUpdate) + " does not read as a time");
   }
   if (at > now) return refuse("its thisUpdate " + list.thisUpdate + " is in the future");
   if (!list.nextUpdate.empty()) {
     if (!TimeSeconds(list.nextUpdate, list.nextUpdateGeneralized, &at)) {
-      return refuse("its nextUpdate " + list.nextUpdate + " does not read as a time");
+      return refuse("its nextUpdate " + VisibleText(list.nextUpdate) +
+                    " does not read as a time");
     }
     if (at < now) return refuse("its nextUpdate " + list.nextUpdate + " has passed");
   }

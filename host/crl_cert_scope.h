@@ -5,9 +5,11 @@
 // nextUpdate not passed; a list without nextUpdate answers), not a delta
 // CRL, with an issuingDistributionPoint whose scope covers the certificate
 // (RFC 5280 section 6.3.3), and its extensions and the certificate's read
-// strictly. When the certificate's distribution points through which the
-// list answers cover only some reasons, the list answers only for a serial
-// it holds. The list's signature is not verified.
+// strictly. Both issuers must read as Names (RFC 5280 section 4.1.2.4): the
+// list's entries are keyed by a text taken from its issuer's attributes, and
+// no text is sure of any other encoding. When the certificate's distribution
+// points through which the list answers cover only some reasons, the list
+// answers only for a serial it holds. The list's signature is not verified.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,7 @@ struct CertFacts {
   // extnValue contents; none when the certificate does not carry it
   std::optional<std::string> authorityKeyId;
   std::optional<std::string> distributionPoints;
-  bool isCA = false;
+  std::optional<std::string> basicConstraints;
   // Why its extensions cannot be read (a malformed list, an extension
   // twice), as a clause; empty when they can.
   std::string extensionProblem;
@@ -41,7 +43,7 @@ struct ListFacts {
   std::string thisUpdate;                     // UTCTime text
   std::string nextUpdate;                     // time text; empty: none
   bool nextUpdateGeneralized = false;
-  bool delta = false;
+  bool delta = false;  // it carries a deltaCRLIndicator
   std::optional<std::string> issuingPoint;  // extnValue content; none when absent
   std::string extensionProblem;             // as in CertFacts
 };

@@ -15,10 +15,13 @@
 #include "host/crl_critical_extensions.h"
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
+#include "host/der_reader.h"
 #include "host/listing_progress.h"
 #include "host/module_input.h"
+#include "host/name_match.h"
 #include "host/serial_text.h"
 #include "host/standard_output.h"
+#include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
 #include "kernel/input/der_loader.h"
 
@@ -56,7 +59,8 @@ std::string UsageText() {
          CrlReader::DefaultModulePath() +
          ")\n"
          "A list with a critical extension kro-host does not process, on the list or on\n"
-         "any entry, answers neither --serial nor --cert.\n"
+         "any entry, with an entry whose serial is not a DER INTEGER, or whose issuer is\n"
+         "not a Name answers neither --serial nor --cert.\n"
          "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"
          "2 a usage error.\n";
 }
@@ -80,6 +84,12 @@ bool CertificateQuestion(const std::string& path, CertFacts* facts) {
   if (status != KRO_OK || facts->serial.empty()) {
     std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", path.c_str(),
                  StatusName(status).c_str());
+    return false;
+  }
+  // A serial with octets that its shortest form leaves out is not the
+  // number any list can hold: refused, never looked up.
+  if (!IsDerInteger(facts->serial)) {
+    std::fprintf(stderr, "kro-host: %s: its serial is not a DER INTEGER\n", path.c_str());
     return false;
   }
   return true;
@@ -122,12 +132,18 @@ bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file,
       (forCert ? " cannot answer for the certificate: " : " cannot answer for the serial: ");
   std::string der;
   const kroStatus issuerStatus = crl.Bytes(crl::kSlotGetIssuerDer, h, &der);
-  *own = IssuerMatchText(der);
+  // Only a Name's text is sure to be the one the module keys the entries
+  // by: another encoding of an issuer answers nothing.
+  const bool isName = issuerStatus == KRO_OK && IsNameEncoding(der);
+  *own = isName ? IssuerMatchText(der) : std::string();
   std::string why;
   if (issuerStatus != KRO_OK) {
     why = "its issuer cannot be read (" + StatusName(issuerStatus) + ")";
+  } else if (!isName) {
+    why = "its issuer cannot be read";
   } else if (given != nullptr && *given != *own) {
-    why = "it holds the certificates of \"" + *own + "\", not of \"" + *given + "\"";
+    why = "it holds the certificates of \"" + VisibleText(*own) + "\", not of \"" +
+          VisibleText(*given) + "\"";
   } else if (critical) {
     why = *critical;
   } else {
@@ -140,9 +156,10 @@ bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file,
   return false;
 }
 
+// A field's text comes from the input: shown with its control bytes escaped.
 void Line(const char* name, kroStatus status, const std::string& value) {
   if (status == KRO_OK) {
-    std::printf("%-18s %s\n", name, value.c_str());
+    std::printf("%-18s %s\n", name, VisibleText(value).c_str());
   } else {
     std::printf("%-18s (%s)\n", name, StatusName(status).c_str());
   }
@@ -165,7 +182,11 @@ void PrintFields(const CrlReader& crl, int32_t h) {
   twin("thisUpdateDer", crl::kSlotGetThisUpdateDer);
   bytes("issuerDer", crl::kSlotGetIssuerDer, true);
   const kroStatus issuerStatus = crl.Bytes(crl::kSlotGetIssuerDer, h, &value);
-  Line("issuerText", issuerStatus, IssuerMatchText(value));
+  if (issuerStatus == KRO_OK && !IsNameEncoding(value)) {
+    std::printf("%-18s (its issuer is not a Name)\n", "issuerText");
+  } else {
+    Line("issuerText", issuerStatus, IssuerMatchText(value));
+  }
   bytes("tbsDer", crl::kSlotGetTbsDer, true);
   twin("number", crl::kSlotGetNumber);
   bytes("authorityKeyId", crl::kSlotGetAuthorityKeyId, true);
@@ -320,8 +341,9 @@ int CrlCommand(int argc, char** argv) {
       status = crl->CheckSerial(h, listIssuer, serials[i], &answer);
     }
     if (status == KRO_OK && answer.size() == 6) {
-      std::printf("revoked  yes\nserial   %s\ntime     %s\n", answer[3].c_str(), answer[4].c_str());
-      if (!answer[5].empty()) std::printf("reason   %s\n", answer[5].c_str());
+      std::printf("revoked  yes\nserial   %s\ntime     %s\n", VisibleText(answer[3]).c_str(),
+                  VisibleText(answer[4]).c_str());
+      if (!answer[5].empty()) std::printf("reason   %s\n", VisibleText(answer[5]).c_str());
       code = kRevoked;
     } else if (status == KRO_E_NO_VALUE && !unlisted.empty()) {
       std::fputs(unlisted.c_str(), stderr);

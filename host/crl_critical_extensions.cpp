@@ -88,6 +88,11 @@ std::string EntriesProblem(const DerElement& revoked) {
         serial.tag != asn1::kTagInteger || !parts.Next(&when) || !IsDerTime(when)) {
       return "its " + EntryName(position, nullptr) + " cannot be read";
     }
+    // The module's index keys a serial by its octets: one written longer
+    // than DER writes it would not be found under the number it stands for.
+    if (!IsDerInteger(serial.content)) {
+      return "its " + EntryName(position, &serial) + " carries a serial that is not a DER INTEGER";
+    }
     if (!parts.Next(&extensions)) {
       if (parts.Failed()) return "its " + EntryName(position, &serial) + " cannot be read";
       continue;

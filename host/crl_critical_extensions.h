@@ -15,15 +15,16 @@
 namespace krohost {
 
 // Empty when the tbsCertList encoding `tbs` carries no critical extension
-// that kro-host does not process; otherwise why the list cannot answer, as
-// a sentence that follows "cannot answer for ...: ", naming the first such
-// extension found ("it carries the critical CRL extension 1.2.3, which
+// that kro-host does not process and every entry's serial is a DER INTEGER
+// (the shortest form of its number); otherwise why the list cannot answer,
+// as a sentence that follows "cannot answer for ...: ", naming the first
+// such extension found ("it carries the critical CRL extension 1.2.3, which
 // kro-host does not process", or the same for an entry extension, with the
-// entry's position and serial), or saying that its extensions cannot be
-// read. Each Extension is read strictly as SEQUENCE { OBJECT IDENTIFIER,
-// BOOLEAN DEFAULT FALSE of one octet, OCTET STRING }: any other element
-// there makes the extensions unreadable, never "not critical". One pass;
-// nothing is read outside `tbs`.
+// entry's position and serial) or the first entry whose serial is not a DER
+// INTEGER, or saying that its extensions cannot be read. Each Extension is
+// read strictly as SEQUENCE { OBJECT IDENTIFIER, BOOLEAN DEFAULT FALSE of
+// one octet, OCTET STRING }: any other element there makes the extensions
+// unreadable, never "not critical". One pass; nothing is read outside `tbs`.
 std::string UnprocessedCriticalExtension(std::string_view tbs);
 
 // The tbsCertList encoding inside the DER CertificateList that starts

@@ -33,6 +33,14 @@ bool ReadDerFlag(const DerElement& element, bool* value) {
   return true;
 }
 
+bool IsDerInteger(std::string_view content) {
+  if (content.empty()) return false;
+  if (content.size() == 1) return true;
+  const auto first = static_cast<unsigned char>(content[0]);
+  const auto next = static_cast<unsigned char>(content[1]);
+  return !(first == 0x00 && next < 0x80) && !(first == 0xFF && next >= 0x80);
+}
+
 std::string DerEncode(uint8_t tag, std::string_view content) {
   std::string out(1, static_cast<char>(tag));
   const size_t n = content.size();

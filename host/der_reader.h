@@ -42,6 +42,11 @@ bool ReadSingleDer(std::string_view bytes, uint16_t tag, DerElement* element);
 // content is not one octet.
 bool ReadDerFlag(const DerElement& element, bool* value);
 
+// Whether `content` is the content of an INTEGER in DER: at least one
+// octet, and its first nine bits neither all 0 nor all 1 (X.690 8.3.2), so
+// one number has one encoding.
+bool IsDerInteger(std::string_view content);
+
 // A whole encoding of tag `tag` around `content` (definite length).
 std::string DerEncode(uint8_t tag, std::string_view content);
 

@@ -9,6 +9,7 @@
 #include "host/command_options.h"
 #include "host/module_input.h"
 #include "host/ocsp_response_reader.h"
+#include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
@@ -28,10 +29,11 @@ std::string OcspUsageText() {
          CertReader::DefaultModulePath() + ")\n";
 }
 
-// "name: value", or "name: (STATUS)" when the slot failed.
+// "name: value", or "name: (STATUS)" when the slot failed. The value's text
+// comes from the response: shown with its control bytes escaped.
 void Field(const std::string& name, kroStatus status, const std::string& value) {
   if (status == KRO_OK) {
-    std::printf("%s: %s\n", name.c_str(), value.c_str());
+    std::printf("%s: %s\n", name.c_str(), VisibleText(value).c_str());
   } else {
     std::printf("%s: (%s)\n", name.c_str(), StatusName(status).c_str());
   }

@@ -232,6 +232,22 @@ bool ReadAuthorityKeyId(std::string_view value, std::optional<std::string>* keyI
   return !fields.Failed();
 }
 
+bool ReadBasicConstraints(std::string_view value, bool* isCA) {
+  *isCA = false;
+  DerElement root;
+  if (!ReadSingleDer(value, asn1::kTagSequence, &root)) return false;
+  DerReader fields(root.content);
+  DerElement field;
+  if (!fields.Next(&field)) return !fields.Failed();
+  if (field.tag == asn1::kTagBoolean) {
+    if (!ReadDerFlag(field, isCA)) return false;
+    if (!fields.Next(&field)) return !fields.Failed();
+  }
+  // pathLenConstraint: a number of zero or more, and nothing after it.
+  return field.tag == asn1::kTagInteger && IsDerInteger(field.content) &&
+         (static_cast<unsigned char>(field.content[0]) & 0x80) == 0 && fields.AtEnd();
+}
+
 bool ReadDistributionPoints(std::string_view value, std::string_view issuerDer,
                             std::vector<DistributionPoint>* out) {
   out->clear();

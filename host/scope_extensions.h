@@ -1,6 +1,6 @@
 // Strict readers of the extensions that decide whether a CRL can answer for
-// a certificate: authorityKeyIdentifier, cRLDistributionPoints and
-// issuingDistributionPoint, as RFC 5280 defines them in DER. A field of
+// a certificate: authorityKeyIdentifier, basicConstraints,
+// cRLDistributionPoints and issuingDistributionPoint, as RFC 5280 defines them in DER. A field of
 // another tag or form (constructed where primitive is defined, or the
 // reverse), out of order or twice, a BOOLEAN of other than one octet, a
 // GeneralName or DistributionPointName of no known choice, a ReasonFlags
@@ -49,6 +49,13 @@ struct IssuingPoint {
 // The keyIdentifier of an authorityKeyIdentifier value (extnValue content):
 // none when the field is absent; a field that is present counts, even empty.
 bool ReadAuthorityKeyId(std::string_view value, std::optional<std::string>* keyId);
+
+// The cA flag of a basicConstraints value (extnValue content):
+//   BasicConstraints ::= SEQUENCE { cA BOOLEAN DEFAULT FALSE,
+//                                   pathLenConstraint INTEGER (0..MAX) OPTIONAL }
+// cA is read as the other BOOLEANs here are (one octet, TRUE unless 00), so
+// a certificate is a CA by the rule that reads the list's scope flags.
+bool ReadBasicConstraints(std::string_view value, bool* isCA);
 
 // The cRLDistributionPoints value of a certificate whose issuer Name is
 // `issuerDer`: at least one point. Names relative to the CRL issuer are

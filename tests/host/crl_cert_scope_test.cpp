@@ -472,36 +472,119 @@ TEST(CrlCertScope, ReasonsOfTheDistributionPoints) {
 }
 
 TEST(CrlCertScope, FlagsOfTheScope) {
+  // basicConstraints values: cA TRUE as DER writes it and as other writers
+  // do (any octet but 00), an explicit FALSE, a pathLenConstraint alone.
+  const Value ca = Bytes({0x30, 0x03, 0x01, 0x01, 0xFF});
+  const Value caOne = Bytes({0x30, 0x03, 0x01, 0x01, 0x01});
+  const Value caEighty = Bytes({0x30, 0x03, 0x01, 0x01, 0x80});
+  const Value caWithLength = Bytes({0x30, 0x06, 0x01, 0x01, 0xFF, 0x02, 0x01, 0x00});
+  const Value explicitFalse = Bytes({0x30, 0x03, 0x01, 0x01, 0x00});
+  const Value empty = Bytes({0x30, 0x00});
   struct Case {
     const char* name;
     int tag;
     int value;
-    bool isCA;
+    Value basicConstraints;
     bool answers;
   };
   const Case cases[] = {
-      {"user certificates only, end entity", 0x81, 0xFF, false, true},
-      {"user certificates only, CA", 0x81, 0xFF, true, false},
-      {"user certificates only FALSE, CA", 0x81, 0x00, true, true},
-      {"CA certificates only, CA", 0x82, 0xFF, true, true},
-      {"CA certificates only, end entity", 0x82, 0xFF, false, false},
-      {"indirect", 0x84, 0xFF, false, false},
-      {"indirect FALSE", 0x84, 0x00, false, true},
-      {"attribute certificates only", 0x85, 0xFF, false, false},
-      {"attribute certificates only, BER TRUE", 0x85, 0x01, false, false},
+      {"user certificates only, end entity", 0x81, 0xFF, kNone, true},
+      {"user certificates only, end entity with an empty value", 0x81, 0xFF, empty, true},
+      {"user certificates only, explicit FALSE", 0x81, 0xFF, explicitFalse, true},
+      {"user certificates only, CA", 0x81, 0xFF, ca, false},
+      {"user certificates only, CA of cA 01", 0x81, 0xFF, caOne, false},
+      {"user certificates only, CA of cA 80", 0x81, 0xFF, caEighty, false},
+      {"user certificates only, CA with a path length", 0x81, 0xFF, caWithLength, false},
+      {"user certificates only FALSE, CA", 0x81, 0x00, ca, true},
+      {"CA certificates only, CA", 0x82, 0xFF, ca, true},
+      {"CA certificates only, CA of cA 01", 0x82, 0xFF, caOne, true},
+      {"CA certificates only, end entity", 0x82, 0xFF, kNone, false},
+      {"CA certificates only, explicit FALSE", 0x82, 0xFF, explicitFalse, false},
+      {"indirect", 0x84, 0xFF, kNone, false},
+      {"indirect FALSE", 0x84, 0x00, kNone, true},
+      {"attribute certificates only", 0x85, 0xFF, kNone, false},
+      {"attribute certificates only, BER TRUE", 0x85, 0x01, kNone, false},
   };
   for (const Case& c : cases) {
     CertFacts cert = Cert();
-    cert.isCA = c.isCA;
+    cert.basicConstraints = c.basicConstraints;
     ListFacts list = List();
     list.issuingPoint = DerEncode(0x30, Bytes({c.tag, 0x01, c.value}));
-    EXPECT_EQ(Why(cert, list).empty(), c.answers) << c.name;
+    EXPECT_EQ(Why(cert, list).empty(), c.answers) << c.name << ": " << Why(cert, list);
   }
   // onlySomeReasons, whatever reasons it names.
   CertFacts cert = Cert();
   ListFacts list = List();
   list.issuingPoint = DerEncode(0x30, Bytes({0x83, 0x02, 0x07, 0x80}));
   EXPECT_NE(Why(cert, list).find("onlySomeReasons"), std::string::npos);
+}
+
+// A basicConstraints value that does not read leaves a list of user or CA
+// certificates only unable to answer; any other list does not ask.
+TEST(CrlCertScope, UnreadableBasicConstraints) {
+  const struct {
+    const char* name;
+    std::string value;
+  } values[] = {
+      {"cut short", Bytes({0x30, 0x03, 0x01, 0x01})},
+      {"not a SEQUENCE", Bytes({0x04, 0x00})},
+      {"BOOLEAN of two octets", Bytes({0x30, 0x04, 0x01, 0x02, 0xFF, 0xFF})},
+      {"pathLenConstraint before cA", Bytes({0x30, 0x06, 0x02, 0x01, 0x00, 0x01, 0x01, 0xFF})},
+      {"negative pathLenConstraint", Bytes({0x30, 0x03, 0x02, 0x01, 0xFF})},
+      {"pathLenConstraint not in its shortest form", Bytes({0x30, 0x04, 0x02, 0x02, 0x00, 0x01})},
+      {"pathLenConstraint of no octets", Bytes({0x30, 0x02, 0x02, 0x00})},
+      {"element after pathLenConstraint",
+       Bytes({0x30, 0x08, 0x01, 0x01, 0xFF, 0x02, 0x01, 0x00, 0x05, 0x00})},
+      {"trailing octets", Bytes({0x30, 0x03, 0x01, 0x01, 0xFF, 0x00})},
+  };
+  for (const auto& v : values) {
+    for (const int flag : {0x81, 0x82}) {
+      CertFacts cert = Cert();
+      cert.basicConstraints = v.value;
+      ListFacts list = List();
+      list.issuingPoint = DerEncode(0x30, Bytes({flag, 0x01, 0xFF}));
+      EXPECT_EQ(Why(cert, list),
+                "cannot answer for the certificate: the certificate's basicConstraints cannot be "
+                "read")
+          << v.name << ", flag " << flag;
+      list.issuingPoint = kNone;
+      EXPECT_EQ(Why(cert, list), "") << v.name;
+    }
+  }
+}
+
+// The list's entries are keyed by a text of its issuer's attributes, which
+// only a Name has: an issuer of another shape answers nothing, whichever
+// side carries it and even when both carry the same octets.
+TEST(CrlCertScope, IssuersThatAreNoName) {
+  const std::string cn = DerEncode(0x30, Bytes({0x06, 0x03, 0x55, 0x04, 0x03}) +
+                                             DerEncode(0x0C, "Alpha CA"));
+  const std::string bare = Bytes({0x06, 0x03, 0x55, 0x04, 0x03}) + DerEncode(0x0C, "Beta");
+  const std::string rdn = DerEncode(0x31, cn);
+  const struct {
+    const char* name;
+    std::string issuer;
+  } issuers[] = {
+      {"RDN without its SEQUENCE", DerEncode(0x30, rdn + DerEncode(0x31, bare))},
+      {"attribute without its SET", DerEncode(0x30, rdn + cn)},
+      {"SET in a SET", DerEncode(0x30, DerEncode(0x31, rdn))},
+      {"SEQUENCE in the attribute", DerEncode(0x30, DerEncode(0x31, DerEncode(0x30, cn)))},
+      {"empty SET before a bare one", DerEncode(0x30, DerEncode(0x31, "") + DerEncode(0x31, bare))},
+  };
+  for (const auto& i : issuers) {
+    CertFacts cert = Cert();
+    ListFacts list = List();
+    list.issuerDer = i.issuer;
+    EXPECT_EQ(Why(cert, list), "cannot answer for the certificate: its issuer cannot be read")
+        << i.name;
+    cert.issuerDer = i.issuer;
+    EXPECT_EQ(Why(cert, list), "cannot answer for the certificate: its issuer cannot be read")
+        << i.name;
+    list.issuerDer = kIssuer;
+    EXPECT_EQ(Why(cert, list),
+              "cannot answer for the certificate: the certificate's issuer cannot be read")
+        << i.name;
+  }
 }
 
 TEST(CrlCertScope, Times) {

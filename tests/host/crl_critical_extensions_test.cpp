@@ -118,6 +118,38 @@ TEST(CrlCriticalExtensions, WhichStopTheList) {
   }
 }
 
+// A serial the list holds in more octets than DER writes (X.690 8.3.2) would
+// be looked up under other octets than its number's: the list answers
+// nothing. One rule for every length.
+TEST(CrlCriticalExtensions, SerialsThatAreNoDerInteger) {
+  const std::string refused = " carries a serial that is not a DER INTEGER";
+  struct Case {
+    const char* name;
+    std::string serial;
+    std::string problem;  // empty: the list answers
+  };
+  const Case cases[] = {
+      {"one octet", "\x05", ""},
+      {"one octet FF", "\xFF", ""},
+      {"sign octet 00 before 80", std::string("\x00\x80", 2), ""},
+      {"sign octet FF before 7F", "\xFF\x7F", ""},
+      {"twenty octets", "\x7F" + std::string(19, '\x01'), ""},
+      {"00 before 05", std::string("\x00\x05", 2), "its entry 2 (serial 0005)" + refused},
+      {"00 before five octets", std::string("\x00\x7F\x01\x02\x03\x04", 6),
+       "its entry 2 (serial 007F01020304)" + refused},
+      {"FF before FB", "\xFF\xFB", "its entry 2 (serial FFFB)" + refused},
+      {"FF before nine octets", "\xFF\x80" + std::string(8, '\x11'),
+       "its entry 2 (serial FF801111111111111111)" + refused},
+      {"two padding octets", std::string("\x00\x00\x12\x34", 4),
+       "its entry 2 (serial 00001234)" + refused},
+      {"no octets", "", "its entry 2" + refused},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnprocessedCriticalExtension(Tbs({kPlainEntries, Entry(c.serial)})), c.problem)
+        << c.name;
+  }
+}
+
 TEST(CrlCriticalExtensions, MalformedEncodingsAreNeverTakenAsNotCritical) {
   const std::string oid = Oid(kUnknown);
   const std::string value = Tlv(0x04, kNull);

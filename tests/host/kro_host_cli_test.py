@@ -18,8 +18,8 @@ HOST = None
 DATA = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from der_encoder import (bits, boolean, ctx, gentime, integer, octets, oid, printable, seq,  # noqa: E402
-                         set_, tlv, utctime, utf8)
+from der_encoder import (bits, bmp, boolean, ctx, gentime, integer, octets, oid,  # noqa: E402
+                         printable, seq, set_, t61, tlv, utctime, utf8)
 
 
 def run(args, stdin=b"", env=None, prefix=()):
@@ -143,11 +143,10 @@ class Pki:
             "ca1_gen_passed", "ca1", utctime("190101000000Z"), gentime("20200201000000Z"), revoked)
         self.lists["no nextUpdate"] = self.raw_crl(
             "ca1_no_next", "ca1", utctime("250101000000Z"), None, revoked)
-        # Serials openssl prints without their sign octet, negative ones, and
-        # one with more leading zeros than it needs.
+        # Serials openssl prints without their sign octet, and negative ones.
         self.serials_neg = self.raw_crl("serials_neg", "ca1", utctime("250101000000Z"), None, [
             (bytes.fromhex(h), "230101%02d0000Z" % i) for i, h in
-            enumerate(["FF", "FB", "00A1B2C3D4", "0ABCDE", "0000123456789A"])])
+            enumerate(["FF", "FB", "00A1B2C3D4", "0ABCDE"])])
         self.serials_pos = self.raw_crl("serials_pos", "ca1", utctime("250101000000Z"), None,
                                         [(bytes.fromhex("00FF"), "230101000000Z")])
         # A negative serial of 12 octets, on a list and as a certificate of
@@ -249,6 +248,72 @@ class Pki:
                                        [self.key_id("ca1")] + exts)
         return lists
 
+    def issuer_lists(self):
+        """Lists of ca1's key under other issuer encodings, each revoking
+        serial 05, with a certificate of that issuer and serial: {name:
+        (list, certificate, whether the issuer is a Name)}. Made once."""
+        if hasattr(self, "_issuer_lists"):
+            return self._issuer_lists
+        cn, ou, o = "2.5.4.3", "2.5.4.11", "2.5.4.10"
+
+        def attr(dotted, value):
+            return seq(oid(dotted), value)
+        alpha = attr(cn, utf8("Alpha CA"))
+        bare = oid(cn) + utf8("Beta")
+        issuers = {
+            # Names, in the forms real lists carry.
+            "several CNs": (seq(set_(alpha), set_(attr(cn, utf8("Beta")))), True),
+            "two CNs in one RDN": (seq(set_(alpha, attr(cn, utf8("Beta")))), True),
+            "OU and O in one RDN": (seq(set_(attr(ou, utf8("Unit")), attr(o, utf8("Org"))),
+                                        set_(attr(cn, utf8("Name")))), True),
+            "RDN out of DER order": (seq(set_(attr(o, utf8("Org")), attr(cn, utf8("CA")))),
+                                     True),
+            "BMPString": (seq(set_(attr(cn, bmp("B\u00e4cker CA")))), True),
+            "TeletexString": (seq(set_(attr(cn, t61(b"T\xe4st CA")))), True),
+            "& and <": (seq(set_(attr(o, utf8("R&D <Lab>"))), set_(attr(cn, utf8("A & B <C>")))),
+                        True),
+            "empty values": (seq(set_(attr(o, utf8(""))), set_(attr(cn, utf8("")))), True),
+            "PrintableString with characters it does not allow":
+                (seq(set_(attr(cn, tlv(0x13, b"a*b@c")))), True),
+            # Shapes that are no Name.
+            "RDN without its SEQUENCE": (seq(set_(alpha), set_(bare)), False),
+            "attribute without its SET": (seq(set_(alpha), attr(cn, utf8("Beta"))), False),
+            "SET in a SET": (seq(set_(set_(alpha))), False),
+            "SEQUENCE in the attribute": (seq(set_(seq(alpha))), False),
+            "empty SET before a bare one": (seq(set_(), set_(bare)), False),
+        }
+        aki = self.key_id("ca1")
+        self._issuer_lists = {}
+        for n, (name, (issuer, is_name)) in enumerate(issuers.items()):
+            crl = self.raw_crl("issuer_%d" % n, "ca1", utctime("250101000000Z"), None,
+                               [(b"\x05", "230101000000Z")], issuer=issuer)
+            cert = self.raw_cert("issuer_%d_cert" % n, "ca1", 5, [aki], issuer=issuer)
+            self._issuer_lists[name] = (crl, cert, is_name)
+        return self._issuer_lists
+
+    def serial_lists(self):
+        """ca1's lists with entries whose serial has octets DER leaves out
+        (and one without), and certificates of ca1: {name: path}. Made once."""
+        if hasattr(self, "_serial_lists"):
+            return self._serial_lists
+        h = bytes.fromhex
+        when = "230101000000Z"
+        made = {}
+        for name, serials, pem in [
+                ("00 before five octets", ["007F01020304", "1234"], False),
+                ("00 before five octets, PEM", ["007F01020304", "1234"], True),
+                ("00 before one octet", ["0005"], False),
+                ("FF before FB", ["1234", "FFFB"], False),
+                ("DER", ["7F01020304", "1234"], False)]:
+            made[name] = self.raw_crl("serials_%d" % len(made), "ca1", utctime("250101000000Z"),
+                                      None, [(h(x), when) for x in serials], pem=pem)
+        aki = self.key_id("ca1")
+        made["certificate 7F01020304"] = self.raw_cert("serial_der", "ca1", h("7F01020304"), [aki])
+        made["certificate 007F01020304"] = self.raw_cert("serial_padded", "ca1",
+                                                         h("007F01020304"), [aki])
+        self._serial_lists = made
+        return made
+
     def subject_der(self, name):
         from cryptography import x509
         with open(self.path(name + ".pem"), "rb") as f:
@@ -270,11 +335,12 @@ class Pki:
         return ext(AKI, seq(ctx(0, self.ca_parts(ca)[2] if identifier is None else identifier,
                                 constructed=False)))
 
-    def raw_cert(self, name, ca, serial, extensions):
+    def raw_cert(self, name, ca, serial, extensions, issuer=None):
         """A leaf of the CA with the serial `serial` (a number, or the INTEGER
         content as octets: a negative number too) and the Extension encodings
         `extensions` as given (a repeated one too, which certificate builders
-        refuse), signed with the CA's key, in DER."""
+        refuse), signed with the CA's key, in DER; its issuer is the CA's
+        name or the encoding `issuer`."""
         import datetime
         from cryptography.hazmat.primitives import hashes, serialization
         from cryptography.hazmat.primitives.asymmetric import ec
@@ -286,7 +352,7 @@ class Pki:
                          for d in (-1, 30)])
         algorithm = seq(oid(ECDSA_SHA256))
         number = tlv(0x02, serial) if isinstance(serial, bytes) else integer(serial)
-        tbs = seq(ctx(0, integer(2)), number, algorithm, cert.subject.public_bytes(),
+        tbs = seq(ctx(0, integer(2)), number, algorithm, issuer or cert.subject.public_bytes(),
                   validity, seq(set_(seq(oid("2.5.4.3"), utf8(name)))), spki,
                   ctx(3, seq(*extensions)))
         signature = key.sign(tbs, ec.ECDSA(hashes.SHA256()))
@@ -600,9 +666,8 @@ class KroHostTest(unittest.TestCase):
         self.assertEqual(run(["crl", "--serial", "1234", self.pki.leaf1])[0], 1)
 
     def test_serial_as_openssl_prints_it(self):
-        # serials_neg revokes -1 (FF), -5 (FB), 0xA1B2C3D4 (00A1B2C3D4),
-        # 0xABCDE (0ABCDE) and 0x123456789A written with two extra zero
-        # octets; serials_pos revokes 255 (00FF).
+        # serials_neg revokes -1 (FF), -5 (FB), 0xA1B2C3D4 (00A1B2C3D4) and
+        # 0xABCDE (0ABCDE); serials_pos revokes 255 (00FF).
         neg, pos = self.pki.serials_neg, self.pki.serials_pos
         # serials_long_neg revokes -0x7FC5EEEEEEEEEEEEEEEEEEEF (803A11...11),
         # the serial of the certificate long_negative: x509 -text prints its
@@ -638,7 +703,6 @@ class KroHostTest(unittest.TestCase):
             ("negative, one digit", "-5", neg, "FB"),
             ("negative with 0x", "-0x01", neg, "FF"),
             ("minus one", "-1", neg, "FF"),
-            ("leading zeros as the list holds them", "0000123456789A", neg, "0000123456789A"),
             ("FF is 255", "FF", pos, "00FF"),
             ("255 with its sign octet", "00FF", pos, "00FF"),
             # Not revoked: octets as typed that read negative are not looked up.
@@ -1002,6 +1066,195 @@ class KroHostTest(unittest.TestCase):
                                     "-CRLfile", crl, cert], capture_output=True, text=True)
                 self.assertIn(verdict, p.stdout + p.stderr)
                 self.assertEqual(run(["crl", "--cert", cert, crl])[0], status)
+
+    def test_an_issuer_that_is_no_name_answers_nothing(self):
+        """The list's entries are keyed by a text of its issuer's attributes,
+        which only a Name (RFC 5280 4.1.2.4) has for sure: a list or a
+        certificate whose issuer is of another shape answers neither --serial
+        nor --cert; a Name in the forms real lists carry answers under the
+        text the module keys its entries by."""
+        for name, (crl, cert, is_name) in self.pki.issuer_lists().items():
+            with self.subTest(issuer=name):
+                serial = run(["crl", "--serial", "05", crl])
+                certificate = run(["crl", "--cert", cert, crl])
+                if is_name:
+                    self.assertEqual((serial[0], serial[2]), (3, ""))
+                    self.assertEqual((certificate[0], certificate[2]), (3, ""))
+                    self.assertEqual(run(["crl", "--serial", "06", crl])[:2],
+                                     (0, b"revoked  no\n"))
+                    continue
+                for (code, out, err), question in [(serial, "serial"),
+                                                   (certificate, "certificate")]:
+                    self.assertEqual((code, out), (1, b""), err)
+                    self.assertIn("kro-host: %s cannot answer for the %s: its issuer cannot be "
+                                  "read\n" % (crl, question), err)
+                # The listing and the fields still show it.
+                code, out, _ = run(["crl", crl])
+                self.assertEqual(code, 0)
+                self.assertIn(b'<SerNumbHex val="05"/>', out)
+                code, out, _ = run(["crl", "--fields", crl])
+                self.assertEqual(code, 0)
+                self.assertIn(b"issuerText         (its issuer is not a Name)\n", out)
+        # A certificate whose issuer is no Name, against a list whose is.
+        crl, cert, _ = self.pki.issuer_lists()["RDN without its SEQUENCE"]
+        good_crl = self.pki.issuer_lists()["several CNs"][0]
+        code, out, err = run(["crl", "--cert", cert, good_crl])
+        self.assertEqual((code, out), (1, b""))
+        self.assertIn("cannot answer for the certificate: the certificate's issuer cannot be "
+                      "read", err)
+
+    def test_serials_in_more_octets_than_der_writes(self):
+        """X.690 8.3.2: a serial whose first nine bits are all 0 or all 1 is
+        no DER INTEGER. A list with such an entry answers for no serial, and
+        a certificate with such a serial is asked of no list; the listing
+        still shows the list."""
+        lists = self.pki.serial_lists()
+        padded = lists["00 before five octets"]
+        der_list = lists["DER"]
+        der_cert = lists["certificate 7F01020304"]
+        padded_cert = lists["certificate 007F01020304"]
+        entry = "carries a serial that is not a DER INTEGER"
+        cases = [
+            ("the number", ["--serial", "7F01020304", padded], 1, "entry 1 (serial 007F01020304) "),
+            ("the octets as the list holds them", ["--serial", "007F01020304", padded], 1, entry),
+            ("another serial of the list", ["--serial", "1234", padded], 1, entry),
+            ("a serial not on it", ["--serial", "9999", padded], 1, entry),
+            ("its certificate", ["--cert", der_cert, padded], 1, entry),
+            ("PEM", ["--serial", "7F01020304", lists["00 before five octets, PEM"]], 1, entry),
+            ("short", ["--serial", "05", lists["00 before one octet"]], 1, entry),
+            ("negative", ["--serial", "-05", lists["FF before FB"]], 1,
+             "entry 2 (serial FFFB) " + entry),
+            ("a certificate in more octets", ["--cert", padded_cert, der_list], 1,
+             "%s: its serial is not a DER INTEGER" % padded_cert),
+            # The same number written as DER answers.
+            ("DER list, its certificate", ["--cert", der_cert, der_list], 3, ""),
+            ("DER list, the number", ["--serial", "7F01020304", der_list], 3, ""),
+            ("DER list, with a sign octet typed", ["--serial", "007F01020304", der_list], 3, ""),
+        ]
+        for name, args, status, message in cases:
+            with self.subTest(case=name):
+                code, out, err = run(["crl"] + args)
+                self.assertEqual(code, status, err)
+                if status == 1:
+                    self.assertEqual(out, b"")
+                    self.assertIn(message, err)
+                else:
+                    self.assertEqual(err, "")
+        for form in ([], ["--fields"]):
+            code, out, _ = run(["crl"] + form + [padded])
+            self.assertEqual(code, 0)
+        self.assertIn(b'<SerNumbHex val="7F01020304"/>', run(["crl", padded])[1])
+
+    def test_certificate_is_a_ca_by_the_rule_of_the_lists_flags(self):
+        """A certificate's basicConstraints cA is read as the list's
+        issuingDistributionPoint BOOLEANs are (one octet, TRUE unless 00): a
+        list of user certificates only does not answer for a certificate
+        openssl reads as CA:TRUE; one whose value does not read is no answer
+        for a list of one kind."""
+        pki = self.pki
+        h = bytes.fromhex
+        aki = pki.key_id("ca1")
+        listed = [(h("1234"), "230101000000Z")]
+        only_user = pki.raw_crl("bc_user", "ca1", utctime("250101000000Z"), None, listed,
+                                [aki, ext(IDP, h("30038101ff"), True)])
+        only_ca = pki.raw_crl("bc_ca", "ca1", utctime("250101000000Z"), None, listed,
+                              [aki, ext(IDP, h("30038201ff"), True)])
+
+        def cert(name, serial, value):
+            return pki.raw_cert(name, "ca1", serial,
+                                [aki, ext("2.5.29.19", h(value), critical=True)])
+        ca01 = cert("bc_01", 0x9AB1, "3003010101")
+        ca01_listed = cert("bc_01_listed", 0x1234, "3003010101")
+        ca80 = cert("bc_80", 0x9AB2, "3003010180")
+        cut = cert("bc_cut", 0x1234, "30030101")
+        octet_string = cert("bc_octets", 0x9AB3, "0400")
+        for path, text in [(ca01, "CA:TRUE"), (ca80, "CA:TRUE")]:
+            p = subprocess.run(["openssl", "x509", "-inform", "DER", "-in", path, "-noout",
+                                "-ext", "basicConstraints"], capture_output=True, text=True)
+            self.assertIn(text, p.stdout)
+        user_only = "it lists end-entity certificates only (onlyContainsUserCerts)"
+        unread = "cannot answer for the certificate: the certificate's basicConstraints cannot " \
+                 "be read"
+        self.assert_certificate_answers([
+            ("cA 01, not on a list of users", ca01, only_user, 1, user_only),
+            ("cA 01, listed on a list of users", ca01_listed, only_user, 1, user_only),
+            ("cA 80, not on a list of users", ca80, only_user, 1, user_only),
+            ("cA 01, not on a list of CAs", ca01, only_ca, 0, ""),
+            ("cA 01, listed on a list of CAs", ca01_listed, only_ca, 3, ""),
+            ("cut short, list of users", cut, only_user, 1, unread),
+            ("cut short, list of CAs", cut, only_ca, 1, unread),
+            ("an OCTET STRING, list of users", octet_string, only_user, 1, unread),
+            ("an OCTET STRING, list of CAs", octet_string, only_ca, 1, unread),
+            # A list of every kind does not ask.
+            ("cut short, list of all", cut, pki.crl1, 3, ""),
+        ])
+
+    def test_text_from_the_list_reaches_no_terminal_raw(self):
+        """Times and names taken from a list are printed with their control
+        bytes escaped: they cannot clear the screen or set the title."""
+        pki = self.pki
+        clear = b"\x1b[2J\x1b[31m"
+        title = b"\x1b]0;pwn\x07"
+        crl = pki.raw_crl("control_bytes", "ca1", tlv(0x17, clear), tlv(0x17, title),
+                          [(bytes.fromhex("1234"), "\x1b[31m")])
+        revoked_time = pki.raw_crl("control_entry", "ca1", utctime("250101000000Z"), None,
+                                   [(bytes.fromhex("1234"), "\x1b[31m")])
+        named = pki.raw_crl("control_name", "ca1", utctime("250101000000Z"), None,
+                            [(bytes.fromhex("1234"), "230101000000Z")],
+                            issuer=seq(set_(seq(oid("2.5.4.3"), utf8("CA\x1b[2J")))))
+        runs = {
+            "fields": run(["crl", "--fields", crl]),
+            "cert": run(["crl", "--cert", pki.good1, crl]),
+            "serial, revocation time": run(["crl", "--serial", "1234", revoked_time]),
+            "fields, issuer text": run(["crl", "--fields", named]),
+            "serial, another issuer text": run(["crl", "--serial", "1234", "--issuer", "x",
+                                                named]),
+        }
+        for name, (_, out, err) in runs.items():
+            with self.subTest(case=name):
+                shown = out + err.encode()
+                self.assertNotIn(b"\x1b", shown)
+                self.assertNotIn(b"\x07", shown)
+        self.assertIn(b"thisUpdate         \\x1B[2J\\x1B[31m\n", runs["fields"][1])
+        self.assertIn(b"nextUpdate         \\x1B]0;pwn\\x07\n", runs["fields"][1])
+        self.assertIn("its thisUpdate \\x1B[2J\\x1B[31m does not read as a time", runs["cert"][2])
+        self.assertIn(b"time     \\x1B[31m\n", runs["serial, revocation time"][1])
+
+    def test_no_listed_serial_reads_not_revoked(self):
+        """Over every list these tests make and the fixtures: for each entry
+        the listing shows, neither --serial nor --cert with a certificate of
+        the list's issuer and that serial answers "not revoked"."""
+        pki = self.pki
+        pki.issuer_lists()
+        pki.serial_lists()
+        fixtures = os.path.join(DATA, "crl")
+        paths = sorted(os.path.join(pki.dir, n) for n in os.listdir(pki.dir)
+                       if n.endswith(".crl"))
+        paths += sorted(os.path.join(fixtures, n) for n in os.listdir(fixtures)
+                        if n.endswith((".der", ".pem", ".b64")) and n != "large.der")
+        checked = 0
+        for number, crl in enumerate(paths):
+            code, listing, _ = run(["crl", crl])
+            if code != 0:
+                continue
+            serials = re.findall(rb'<SerNumbHex val="([0-9A-F]+)"/>', listing)
+            if len(serials) > 12:
+                serials = serials[:6] + serials[-6:]
+            code, fields, _ = run(["crl", "--fields", crl])
+            issuer = re.search(rb"^issuerDer +([0-9A-F]+)$", fields, re.M)
+            for index, hex_serial in enumerate(serials):
+                content = bytes.fromhex(hex_serial.decode())
+                value = int.from_bytes(content, "big", signed=True)
+                typed = "-%X" % -value if value < 0 else "%X" % value
+                cert = pki.raw_cert("entry_%d_%d" % (number, index), "ca1", content, [],
+                                    bytes.fromhex(issuer.group(1).decode()) if issuer else None)
+                with self.subTest(crl=os.path.basename(crl), serial=typed):
+                    self.assertNotEqual(run(["crl", "--serial", typed, crl])[:2],
+                                        (0, b"revoked  no\n"))
+                    self.assertNotEqual(run(["crl", "--cert", cert, crl])[:2],
+                                        (0, b"revoked  no\n"))
+                checked += 1
+        self.assertGreater(checked, 50)
 
     def test_ocsp_request_refuses_mismatched_parts(self):
         pki = self.pki

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/name_match.h"
 #include "kernel/export/byte_string.h"
 #include "tests/modules/crl/crl_der_builder.h"
 #include "tests/modules/crl/crl_test_support.h"
@@ -118,26 +119,65 @@ TEST(CrlFieldsTest, GeneralizedNextUpdateIsDropped) {
   EXPECT_EQ(bad.Decode(), KRO_E_DECODE);
 }
 
+// The host looks serials up under a text it takes from the issuer Name; the
+// module keys the entries by its own. On every issuer that reads as a Name
+// the two are one text; an issuer of another shape is not asked.
 TEST(CrlIssuerTextTest, LastCnOuAndOJoined) {
   struct Case {
     const char* name;
     std::string issuer;
-    std::string text;
+    const char* text;  // nullptr: whatever the module keys by
+    bool isName = true;
   };
-  auto rdn = [](const char* oid, const std::string& value) {
-    return Tlv(0x31, Tlv(0x30, Oid(oid) + Tlv(0x0C, value)));
+  auto attr = [](const char* oid, const std::string& value, uint8_t tag = 0x0C) {
+    return Tlv(0x30, Oid(oid) + Tlv(tag, value));
   };
+  auto rdn = [&](const char* oid, const std::string& value, uint8_t tag = 0x0C) {
+    return Tlv(0x31, attr(oid, value, tag));
+  };
+  const std::string bareCn = Oid("2.5.4.3") + Tlv(0x0C, "Beta");
   const Case cases[] = {
       {"CN OU O in any order", Tlv(0x30, rdn("2.5.4.10", "C") + rdn("2.5.4.3", "A") +
                                              rdn("2.5.4.11", "B")),
        "ABC"},
       {"last CN counts", Tlv(0x30, rdn("2.5.4.3", "X") + rdn("2.5.4.3", "Y")), "Y"},
+      {"several CNs in one RDN",
+       Tlv(0x30, Tlv(0x31, attr("2.5.4.3", "X") + attr("2.5.4.3", "Y")) + rdn("2.5.4.6", "DE")),
+       "Y"},
+      {"OU and O in one RDN", Tlv(0x30, Tlv(0x31, attr("2.5.4.11", "U") + attr("2.5.4.10", "O"))),
+       "UO"},
+      {"multi-valued RDN out of DER order",
+       Tlv(0x30, Tlv(0x31, attr("2.5.4.10", "O") + attr("2.5.4.3", "C"))), "CO"},
       {"none of the three", Tlv(0x30, rdn("2.5.4.6", "DE")), ""},
+      {"empty Name", Tlv(0x30, ""), ""},
+      {"empty values", Tlv(0x30, rdn("2.5.4.10", "") + rdn("2.5.4.3", "")), ""},
+      {"empty CN beside an O", Tlv(0x30, rdn("2.5.4.10", "Org") + rdn("2.5.4.3", "")), "Org"},
       {"escaped", Tlv(0x30, rdn("2.5.4.3", "a<b")), "a&lt;b"},
-      // A string holding "2.5.4.3" in the type's place is no CN.
+      {"ampersand and quotes", Tlv(0x30, rdn("2.5.4.3", "R&D \"1\" <x>")), nullptr},
+      {"BMPString", Tlv(0x30, rdn("2.5.4.3", std::string("\0B\0\xE4\0&", 6), 0x1E)), nullptr},
+      {"UniversalString",
+       Tlv(0x30, rdn("2.5.4.3", std::string("\0\0\0Z\0\0\0\xFC", 8), 0x1C)), nullptr},
+      {"TeletexString", Tlv(0x30, rdn("2.5.4.3", "T\xE4st", 0x14)), nullptr},
+      {"PrintableString with a character it does not allow",
+       Tlv(0x30, rdn("2.5.4.3", "a*b@c", 0x13)), nullptr},
+      {"UTF8String with umlauts", Tlv(0x30, rdn("2.5.4.3", "B\xC3\xA4" "cker")), nullptr},
+      {"value of another type", Tlv(0x30, rdn("2.5.4.3", std::string("\x01\x02", 2), 0x04)),
+       nullptr},
+      // Shapes that are no Name: the module may key them by a text the
+      // host's walk does not find.
       {"type must be an OID",
-       Tlv(0x30, Tlv(0x31, Tlv(0x30, Tlv(0x0C, "2.5.4.3") + Tlv(0x0C, "Z"))) + rdn("2.5.4.10", "O")),
-       "O"},
+       Tlv(0x30,
+           Tlv(0x31, Tlv(0x30, Tlv(0x0C, "2.5.4.3") + Tlv(0x0C, "Z"))) + rdn("2.5.4.10", "O")),
+       "O", false},
+      {"RDN without its SEQUENCE",
+       Tlv(0x30, rdn("2.5.4.3", "Alpha CA") + Tlv(0x31, bareCn)), nullptr, false},
+      {"attribute without its SET", Tlv(0x30, rdn("2.5.4.3", "Alpha CA") + attr("2.5.4.3", "Beta")),
+       nullptr, false},
+      {"SET in a SET", Tlv(0x30, Tlv(0x31, rdn("2.5.4.3", "Beta"))), nullptr, false},
+      {"SEQUENCE in the attribute", Tlv(0x30, Tlv(0x31, Tlv(0x30, attr("2.5.4.3", "Beta")))),
+       nullptr, false},
+      {"empty SET before a bare one", Tlv(0x30, Tlv(0x31, "") + Tlv(0x31, bareCn)), nullptr,
+       false},
   };
   for (const Case& c : cases) {
     CrlSpec spec;
@@ -145,11 +185,23 @@ TEST(CrlIssuerTextTest, LastCnOuAndOJoined) {
     spec.revoked = {{"\x05"}};
     const Handle h(BuildCrl(spec));
     ASSERT_EQ(h.Decode(), KRO_OK) << c.name;
+    std::string der;
+    ASSERT_EQ(Module().Bytes(crl::kSlotGetIssuerDer, h.get(), &der), KRO_OK) << c.name;
+    EXPECT_EQ(krohost::IsNameEncoding(der), c.isName) << c.name;
     std::vector<std::string> answer;
-    EXPECT_EQ(Module().CheckSerial(h.get(), c.text, "\x05", &answer), KRO_OK) << c.name;
-    EXPECT_EQ(IssuerText(h.get()), c.text) << c.name;
+    if (!c.isName) {
+      if (c.text != nullptr) {
+        EXPECT_EQ(Module().CheckSerial(h.get(), c.text, "\x05", &answer), KRO_OK) << c.name;
+      }
+      continue;
+    }
+    const std::string text = IssuerText(h.get());
+    if (c.text != nullptr) {
+      EXPECT_EQ(text, c.text) << c.name;
+    }
+    EXPECT_EQ(Module().CheckSerial(h.get(), text, "\x05", &answer), KRO_OK) << c.name;
     // One byte off is another issuer: the serial is not on its list.
-    EXPECT_EQ(Module().CheckSerial(h.get(), c.text + "x", "\x05", &answer), KRO_E_NO_VALUE)
+    EXPECT_EQ(Module().CheckSerial(h.get(), text + "x", "\x05", &answer), KRO_E_NO_VALUE)
         << c.name;
   }
 }

@@ -1,0 +1,46 @@
+#include "host/visible_text.h"
+
+#include <cstdint>
+
+#include "kernel/core/utf8_decode.h"
+
+namespace krohost {
+
+namespace {
+
+bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+void AppendEscaped(std::string_view octets, std::string* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (const char c : octets) {
+    const auto octet = static_cast<unsigned char>(c);
+    out->append("\\x");
+    out->push_back(kDigits[octet >> 4]);
+    out->push_back(kDigits[octet & 0x0F]);
+  }
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  uint32_t cp = 0;
+  for (size_t pos = 0; pos < bytes.size();) {
+    const size_t taken = Krnl::DecodeUtf8At(bytes, pos, cp);
+    if (taken == 0) {
+      AppendEscaped(bytes.substr(pos, 1), &out);
+      ++pos;
+      continue;
+    }
+    if (IsControl(cp)) {
+      AppendEscaped(bytes.substr(pos, taken), &out);
+    } else {
+      out.append(bytes.substr(pos, taken));
+    }
+    pos += taken;
+  }
+  return out;
+}
+
+}  // namespace krohost

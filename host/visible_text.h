@@ -1,0 +1,16 @@
+// Text taken from an input, made safe to print on a terminal outside the
+// XML: a field's value or a name quoted in a message must not move the
+// cursor, clear the screen or set the window title.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace krohost {
+
+// `bytes` with every control character (C0, DEL and the C1 range U+0080 to
+// U+009F, which terminals also obey) and every octet that is not part of
+// well-formed UTF-8 written as \xHH; printable UTF-8 stays as it is.
+std::string VisibleText(std::string_view bytes);
+
+}  // namespace krohost

@@ -1,0 +1,39 @@
+// Text from an input printed outside the XML: control bytes and octets that
+// are not UTF-8 come out as \xHH, printable text as it is.
+#include "host/visible_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace krohost {
+namespace {
+
+TEST(VisibleText, EscapesWhatATerminalWouldObey) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"time", "250101000000Z", "250101000000Z"},
+      {"umlauts and symbols", "B\xC3\xA4" "cker & <S\xC3\xB6hne> \\ \xE2\x82\xAC",
+       "B\xC3\xA4" "cker & <S\xC3\xB6hne> \\ \xE2\x82\xAC"},
+      {"clear screen, colour", "\x1B[2J\x1B[31m", "\\x1B[2J\\x1B[31m"},
+      {"window title", "\x1B]0;pwn\x07", "\\x1B]0;pwn\\x07"},
+      {"zero octet, line feed, DEL", std::string("a\0b\nc\x7F", 6), "a\\x00b\\x0Ac\\x7F"},
+      {"C1 control as UTF-8 (CSI)", "\xC2\x9B" "31m", "\\xC2\\x9B31m"},
+      {"C1 control as one octet", "\x9B" "31m", "\\x9B31m"},
+      {"no-break space stays", "\xC2\xA0", "\xC2\xA0"},
+      {"cut sequence", "\xE2\x82", "\\xE2\\x82"},
+      {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
+      {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VisibleText(c.in), c.out) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace krohost
