@@ -1,7 +1,8 @@
 // Fuzz target: the strict readers under kro-host crl --cert (the
 // extensions of a to-be-signed part, authorityKeyIdentifier,
-// cRLDistributionPoints, issuingDistributionPoint), the RFC 5280 name
-// comparison and the whole scope check over them.
+// basicConstraints, cRLDistributionPoints, issuingDistributionPoint), the
+// RFC 5280 name comparison, the text made safe to print and the whole scope
+// check over them.
 //
 // Input: one octet n, then two values: the next n octets (at most what is
 // left) and the rest. Each value goes through every reader; the two go
@@ -20,6 +21,7 @@
 #include "host/extension_list.h"
 #include "host/name_match.h"
 #include "host/scope_extensions.h"
+#include "host/visible_text.h"
 
 namespace {
 
@@ -42,6 +44,11 @@ void ReadAll(std::string_view value) {
     if (krohost::ReadExtensions(value, holder, &fields)) krohost::RepeatedExtension(fields);
   }
   krohost::IsNameEncoding(value);
+  bool isCA = false;
+  krohost::ReadBasicConstraints(value, &isCA);
+  // Printable text passes as it is; what is escaped grows at most fourfold.
+  const std::string shown = krohost::VisibleText(value);
+  Require(shown.size() <= 4 * value.size());
 }
 
 void Check(const krohost::CertFacts& cert, const krohost::ListFacts& list) {
@@ -83,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cert.issuerDer = kIssuer;
   list.issuerDer = kIssuer;
   cert.distributionPoints.reset();
+  Check(cert, list);
+  cert.basicConstraints = a;
   Check(cert, list);
   return 0;
 }
