@@ -1220,6 +1220,26 @@ class KroHostTest(unittest.TestCase):
         self.assertIn("its thisUpdate \\x1B[2J\\x1B[31m does not read as a time", runs["cert"][2])
         self.assertIn(b"time     \\x1B[31m\n", runs["serial, revocation time"][1])
 
+    def test_text_from_a_response_reaches_no_terminal_raw(self):
+        """ocsp --fields: the times a response holds are printed with their
+        control bytes escaped."""
+        clear = b"\x1b[2J\x1b[31m"
+        single = seq(seq(seq(oid("1.3.14.3.2.26"), b"\x05\x00"), octets(b"\x11" * 20),
+                         octets(b"\x22" * 20), integer(5)),
+                     tlv(0x80, b""), tlv(0x18, clear), ctx(0, tlv(0x18, b"\x1b]0;pwn\x07")))
+        tbs = seq(ctx(2, octets(b"\x33" * 20)), tlv(0x18, clear), seq(single))
+        basic = seq(tbs, seq(oid("1.2.840.113549.1.1.11"), b"\x05\x00"), bits(b"\x00\x01"))
+        response = seq(tlv(0x0A, b"\x00"),
+                       ctx(0, seq(oid("1.3.6.1.5.5.7.48.1.1"), octets(basic))))
+        path = self.pki.path("control_bytes.ocsp")
+        with open(path, "wb") as f:
+            f.write(response)
+        code, out, err = run(["ocsp", "--fields", path])
+        self.assertEqual(code, 0, err)
+        self.assertNotIn(b"\x1b", out)
+        self.assertNotIn(b"\x07", out)
+        self.assertIn(b"response 0 this_update: \\x1B[2J\\x1B[31m\n", out)
+
     def test_no_listed_serial_reads_not_revoked(self):
         """Over every list these tests make and the fixtures: for each entry
         the listing shows, neither --serial nor --cert with a certificate of
