@@ -15,6 +15,7 @@
 #include "host/cert_reader.h"
 #include "host/command_usage.h"
 #include "host/decoder_commands.h"
+#include "host/failed_allocation_exit.h"
 #include "host/loaded_decoder.h"
 #include "host/module_buffers.h"
 #include "host/module_length.h"
@@ -28,7 +29,10 @@ namespace krohost {
 
 namespace {
 
+// Crypto++'s filters leave blocks behind when an allocation in them fails
+// (FailedAllocationExit): a failed allocation here ends the command at once.
 void PrintPem(const char* label, const std::string& der) {
+  const FailedAllocationExit noUnwinding;
   std::string body;
   CryptoPP::StringSource source(der, true,
                                 new CryptoPP::Base64Encoder(new CryptoPP::StringSink(body), true, 64));
