@@ -240,12 +240,12 @@ bool IsPemLine(std::string_view line, std::string_view word, std::string_view la
 // where its BEGIN line starts and where its END line ends (the end of the
 // text when the END line is missing); npos as the start when there is none.
 std::pair<size_t, size_t> LabelledPemBlock(std::string_view text, size_t from,
-                                           const std::vector<std::string>& labels) {
+                                           std::span<const std::string_view> labels) {
   for (size_t at = from; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(at, end - at);
-    for (const std::string& label : labels) {
+    for (const std::string_view label : labels) {
       if (!IsPemLine(line, "BEGIN", label)) continue;
       for (size_t next = end + 1; next < text.size();) {
         size_t nextEnd = text.find('\n', next);
@@ -272,7 +272,7 @@ void KeepRange(std::string* bytes, size_t begin, size_t end) {
 
 }  // namespace
 
-std::string CertificateInput(std::string bytes, const std::vector<std::string>& labels) {
+std::string CertificateInput(std::string bytes, std::span<const std::string_view> labels) {
   const std::string_view text(bytes);
   const std::string_view firstLine = text.substr(0, text.find('\n'));
   const size_t pem =

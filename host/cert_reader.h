@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -101,7 +102,7 @@ class CertReader {
 // holds the header. The bytes are cut or decoded in their own buffer, never
 // copied whole: a block picked from a large bundle keeps a buffer of its own
 // size.
-std::string CertificateInput(std::string fileBytes, const std::vector<std::string>& labels = {});
+std::string CertificateInput(std::string fileBytes, std::span<const std::string_view> labels = {});
 
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);

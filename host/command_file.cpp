@@ -82,7 +82,7 @@ bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit) 
   return read;
 }
 
-bool ReadInputFile(const std::string& path, const std::vector<std::string>& labels,
+bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
                    std::string* out) {
   std::string bytes;
   if (!ReadCommandFile(path, &bytes, kModuleInputLimit)) return false;

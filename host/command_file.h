@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "host/module_length.h"
 
@@ -31,14 +32,14 @@ bool ReadCommandFileInPieces(const std::string& path, uint64_t limit,
 bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit = kAnySize);
 
 // PEM labels (RFC 7468) of a private key.
-inline const std::vector<std::string> kPrivateKeyPem{"PRIVATE KEY", "EC PRIVATE KEY"};
+inline constexpr std::string_view kPrivateKeyPem[] = {"PRIVATE KEY", "EC PRIVATE KEY"};
 
 // The file as the decoder modules take it: CertificateInput of its bytes,
 // PEM from the first block labelled with one of `labels` ("CERTIFICATE",
 // "X509 CRL", ...; empty: the first block). A file larger than
 // kModuleInputLimit is refused before it is read. The bytes are read into
 // one buffer of the file's size and the block picked in it.
-bool ReadInputFile(const std::string& path, const std::vector<std::string>& labels,
+bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
                    std::string* out);
 
 }  // namespace krohost

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/module_buffers.h"
+#include "host/module_status.h"
 
 namespace krohost {
 
@@ -14,7 +15,7 @@ kroStatus TakeText(kroStatus (*fn)(char**, int32_t*), std::string* out) {
   const kroStatus status = fn(&text, &length);
   const HeldBuffer held(text);
   if (status == KRO_OK) *out = CopyBytes(text, length);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 }  // namespace
@@ -81,9 +82,9 @@ kroStatus DecoderModule::Provider(std::string* text) const { return TakeText(get
 kroStatus DecoderModule::Format(std::string* text) const { return TakeText(getFormat, text); }
 
 kroStatus DecoderModule::Init(HostRecords& records, const Krnl::DecoderContract& layout) const {
-  const kroStatus status = init(records.context.data());
+  const kroStatus status = OutOfMemoryThrown(init(records.context.data()));
   if (status != KRO_OK || layout.form != Krnl::DecoderInitForm::kFacetBlockWordOnly) return status;
-  return initFacet(records.ownTable.data());
+  return OutOfMemoryThrown(initFacet(records.ownTable.data()));
 }
 
 Krnl::FacetTable* DecoderModule::Table(HostRecords& records,

@@ -1,6 +1,8 @@
 // A decoder module driven as the client's kernel drives it: load it, bind its
 // four exports by name, identify it through GetProvider and GetFormat, call
-// Init with the host's context and reach its FacetTable.
+// Init with the host's context and reach its FacetTable. A KRO_E_NO_MEMORY
+// answer of GetProvider, GetFormat, Init or InitFacet is thrown as
+// std::bad_alloc (host/module_status.h).
 #pragma once
 
 #include <memory>

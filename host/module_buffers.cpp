@@ -12,14 +12,16 @@ std::string TakeBytes(void* buffer, int32_t length) {
   return CopyBytes(buffer, length);
 }
 
+void FreeByteStrings(ByteString* items, int32_t count) {
+  for (int32_t i = 0; items != nullptr && i < count; ++i) std::free(items[i].bytes);
+  std::free(items);
+}
+
 std::vector<std::string> TakeByteStrings(ByteString* items, int32_t count) {
   struct Free {
     ByteString* items;
     int32_t count;
-    ~Free() {
-      for (int32_t i = 0; items != nullptr && i < count; ++i) std::free(items[i].bytes);
-      std::free(items);
-    }
+    ~Free() { FreeByteStrings(items, count); }
   } release{items, count};
   std::vector<std::string> out;
   for (int32_t i = 0; items != nullptr && i < count; ++i) {

@@ -28,6 +28,9 @@ std::string TakeBytes(void* buffer, int32_t length);
 // The bytes of each of `count` items (as TakeBytes), the array freed too.
 std::vector<std::string> TakeByteStrings(ByteString* items, int32_t count);
 
+// Frees each of `count` items' bytes and the array, for a list not taken.
+void FreeByteStrings(ByteString* items, int32_t count);
+
 // The texts of each of `count` tuples; a NULL text as nullopt.
 std::vector<std::vector<std::optional<std::string>>> TakeTextTuples(TextTuple* tuples,
                                                                     int32_t count);

@@ -8,10 +8,19 @@
 
 namespace krohost {
 
-const ModuleInput kCertificateInput{
-    {"CERTIFICATE"}, x509::kMaxCertificateInput, "a certificate", "the certificate module"};
-const ModuleInput kCrlInput{{"X509 CRL"}, kModuleInputLimit, "a CRL", "the CRL module"};
-const ModuleInput kOcspResponseInput{
+namespace {
+
+constexpr std::string_view kCertificateLabels[] = {"CERTIFICATE"};
+constexpr std::string_view kCrlLabels[] = {"X509 CRL"};
+
+}  // namespace
+
+// Constant: no allocation before main, where a failed one could not be
+// answered.
+constinit const ModuleInput kCertificateInput{
+    kCertificateLabels, x509::kMaxCertificateInput, "a certificate", "the certificate module"};
+constinit const ModuleInput kCrlInput{kCrlLabels, kModuleInputLimit, "a CRL", "the CRL module"};
+constinit const ModuleInput kOcspResponseInput{
     {}, ocspresp::kMaxResponseInput, "an OCSP response", "the OCSP response module"};
 
 bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out) {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace krohost {
 
 struct ModuleInput {
-  std::vector<std::string> pemLabels;  // RFC 7468 labels; none: the first block
+  std::span<const std::string_view> pemLabels;  // RFC 7468 labels; none: the first block
   uint64_t cap;                        // the most bytes the module takes
   const char* kind;                    // as messages name it: "a certificate"
   const char* module;                  // "the certificate module"

@@ -14,6 +14,7 @@
 #include "host/cert_reader.h"
 #include "host/command_file.h"
 #include "host/command_usage.h"
+#include "host/failed_allocation_exit.h"
 #include "host/module_input.h"
 #include "host/ocsp_command.h"
 #include "host/ocsp_request_writer.h"
@@ -144,9 +145,12 @@ bool SignEc(const CryptoPP::ECDSA<CryptoPP::ECP, CryptoPP::SHA256>::PrivateKey& 
 
 // Signs `tbs` with the private key (PKCS#8, or SEC1 ECPrivateKey; DER, or
 // PEM from the key's own block on); the signature algorithm's OID and the
-// signature value (DER ECDSA-Sig-Value for EC keys).
+// signature value (DER ECDSA-Sig-Value for EC keys). Crypto++'s key and
+// signature arithmetic cannot be left by a failed allocation's exception
+// (FailedAllocationExit): a failed allocation in it ends the command.
 bool Sign(const std::string& keyText, const std::string& tbs, std::string* oid,
           std::string* signature) {
+  const FailedAllocationExit noUnwinding;
   std::string der;
   if (!Krnl::ExtractPemBody(static_cast<int64_t>(keyText.size()), der, keyText.data())) {
     der = keyText;
@@ -183,9 +187,11 @@ bool Sign(const std::string& keyText, const std::string& tbs, std::string* oid,
 }
 
 // Whether `signature` over `tbs` verifies with the key of the certificate's
-// SubjectPublicKeyInfo: the private key belongs to that certificate.
+// SubjectPublicKeyInfo: the private key belongs to that certificate. As in
+// Sign, a failed allocation ends the command.
 bool VerifiesWith(const std::string& spki, const std::string& tbs, const std::string& oid,
                   const std::string& signature) {
+  const FailedAllocationExit noUnwinding;
   const auto* message = reinterpret_cast<const CryptoPP::byte*>(tbs.data());
   const auto* sig = reinterpret_cast<const CryptoPP::byte*>(signature.data());
   try {

@@ -3,6 +3,7 @@
 #include "host/cert_reader.h"
 #include "host/module_buffers.h"
 #include "host/module_library.h"
+#include "host/module_status.h"
 
 namespace krohost {
 
@@ -24,8 +25,9 @@ ByteString ItemOf(const std::string& text) {
 }
 
 kroStatus OcspRequestWriter::Create(const std::string& requestorCert, int32_t* handle) const {
-  return Fn<ocspreq::kSlotCreate>()(requestorCert.empty() ? nullptr : requestorCert.data(),
-                                    static_cast<int32_t>(requestorCert.size()), handle);
+  return OutOfMemoryThrown(
+      Fn<ocspreq::kSlotCreate>()(requestorCert.empty() ? nullptr : requestorCert.data(),
+                                 static_cast<int32_t>(requestorCert.size()), handle));
 }
 
 kroStatus OcspRequestWriter::Add(size_t slot, int32_t handle,
@@ -33,9 +35,9 @@ kroStatus OcspRequestWriter::Add(size_t slot, int32_t handle,
   items.resize(std::max<size_t>(items.size(), ocspreq::kItemCount), ByteString{0, nullptr});
   OcspRequestInput input{static_cast<int32_t>(items.size()), items.data()};
   if (slot == ocspreq::kSlotAddCertRequest) {
-    return Fn<ocspreq::kSlotAddCertRequest>()(handle, &input);
+    return OutOfMemoryThrown(Fn<ocspreq::kSlotAddCertRequest>()(handle, &input));
   }
-  return Fn<ocspreq::kSlotAddSignature>()(handle, &input);
+  return OutOfMemoryThrown(Fn<ocspreq::kSlotAddSignature>()(handle, &input));
 }
 
 kroStatus OcspRequestWriter::AddCertRequest(int32_t handle, const std::string& hashOid,
@@ -68,7 +70,7 @@ kroStatus OcspRequestWriter::TakeDer(size_t slot, int32_t handle, std::string* o
                                : Fn<ocspreq::kSlotGetDer>()(handle, &bytes, &length);
   const HeldBuffer held(bytes);
   *out = status == KRO_OK ? CopyBytes(bytes, length) : std::string();
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OcspRequestWriter::TbsDer(int32_t handle, std::string* out) const {
@@ -80,7 +82,7 @@ kroStatus OcspRequestWriter::Der(int32_t handle, std::string* out) const {
 }
 
 kroStatus OcspRequestWriter::Release(int32_t handle) const {
-  return Fn<ocspreq::kSlotRelease>()(handle);
+  return OutOfMemoryThrown(Fn<ocspreq::kSlotRelease>()(handle));
 }
 
 }  // namespace krohost

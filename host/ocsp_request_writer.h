@@ -1,6 +1,7 @@
 // The OCSP request module driven as the client's kernel drives it: loaded by
 // file name, Init with the host's records, InitFacet on the host's own
-// table (slot 3 stays the host's), then only the table's slots.
+// table (slot 3 stays the host's), then only the table's slots. A slot's
+// KRO_E_NO_MEMORY is thrown as std::bad_alloc (host/module_status.h).
 #pragma once
 
 #include <cstdint>

@@ -2,19 +2,15 @@
 
 #include <cstdlib>
 
+#include "host/module_buffers.h"
+#include "host/module_status.h"
+
 namespace krohost {
 
 namespace {
 
-// Takes a result buffer: its bytes, then frees it.
-std::string Take(void* buffer, int32_t length) {
-  std::string bytes;
-  if (buffer != nullptr && length > 0) {
-    bytes.assign(static_cast<const char*>(buffer), static_cast<size_t>(length));
-  }
-  std::free(buffer);
-  return bytes;
-}
+// Takes a result buffer: its bytes, then frees it (a failed copy included).
+std::string Take(void* buffer, int32_t length) { return TakeBytes(buffer, length); }
 
 int32_t Length(const std::string& text) { return static_cast<int32_t>(text.size()); }
 
@@ -52,14 +48,14 @@ std::string OidRegistry::DefaultModulePath() {
   return ModulePathBesideHost("kroObjIdRegistry.ols");
 }
 
-kroStatus OidRegistry::Init() const { return init_(); }
+kroStatus OidRegistry::Init() const { return OutOfMemoryThrown(init_()); }
 
 kroStatus OidRegistry::Provider(std::string* text) const {
   char* out = nullptr;
   int32_t length = 0;
   const kroStatus status = provider_(&out, &length);
   if (status == KRO_OK) *text = Take(out, length);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OidRegistry::Format(std::string* text) const {
@@ -67,7 +63,7 @@ kroStatus OidRegistry::Format(std::string* text) const {
   int32_t length = 0;
   const kroStatus status = format_(&out, &length);
   if (status == KRO_OK) *text = Take(out, length);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OidRegistry::Text(oidreg::LookupFn fn, const std::string& in, std::string* out) const {
@@ -75,7 +71,7 @@ kroStatus OidRegistry::Text(oidreg::LookupFn fn, const std::string& in, std::str
   int32_t length = 0;
   const kroStatus status = fn(in.data(), Length(in), &buffer, &length);
   if (status == KRO_OK) *out = Take(buffer, length);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OidRegistry::Encode(const std::string& dotted, std::string* content) const {
@@ -87,7 +83,7 @@ kroStatus OidRegistry::Decode(const std::string& bytes, std::string* dotted) con
   int32_t length = 0;
   const kroStatus status = decode_(bytes.data(), Length(bytes), &buffer, &length);
   if (status == KRO_OK) *dotted = Take(buffer, length);
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OidRegistry::Value(const std::string& oid, std::string* provider,
@@ -97,11 +93,13 @@ kroStatus OidRegistry::Value(const std::string& oid, std::string* provider,
   int32_t pl = 0;
   int32_t nl = 0;
   const kroStatus status = value_(oid.data(), Length(oid), &p, &pl, &n, &nl);
+  const HeldBuffer heldProvider(p);
+  const HeldBuffer heldName(n);
   if (status == KRO_OK) {
-    *provider = Take(p, pl);
-    *name = Take(n, nl);
+    *provider = CopyBytes(p, pl);
+    *name = CopyBytes(n, nl);
   }
-  return status;
+  return OutOfMemoryThrown(status);
 }
 
 kroStatus OidRegistry::OidByName(const std::string& name, std::string* oid) const {
@@ -127,15 +125,14 @@ kroStatus OidRegistry::Signature(const std::string& signatureName, const std::st
   int32_t count = 0;
   ByteStringList names{};
   const kroStatus status = signature_(&request, &oids, &count, &names);
-  info->oids.clear();
-  info->names.clear();
-  for (int32_t i = 0; i < count; ++i) info->oids.push_back(Take(oids[i].bytes, oids[i].length));
-  std::free(oids);
-  for (int32_t i = 0; i < names.count; ++i) {
-    info->names.push_back(Take(names.items[i].bytes, names.items[i].length));
+  try {
+    info->oids = TakeByteStrings(oids, count);
+  } catch (...) {
+    FreeByteStrings(names.items, names.count);
+    throw;
   }
-  std::free(names.items);
-  return status;
+  info->names = TakeByteStrings(names.items, names.count);
+  return OutOfMemoryThrown(status);
 }
 
 }  // namespace krohost

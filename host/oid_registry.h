@@ -1,6 +1,8 @@
 // The OID registry kroObjIdRegistry.ols as the client's kernel uses it:
 // loaded by file name, its eleven exports bound by name. The helpers copy
 // each result out of its malloc'd buffer and release the buffer with free.
+// An export's KRO_E_NO_MEMORY is thrown as std::bad_alloc
+// (host/module_status.h).
 #pragma once
 
 #include <memory>

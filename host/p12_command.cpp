@@ -15,7 +15,9 @@
 #include "host/cert_reader.h"
 #include "host/command_usage.h"
 #include "host/decoder_commands.h"
+#include "host/failed_allocation_exit.h"
 #include "host/loaded_decoder.h"
+#include "host/module_buffers.h"
 #include "host/module_length.h"
 #include "host/p12_schemes.h"
 #include "host/terminal_password.h"
@@ -27,7 +29,10 @@ namespace krohost {
 
 namespace {
 
+// Crypto++'s filters leave blocks behind when an allocation in them fails
+// (FailedAllocationExit): a failed allocation here ends the command at once.
 void PrintPem(const char* label, const std::string& der) {
+  const FailedAllocationExit noUnwinding;
   std::string body;
   CryptoPP::StringSource source(der, true,
                                 new CryptoPP::Base64Encoder(new CryptoPP::StringSink(body), true, 64));
@@ -163,6 +168,48 @@ void WipeAndFree(void* bytes, int32_t length) {
   std::free(bytes);
 }
 
+// The keys the module handed out, wiped and freed however the command ends.
+struct HeldKeys {
+  ByteStringList* keys = nullptr;
+  int32_t count = 0;
+  HeldKeys() = default;
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+  ~HeldKeys() {
+    for (int32_t k = 0; keys != nullptr && k < count; ++k) {
+      for (int32_t i = 0; keys[k].items != nullptr && i < keys[k].count; ++i) {
+        WipeAndFree(keys[k].items[i].bytes, keys[k].items[i].length);
+      }
+      std::free(keys[k].items);
+    }
+    std::free(keys);
+  }
+};
+
+// Wipes a password's text however the command ends.
+struct WipedText {
+  std::string text;
+  WipedText() = default;
+  WipedText(const WipedText&) = delete;
+  WipedText& operator=(const WipedText&) = delete;
+  ~WipedText() { Wipe(); }
+  void Wipe() { std::memset(text.data(), 0, text.size()); }
+};
+
+void PrintKey(int32_t number, const ByteStringList& key) {
+  std::printf("key %d\n", number);
+  if (key.count != static_cast<int32_t>(p12::kKeyItems)) return;
+  std::printf("  algorithm    %s\n", Item(key.items[p12::kKeyItemAlgorithm]).c_str());
+  std::printf("  local key id %s\n",
+              Krnl::HexText(Item(key.items[p12::kKeyItemLocalKeyId])).c_str());
+  std::printf("  key usage    %s\n", Item(key.items[p12::kKeyItemKeyUsage]).c_str());
+  WipedText pkcs8;
+  pkcs8.text = Item(key.items[p12::kKeyItemPrivateKeyInfo]);
+  PrintPem("PRIVATE KEY", pkcs8.text);
+  const std::string cert = Item(key.items[p12::kKeyItemCertificate]);
+  if (!cert.empty()) PrintPem("CERTIFICATE", cert);
+}
+
 }  // namespace
 
 int P12Command(int argc, char** argv) {
@@ -200,70 +247,55 @@ int P12Command(int argc, char** argv) {
       code != kPrepared) {
     return code;
   }
-  std::string passwordText;
-  if (!TakePassword(in.operands[1], in.operands[0], &passwordText)) return 1;
+  WipedText passwordText;
+  if (!TakePassword(in.operands[1], in.operands[0], &passwordText.text)) return 1;
   const std::string& bytes = in.fileBytes;
-  const auto& module = in.module;
-  int32_t handle = -1;
+  const LoadedDecoder& module = *in.module;
+  // A module's KRO_E_NO_MEMORY is thrown (LoadedDecoder::Call): every status
+  // below is the module's answer to the file and the password.
+  int32_t loaded = -1;
   kroStatus status =
-      module->Slot<p12::P12LoadFn>(p12::kSlotLoad)(bytes.data(), in.fileLength, &handle);
+      module.Call<p12::P12LoadFn>(p12::kSlotLoad, bytes.data(), in.fileLength, &loaded);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: P12Load: %s\n", StatusName(status).c_str());
     return 1;
   }
-  const auto decode = module->Slot<p12::P12DecodeFn>(p12::kSlotDecode);
-  std::string password = BmpPassword(passwordText.c_str());
+  const HeldHandle handle(module, p12::kSlotRelease, loaded);
+  WipedText password;
+  password.text = BmpPassword(passwordText.text.c_str());
   int32_t passwordLength = 0;
-  if (!ModuleLength(password.size(), &passwordLength)) {
+  if (!ModuleLength(password.text.size(), &passwordLength)) {
     std::fprintf(stderr, "kro-host: the password is longer than a module takes\n");
-    std::memset(password.data(), 0, password.size());
-    std::memset(passwordText.data(), 0, passwordText.size());
-    module->Slot<p12::P12HandleFn>(p12::kSlotRelease)(handle);
     return 1;
   }
-  status = decode(handle, password.data(), passwordLength);
-  std::memset(password.data(), 0, password.size());
+  status = module.Call<p12::P12DecodeFn>(p12::kSlotDecode, handle.get(), password.text.data(),
+                                         passwordLength);
+  password.Wipe();
   // The empty password has two forms: the BMPString's terminator alone
   // (00 00, as above) and no octets at all, which other writers use.
-  if (status == KRO_E_DECRYPT && passwordText.empty()) status = decode(handle, "", 0);
-  std::memset(passwordText.data(), 0, passwordText.size());
+  if (status == KRO_E_DECRYPT && passwordText.text.empty()) {
+    status = module.Call<p12::P12DecodeFn>(p12::kSlotDecode, handle.get(), "", 0);
+  }
+  passwordText.Wipe();
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: P12Decode: %s\n", StatusName(status).c_str());
     if (status == KRO_E_DECRYPT) ExplainDecryptFailure(bytes);
-    module->Slot<p12::P12HandleFn>(p12::kSlotRelease)(handle);
     return 1;
   }
-  ByteStringList* keys = nullptr;
-  int32_t keyCount = 0;
-  status = module->Slot<p12::P12GetKeysFn>(p12::kSlotGetKeys)(handle, &keys, &keyCount);
-  std::printf("keys: %d (%s)\n", keyCount, StatusName(status).c_str());
-  for (int32_t k = 0; k < keyCount; ++k) {
-    const ByteStringList& key = keys[k];
-    std::printf("key %d\n", k + 1);
-    if (key.count == static_cast<int32_t>(p12::kKeyItems)) {
-      std::printf("  algorithm    %s\n", Item(key.items[p12::kKeyItemAlgorithm]).c_str());
-      std::printf("  local key id %s\n", Krnl::HexText(Item(key.items[p12::kKeyItemLocalKeyId])).c_str());
-      std::printf("  key usage    %s\n", Item(key.items[p12::kKeyItemKeyUsage]).c_str());
-      std::string pkcs8 = Item(key.items[p12::kKeyItemPrivateKeyInfo]);
-      PrintPem("PRIVATE KEY", pkcs8);
-      std::memset(pkcs8.data(), 0, pkcs8.size());
-      const std::string cert = Item(key.items[p12::kKeyItemCertificate]);
-      if (!cert.empty()) PrintPem("CERTIFICATE", cert);
-    }
-    for (int32_t i = 0; i < key.count; ++i) WipeAndFree(key.items[i].bytes, key.items[i].length);
-    std::free(key.items);
-  }
-  std::free(keys);
-  ByteString* certs = nullptr;
+  // Both lists are taken before anything is printed: a failure in either
+  // leaves no part of an answer.
+  HeldKeys keys;
+  const kroStatus keysStatus = module.Call<p12::P12GetKeysFn>(p12::kSlotGetKeys, handle.get(),
+                                                              &keys.keys, &keys.count);
+  ByteString* certList = nullptr;
   int32_t certCount = 0;
-  status = module->Slot<p12::P12ListFn>(p12::kSlotGetUnpairedCerts)(handle, &certs, &certCount);
-  std::printf("unpaired certificates: %d (%s)\n", certCount, StatusName(status).c_str());
-  for (int32_t i = 0; i < certCount; ++i) {
-    PrintPem("CERTIFICATE", Item(certs[i]));
-    std::free(certs[i].bytes);
-  }
-  std::free(certs);
-  module->Slot<p12::P12HandleFn>(p12::kSlotRelease)(handle);
+  const kroStatus certsStatus = module.Call<p12::P12ListFn>(
+      p12::kSlotGetUnpairedCerts, handle.get(), &certList, &certCount);
+  const std::vector<std::string> certs = TakeByteStrings(certList, certCount);
+  std::printf("keys: %d (%s)\n", keys.count, StatusName(keysStatus).c_str());
+  for (int32_t k = 0; k < keys.count; ++k) PrintKey(k + 1, keys.keys[k]);
+  std::printf("unpaired certificates: %d (%s)\n", certCount, StatusName(certsStatus).c_str());
+  for (const std::string& cert : certs) PrintPem("CERTIFICATE", cert);
   return 0;
 }
 

@@ -66,17 +66,18 @@ int SniffCommand(int argc, char** argv) {
     return code;
   }
   const std::string& bytes = in.fileBytes;
-  const auto& module = in.module;
-  int32_t handle = -1;
-  kroStatus status = module->Slot<typematch::TypeMatchLoadFn>(typematch::kSlotLoad)(
-      bytes.data(), in.fileLength, &handle);
+  const LoadedDecoder& module = *in.module;
+  // A module's KRO_E_NO_MEMORY is thrown (LoadedDecoder::Call).
+  int32_t loaded = -1;
+  kroStatus status = module.Call<typematch::TypeMatchLoadFn>(typematch::kSlotLoad, bytes.data(),
+                                                             in.fileLength, &loaded);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: TypeMatchLoad: %s\n", StatusName(status).c_str());
     return 1;
   }
+  const HeldHandle handle(module, typematch::kSlotRelease, loaded);
   int32_t type = 0;
-  status = module->Slot<typematch::TypeMatchMatchFn>(typematch::kSlotMatch)(handle, &type);
-  module->Slot<typematch::TypeMatchReleaseFn>(typematch::kSlotRelease)(handle);
+  status = module.Call<typematch::TypeMatchMatchFn>(typematch::kSlotMatch, handle.get(), &type);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: TypeMatchMatch: %s\n", StatusName(status).c_str());
     return 1;

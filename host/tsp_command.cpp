@@ -9,6 +9,7 @@
 #include "host/command_file.h"
 #include "host/decoder_commands.h"
 #include "host/loaded_decoder.h"
+#include "host/module_buffers.h"
 #include "modules/tsp_request/facet/tsp_request_slots.h"
 
 namespace krohost {
@@ -41,22 +42,23 @@ int TspRequestCommand(int argc, char** argv) {
   pairs[tsp::kFieldHashAlgorithm] = {static_cast<int32_t>(std::strlen(kSha256)), kSha256};
   pairs[tsp::kFieldHashedMessage] = {static_cast<int32_t>(digest.size()), digest.data()};
   const TimeStampReqInput input{0, pairs};
-  int32_t handle = -1;
-  kroStatus status = module->Slot<tsp::TspReqCreateFn>(tsp::kSlotCreate)(&input, &handle);
+  // A module's KRO_E_NO_MEMORY is thrown (LoadedDecoder::Call).
+  int32_t created = -1;
+  kroStatus status = module->Call<tsp::TspReqCreateFn>(tsp::kSlotCreate, &input, &created);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: TspReqCreate: %s\n", StatusName(status).c_str());
     return 1;
   }
+  const HeldHandle handle(*module, tsp::kSlotRelease, created);
   char* der = nullptr;
   int32_t length = 0;
-  status = module->Slot<tsp::TspReqGetDerFn>(tsp::kSlotGetDer)(handle, &der, &length);
-  module->Slot<tsp::TspReqReleaseFn>(tsp::kSlotRelease)(handle);
+  status = module->Call<tsp::TspReqGetDerFn>(tsp::kSlotGetDer, handle.get(), &der, &length);
+  const HeldBuffer held(der);
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: TspReqGetDer: %s\n", StatusName(status).c_str());
     return 1;
   }
   const size_t written = std::fwrite(der, 1, static_cast<size_t>(length), stdout);
-  std::free(der);
   return written == static_cast<size_t>(length) && std::fflush(stdout) == 0 ? 0 : 1;
 }
 

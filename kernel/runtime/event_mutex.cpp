@@ -1,5 +1,8 @@
 #include "kernel/runtime/event_mutex.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +19,48 @@ struct HeldLock {
   int32_t depth;
 };
 constexpr int kMaxHeld = 16;
-thread_local HeldLock tHeld[kMaxHeld];
-thread_local int tHeldCount = 0;
+struct HeldLocks {
+  HeldLock locks[kMaxHeld];
+  int count;
+};
 
-HeldLock* FindHeld(const EventMutex* mutex) {
-  for (int i = 0; i < tHeldCount; ++i) {
-    if (tHeld[i].mutex == mutex) return &tHeld[i];
+// A thread's list hangs on a key of the C library's thread-specific data
+// (no thread_local: in a loaded module the C library would allocate its
+// storage on first use and end the process when that fails). It is made on
+// the thread's first ranked lock; a thread whose list cannot be made is not
+// checked.
+pthread_once_t gHeldOnce = PTHREAD_ONCE_INIT;
+pthread_key_t gHeldKey;
+std::atomic<bool> gHeldLive{false};
+
+void FreeHeld(void* held) { std::free(held); }
+
+void MakeHeldKey() {
+  if (pthread_key_create(&gHeldKey, &FreeHeld) == 0) gHeldLive.store(true);
+}
+
+// As the error record's key (error_record.cpp): gone with the module.
+__attribute__((destructor)) void DeleteHeldKey() {
+  if (!gHeldLive.exchange(false)) return;
+  std::free(pthread_getspecific(gHeldKey));
+  pthread_key_delete(gHeldKey);
+}
+
+HeldLocks* ThreadHeld() {
+  pthread_once(&gHeldOnce, &MakeHeldKey);
+  if (!gHeldLive.load()) return nullptr;
+  if (auto* held = static_cast<HeldLocks*>(pthread_getspecific(gHeldKey))) return held;
+  auto* held = static_cast<HeldLocks*>(std::calloc(1, sizeof(HeldLocks)));
+  if (held != nullptr && pthread_setspecific(gHeldKey, held) != 0) {
+    std::free(held);
+    held = nullptr;
+  }
+  return held;
+}
+
+HeldLock* FindHeld(HeldLocks& held, const EventMutex* mutex) {
+  for (int i = 0; i < held.count; ++i) {
+    if (held.locks[i].mutex == mutex) return &held.locks[i];
   }
   return nullptr;
 }
@@ -29,11 +68,13 @@ HeldLock* FindHeld(const EventMutex* mutex) {
 // Before an acquisition: a re-entry is always fine; a new lock must rank
 // above every ranked lock the thread holds.
 void CheckOrder(const EventMutex* mutex) {
-  if (mutex->rank == kLockUnranked || FindHeld(mutex) != nullptr) return;
-  for (int i = 0; i < tHeldCount; ++i) {
-    if (tHeld[i].rank >= mutex->rank) {
+  if (mutex->rank == kLockUnranked) return;
+  HeldLocks* held = ThreadHeld();
+  if (held == nullptr || FindHeld(*held, mutex) != nullptr) return;
+  for (int i = 0; i < held->count; ++i) {
+    if (held->locks[i].rank >= mutex->rank) {
       std::fprintf(stderr, "lock order: a lock of rank %d taken while one of rank %d is held\n",
-                   mutex->rank, tHeld[i].rank);
+                   mutex->rank, held->locks[i].rank);
       std::abort();
     }
   }
@@ -41,18 +82,22 @@ void CheckOrder(const EventMutex* mutex) {
 
 void NoteLocked(const EventMutex* mutex) {
   if (mutex->rank == kLockUnranked) return;
-  if (HeldLock* held = FindHeld(mutex)) {
-    ++held->depth;
-  } else if (tHeldCount < kMaxHeld) {
-    tHeld[tHeldCount++] = HeldLock{mutex, mutex->rank, 1};
+  HeldLocks* held = ThreadHeld();
+  if (held == nullptr) return;
+  if (HeldLock* lock = FindHeld(*held, mutex)) {
+    ++lock->depth;
+  } else if (held->count < kMaxHeld) {
+    held->locks[held->count++] = HeldLock{mutex, mutex->rank, 1};
   }
 }
 
 void NoteUnlocked(const EventMutex* mutex) {
   if (mutex->rank == kLockUnranked) return;
-  HeldLock* held = FindHeld(mutex);
-  if (held == nullptr || --held->depth > 0) return;
-  *held = tHeld[--tHeldCount];
+  HeldLocks* held = ThreadHeld();
+  if (held == nullptr) return;
+  HeldLock* lock = FindHeld(*held, mutex);
+  if (lock == nullptr || --lock->depth > 0) return;
+  *lock = held->locks[--held->count];
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "modules/ocsp_response/response_facet.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,11 +217,22 @@ kroStatus OcspRespGetSignature(int32_t handle, void** algOid, int32_t* algOidLen
   return WithResponse(handle, [&](const CkroDecRespOCSP& schema) {
     const auto& view = schema.View();
     const Node algorithm = WithTag(NodeChild(view.basicResponse, 1), asn1::kTagSequence);
-    // The algorithm's copy may fail on its own; the slot reports the
-    // signature's. The third output never gets a value.
-    ExportBytes(asn1::OidText(NodeChild(algorithm, 0), view.basicInput), algOid, algOidLength);
+    // No algorithm OID leaves its outputs as they were and the slot reports
+    // the signature's copy; an OID or signature that cannot be copied for
+    // want of memory is KRO_E_NO_MEMORY with nothing handed out. The third
+    // output never gets a value.
+    const kroStatus oidCopy =
+        ExportBytes(asn1::OidText(NodeChild(algorithm, 0), view.basicInput), algOid, algOidLength);
+    if (oidCopy == KRO_E_NO_MEMORY) return oidCopy;
     const Node bits = WithTag(NodeChild(view.basicResponse, 2), asn1::kTagBitString);
-    return ExportBytes(NodeContent(bits, view.basicInput), signature, signatureLength);
+    const kroStatus status =
+        ExportBytes(NodeContent(bits, view.basicInput), signature, signatureLength);
+    if (status == KRO_E_NO_MEMORY && oidCopy == KRO_OK) {
+      std::free(*algOid);
+      *algOid = nullptr;
+      *algOidLength = 0;
+    }
+    return status;
   });
 }
 

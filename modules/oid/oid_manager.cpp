@@ -1,6 +1,8 @@
 #include "modules/oid/oid_manager.h"
 
 #include <list>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "modules/oid/oid_tables.h"
@@ -16,18 +18,24 @@ kroStatus Lookup(const OidManager::DsigUriTable& table, const std::string& key,
   return KRO_OK;
 }
 
+// A failure to open or read the file is KRO_E_DECODE, one for want of memory
+// KRO_E_NO_MEMORY.
+kroStatus FileStatus(kroStatus status) {
+  return status == KRO_OK || status == KRO_E_NO_MEMORY ? status : KRO_E_DECODE;
+}
+
 // The whole file, refused early when it is larger than any text the parser
 // accepts (the parse would refuse it with the same status).
 kroStatus ReadConfigFile(const std::string& path, std::vector<char>* bytes) {
   FileHandle file;
   kroStatus status = OpenFileLocked(path, KRO_FILE_READ, 0, &file);
-  if (status != KRO_OK) return KRO_E_DECODE;
+  if (status != KRO_OK) return FileStatus(status);
   uint32_t size = 0;
   status = GetOpenFileSizeLocked(&file, &size);
   if (status == KRO_OK && size > IniFile::kMaxTextLength) {
     status = KRO_E_BAD_LENGTH;
   } else if (status == KRO_OK) {
-    status = ReadWholeOpenFile(&file, bytes, &size) == KRO_OK ? KRO_OK : KRO_E_DECODE;
+    status = FileStatus(ReadWholeOpenFile(&file, bytes, &size));
   } else if (status != KRO_E_BAD_LENGTH) {  // 4 GiB or more stays "too long"
     status = KRO_E_DECODE;
   }
@@ -51,12 +59,22 @@ kroStatus OidManager::Init() {
 
 void OidManager::FillTables() {
   if (!signatureNames.empty()) return;
+  // Made aside and taken over whole, so a failed allocation leaves the
+  // tables empty for the next Init to fill, never half filled.
+  SignatureNameTable names;
   for (const SignatureNameRow& row : kSignatureNameRows) {
-    signatureNames.insert_or_assign({row.signatureName, row.digestName}, row.combinedName);
+    names.insert_or_assign({row.signatureName, row.digestName}, row.combinedName);
   }
-  for (const auto& entry : signatureNames) combinedNames.insert(entry.second);
-  for (const DsigUriRow& row : kDsigUriRows) dsigUris.insert_or_assign(row.uri, row.oid);
-  for (const auto& [uri, oid] : dsigUris) dsigUrisByOid.insert_or_assign(oid, uri);
+  std::set<std::string> combined;
+  for (const auto& entry : names) combined.insert(entry.second);
+  DsigUriTable uris;
+  for (const DsigUriRow& row : kDsigUriRows) uris.insert_or_assign(row.uri, row.oid);
+  DsigUriTable urisByOid;
+  for (const auto& [uri, oid] : uris) urisByOid.insert_or_assign(oid, uri);
+  combinedNames = std::move(combined);
+  dsigUris = std::move(uris);
+  dsigUrisByOid = std::move(urisByOid);
+  signatureNames = std::move(names);
 }
 
 kroStatus OidManager::LoadOidConfig() {
@@ -66,17 +84,30 @@ kroStatus OidManager::LoadOidConfig() {
   if (status != KRO_OK) return status;
   // An empty file loads nothing, and a later Init reads it again.
   if (bytes.empty()) return KRO_OK;
-  status = config.ParseBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  // The document and its name index are made aside and taken over only when
+  // both are whole: a read cut short leaves the manager as it was, not
+  // loaded, and the next Init reads the file again.
+  IniFile parsed;
+  status = parsed.ParseBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  // The parser answers an exception with KRO_E_FAILED; on a text within its
+  // size limit the only one it can meet is a failed allocation.
+  if (status == KRO_E_FAILED) return KRO_E_NO_MEMORY;
   if (status != KRO_OK) return status;
-  std::list<std::string> sections;
-  ListSectionNames(config, &sections);
-  nameIndex.clear();
-  std::string name;
-  for (const std::string& section : sections) {
-    if (config.GetValue(section.c_str(), "Name", &name, false) == KRO_OK) {
-      nameIndex[name].insert(section);
+  NameIndex index;
+  try {
+    std::list<std::string> sections;
+    ListSectionNames(parsed, &sections);
+    std::string name;
+    for (const std::string& section : sections) {
+      if (parsed.GetValue(section.c_str(), "Name", &name, false) == KRO_OK) {
+        index[name].insert(section);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return KRO_E_NO_MEMORY;
   }
+  config = std::move(parsed);
+  nameIndex = std::move(index);
   loaded = 1;
   return KRO_OK;
 }

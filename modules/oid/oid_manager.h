@@ -36,13 +36,15 @@ class OidManager {
   explicit OidManager(std::string configPath = kConfigFile);
 
   // Fills the tables (a second call changes nothing), then LoadOidConfig's
-  // status: the tables work whatever it is.
+  // status: the tables work whatever it is. A failed allocation while the
+  // tables are filled throws std::bad_alloc and leaves them empty.
   kroStatus Init();
   // KRO_OK at once when loaded. Else reads the file: KRO_E_DECODE when it
   // cannot be opened or read; KRO_OK with nothing loaded when it is empty;
   // the parse failure as it is (KRO_E_BAD_LENGTH above 4 MiB,
   // KRO_E_BAD_FORMAT for a refused character); else indexes the names and
-  // marks the file loaded.
+  // marks the file loaded. KRO_E_NO_MEMORY when memory runs out on the way,
+  // with nothing loaded: the next call reads the file again.
   kroStatus LoadOidConfig();
   bool IsLoaded() const { return loaded != 0; }
 

@@ -295,33 +295,45 @@ kroStatus CkroDecRespP12::P12ExportKeys(ByteStringList** out, int32_t* count) co
       static_cast<ByteStringList*>(ExportMalloc(keyEntries_.size() * sizeof(ByteStringList)));
   if (records == nullptr) return KRO_E_NO_MEMORY;
   size_t made = 0;
-  size_t handedOut = 0;
-  kroStatus status = KRO_OK;
-  for (const auto& [keyId, key] : keyEntries_) {
-    ByteStringList& record = records[made++];
-    record = ByteStringList{0, nullptr};
-    if (!key.privateKey.IsSet() || !key.keyBytes.IsSet()) continue;
-    std::vector<std::string> items(5);
-    items[0] = OidText(key.keyAlgorithm, key.keyBytes);  // an OID node only
-    items[1] = *key.keyBytes;
-    if (key.keyUsage.IsSet()) {
-      items[2] = p12::KeyUsageText(NodeContent(key.keyUsage, key.keyBytes));
-    }
-    if (!key.certificates.empty()) {
-      items[3] = NodeContent(key.certificates.front(), certSafeContentsBytes_);
-    }
-    items[4] = keyId;
-    status = ExportStringListPair(items, &record);
-    p12::WipeString(items[1]);
-    if (status != KRO_OK) break;
-    ++handedOut;
-  }
-  if (status != KRO_OK || handedOut == 0) {
+  const auto release = [&] {
     for (size_t i = 0; i < made; ++i) {
       for (int32_t j = 0; j < records[i].count; ++j) std::free(records[i].items[j].bytes);
       std::free(records[i].items);
     }
     std::free(records);
+  };
+  size_t handedOut = 0;
+  kroStatus status = KRO_OK;
+  std::vector<std::string> items;
+  try {
+    for (const auto& [keyId, key] : keyEntries_) {
+      ByteStringList& record = records[made++];
+      record = ByteStringList{0, nullptr};
+      if (!key.privateKey.IsSet() || !key.keyBytes.IsSet()) continue;
+      items.assign(5, std::string());
+      items[0] = OidText(key.keyAlgorithm, key.keyBytes);  // an OID node only
+      items[1] = *key.keyBytes;
+      if (key.keyUsage.IsSet()) {
+        items[2] = p12::KeyUsageText(NodeContent(key.keyUsage, key.keyBytes));
+      }
+      if (!key.certificates.empty()) {
+        items[3] = NodeContent(key.certificates.front(), certSafeContentsBytes_);
+      }
+      items[4] = keyId;
+      status = ExportStringListPair(items, &record);
+      p12::WipeString(items[1]);
+      if (status != KRO_OK) break;
+      ++handedOut;
+    }
+  } catch (...) {
+    // A copy that failed for want of memory: the copies of the keys handed
+    // out so far, and the key bytes in the working items, go with it.
+    if (items.size() > 1) p12::WipeString(items[1]);
+    release();
+    throw;
+  }
+  if (status != KRO_OK || handedOut == 0) {
+    release();
     return status != KRO_OK ? status : KRO_E_NO_VALUE;
   }
   *out = records;

@@ -6,6 +6,7 @@
 #include <cryptopp/sha.h>
 
 #include <cstdlib>
+#include <new>
 
 namespace p12 {
 
@@ -97,26 +98,28 @@ bool PbeDecrypt(const Krnl::CipherSuiteCalls& cipher, const PbeItem& item,
   const std::string data = asn1::NodeContent(item.content, item.input);
   if (data.size() > static_cast<size_t>(INT32_MAX)) return false;
 
-  // SecByteBlock wipes its bytes when it is resized or released.
-  CryptoPP::SecByteBlock derived(static_cast<size_t>(keyLength));
-  DerivePkcs12Key(derived.data(), derived.size(), 1, password, salt, iterations);
-  const CryptoPP::SecByteBlock key(derived.data(), derived.size());
-  derived.CleanNew(static_cast<size_t>(ivLength));
-  DerivePkcs12Key(derived.data(), derived.size(), 2, password, salt, iterations);
-  const CryptoPP::SecByteBlock iv(derived.data(), derived.size());
-  derived.CleanNew(0);
+  // SecByteBlock wipes its bytes when it is released. Each block is sized
+  // when it is made: Crypto++ frees a block it resizes before it allocates
+  // the new one, and a failed allocation there would leave the block to be
+  // freed again by its destructor.
+  CryptoPP::SecByteBlock key(static_cast<size_t>(keyLength));
+  DerivePkcs12Key(key.data(), key.size(), 1, password, salt, iterations);
+  CryptoPP::SecByteBlock iv(static_cast<size_t>(ivLength));
+  DerivePkcs12Key(iv.data(), iv.size(), 2, password, salt, iterations);
 
   intptr_t context = 0;
-  if (cipher.open(Krnl::kCipherSuiteProvider, Krnl::kCipherSuiteFormat, cipherId, hashId,
-                  key.data(), keyLength, iv.data(), ivLength, &context) != KRO_OK ||
-      context == 0) {
-    return false;
-  }
+  const kroStatus opened =
+      cipher.open(Krnl::kCipherSuiteProvider, Krnl::kCipherSuiteFormat, cipherId, hashId,
+                  key.data(), keyLength, iv.data(), ivLength, &context);
+  // The host's cipher suite out of memory says nothing about the password.
+  if (opened == KRO_E_NO_MEMORY) throw std::bad_alloc();
+  if (opened != KRO_OK || context == 0) return false;
   HostBuffer out;
   const kroStatus decrypted =
       cipher.decrypt(context, reinterpret_cast<const uint8_t*>(data.data()),
                      static_cast<int32_t>(data.size()), &out.bytes, &out.length);
   cipher.close(context);
+  if (decrypted == KRO_E_NO_MEMORY) throw std::bad_alloc();
   if (decrypted != KRO_OK || out.bytes == nullptr || out.length <= 0) return false;
   WipeString(plain);
   plain.assign(reinterpret_cast<const char*>(out.bytes), static_cast<size_t>(out.length));

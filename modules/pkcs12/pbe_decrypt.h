@@ -58,7 +58,9 @@ uint64_t PbeDerivationIterations(const PbeItem& item);
 // context). `plain` := the plaintext; false on any failure (an unknown
 // scheme, an iteration count out of range, a missing or refusing cipher, no
 // plaintext). Derived bytes, key, IV and the host's plaintext buffer are
-// wiped before they are released. Crypto++ may throw.
+// wiped before they are released. Crypto++ may throw. A failed allocation,
+// the module's own or a KRO_E_NO_MEMORY from the cipher suite's Open or
+// Decrypt, throws std::bad_alloc: out of memory is no failed decryption.
 bool PbeDecrypt(const Krnl::CipherSuiteCalls& cipher, const PbeItem& item,
                 const std::string& password, std::string& plain);
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,7 @@ kroStatus OpenFileUtf8(const char* path, int32_t access, int32_t flags, FileHand
   if (fd < 0) {
     const int error = errno;
     RecordErrno(error);
+    if (error == ENOMEM) return KRO_E_NO_MEMORY;
     return error == ENOENT || error == ENOTDIR ? KRO_E_NO_VALUE : KRO_E_FAILED;
   }
   // A directory opens read-only on Linux; it is no file to read.
@@ -92,12 +94,16 @@ kroStatus OpenFileUtf8(const char* path, int32_t access, int32_t flags, FileHand
   }
   FILE* stream = ::fdopen(fd, StreamMode(access, append));
   if (stream == nullptr) {
-    RecordErrno(errno);
+    const int error = errno;
+    RecordErrno(error);
     ::close(fd);
-    return KRO_E_FAILED;
+    return error == ENOMEM ? KRO_E_NO_MEMORY : KRO_E_FAILED;
   }
   try {
     file->path = path;
+  } catch (const std::bad_alloc&) {
+    std::fclose(stream);
+    return KRO_E_NO_MEMORY;
   } catch (const std::exception&) {
     std::fclose(stream);
     return KRO_E_FAILED;

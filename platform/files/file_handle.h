@@ -46,7 +46,9 @@ struct FileHandle {
 // Opens `path` (mode 0644 when created) and attaches a stream. A directory is
 // refused. KRO_E_INVALID_ARG for a NULL path or record, an access code other
 // than 1-3, or a record that already holds a stream; KRO_E_NO_VALUE when the
-// file or a directory on its path does not exist; else KRO_E_FAILED or KRO_OK.
+// file or a directory on its path does not exist; KRO_E_NO_MEMORY when memory
+// for the descriptor, the stream or the kept path runs out; else KRO_E_FAILED
+// or KRO_OK.
 kroStatus OpenFileUtf8(const char* path, int32_t access, int32_t flags, FileHandle* file);
 kroStatus OpenFileLocked(const char* path, int32_t access, int32_t flags, FileHandle* file);
 kroStatus OpenFileLocked(const std::string& path, int32_t access, int32_t flags,

@@ -1,53 +1,123 @@
 #!/usr/bin/env python3
 """kro-host when memory runs out: every failed allocation ends the command
-with exit 1 and a message, or changes nothing; never std::terminate, and
-never part of an answer presented as one.
+with exit 1 and "kro-host: out of memory", or changes nothing; never
+std::terminate, an abort or a double free, and never part of an answer
+presented as one, a status name in place of the message or another cause.
 
-kro_host_out_of_memory_test.py KRO_HOST NTH_NEW_PRELOAD SOURCE_DIR [unittest options]
+kro_host_out_of_memory_test.py KRO_HOST NTH_ALLOC_PRELOAD SOURCE_DIR [unittest options]
 
-NTH_NEW_PRELOAD is tests/fakes/alloc/nth_new.cpp built as a library: the Nth
-operator new from main on throws std::bad_alloc (and, with ONWARD, every one
-after it), in the host and in the modules it loads alike."""
+NTH_ALLOC_PRELOAD is tests/fakes/alloc/nth_alloc.cpp built as a library: the
+Nth allocation from main on (operator new, malloc and its family, one count
+over all) fails, and with ONWARD every one after it, in the host and in the
+modules it loads alike.
+
+OutOfMemoryTest fails call numbers spread over each command's run, one call
+and every call from it on, and runs the CRL commands under address space
+limits. SweepTest (a test of its own: it takes longer) fails every call
+number of each command's run, one at a time."""
+import collections
 import concurrent.futures
 import os
+import re
 import resource
+import shutil
 import subprocess
 import sys
 import tempfile
-import shutil
 import unittest
 
 HOST = None
 PRELOAD = None
+SOURCE = None
 DATA = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import kro_host_cli_test  # noqa: E402
-from kro_host_cli_test import Pki  # noqa: E402
+from kro_host_cli_test import Pki, openssl  # noqa: E402
 
 SANITIZED = bool(os.environ.get("KRO_SANITIZED"))
+WORKERS = 4
+
+OUT_OF_MEMORY = "kro-host: out of memory\n"
+# The dynamic loader's own refusal to load a module (or a library it needs)
+# for want of memory, as kro-host hands its message on; where the loader's
+# search for the file fails so, it says the file is not there.
+LOADER_REFUSAL = re.compile(r"kro-host: [^:\n]*\.(so|ols)[.0-9]*: cannot (open shared object file"
+                            r"|create shared object descriptor|allocate )[^\n]*\n")
 
 
 def run(args, env_extra=None, preexec_fn=None):
+    """kro-host in the source folder, whose oid.cfg `oid name` reads."""
     env = dict(os.environ)
     env.update(env_extra or {})
-    p = subprocess.run([HOST] + args, capture_output=True, env=env, preexec_fn=preexec_fn)
+    p = subprocess.run([HOST] + args, capture_output=True, env=env, preexec_fn=preexec_fn,
+                       cwd=SOURCE)
     return p.returncode, p.stdout, p.stderr.decode(errors="replace")
 
 
-def failing(at, onward, count_file=None):
-    env = {"LD_PRELOAD": PRELOAD, "KRO_FAIL_NEW_AT": str(at),
-           "KRO_FAIL_NEW_ONWARD": "1" if onward else "0"}
+def failing(at, onward=False, count_file=None):
+    env = {"LD_PRELOAD": PRELOAD, "KRO_FAIL_ALLOC_AT": str(at),
+           "KRO_FAIL_ALLOC_ONWARD": "1" if onward else "0"}
     if count_file:
-        env["KRO_NEW_COUNT_FILE"] = count_file
+        env["KRO_ALLOC_COUNT_FILE"] = count_file
     if SANITIZED:
-        # The preload comes before the sanitizer's run time, whose operator
-        # new it replaces.
+        # The preload comes before the sanitizer's run time, whose allocator
+        # it wraps. A leak LeakSanitizer finds fails the run; the list of the
+        # suppressions it used is no message of kro-host's.
         env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+        env["LSAN_OPTIONS"] = os.environ.get("LSAN_OPTIONS", "") + ":print_suppressions=0"
     return env
 
 
-def points(total, most=int(os.environ.get("KRO_OOM_POINTS", "120" if SANITIZED else "300"))):
+def elements(content):
+    """The DER elements that make up `content`, each whole."""
+    items = []
+    at = 0
+    while at < len(content):
+        size, header = content[at + 1], 2
+        if size & 0x80:
+            header += size & 0x7F
+            size = int.from_bytes(content[at + 2:at + header], "big")
+        items.append(content[at:at + header + size])
+        at += header + size
+    return items
+
+
+def content_of(element):
+    size = element[1]
+    return element[2 + (size & 0x7F if size & 0x80 else 0):]
+
+
+def ecdsa_signed_request(key_path):
+    """An OCSP request signed with ECDSA differs from run to run in its
+    signature alone: the request without it, or the output as it is when
+    the signature does not verify with the key of `key_path`."""
+    from cryptography.exceptions import InvalidSignature
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    with open(key_path, "rb") as f:
+        public_key = serialization.load_pem_private_key(f.read(), None).public_key()
+
+    def canonical(out):
+        try:
+            tbs, signed = elements(content_of(out))
+            algorithm, bits, certs = elements(content_of(content_of(signed)))
+            public_key.verify(content_of(bits)[1:], tbs, ec.ECDSA(hashes.SHA256()))
+        except (ValueError, IndexError, InvalidSignature):
+            return out
+        return tbs + algorithm + certs
+    return canonical
+
+
+def without_addresses(out):
+    """The decoder command's table with the slots' addresses, which differ
+    from run to run, left out."""
+    return re.sub(rb"(?m)^(slot +\d+  )0x[0-9a-f]+", rb"\1", out)
+
+
+# Under a sanitizer a run costs some 30 times as much (most of it
+# LeakSanitizer's look at the memory at exit): fewer call numbers there.
+def points(total, most=int(os.environ.get("KRO_OOM_POINTS", "40" if SANITIZED else "300"))):
     """Every call number up to `total`, or `most` of them spread evenly
     (KRO_OOM_POINTS: how many; a large number tries every call)."""
     if total <= most:
@@ -55,36 +125,39 @@ def points(total, most=int(os.environ.get("KRO_OOM_POINTS", "120" if SANITIZED e
     return sorted({1 + (total - 1) * i // (most - 1) for i in range(most)})
 
 
-class OutOfMemoryTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="kro_host_oom_")
-        os.chmod(cls.tmp, 0o755)
-        cls.pki = Pki(cls.tmp)
+# A command form: its arguments, its normal exit code and, for output that
+# differs from run to run, what of it must be the same.
+Command = collections.namedtuple("Command", "name args status canonical", defaults=[None])
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.tmp)
 
-    def judge(self, where, normal, got):
-        """A run short of memory: the normal run's result, or exit 1 with
-        kro-host's messages alone and nothing on standard output."""
-        code, out, err = got
-        self.assertGreaterEqual(code, 0, "%s: signal %d\n%s" % (where, -code, err))
-        if (code, out, err) == normal:
-            return
-        self.assertEqual(code, 1, "%s: exit %d, not the normal %d\n%s\n%r"
-                         % (where, code, normal[0], err, out[:300]))
-        self.assertTrue(err.endswith("\n") and all(
-            line.startswith("kro-host: ") for line in err.splitlines()),
-            "%s: %r" % (where, err))
-        self.assertEqual(out, b"", "%s: %s" % (where, err))
+class Files:
+    """What the commands read: the CLI test's PKI, PKCS#12 files of an RSA
+    and an EC key, a P-384 certificate, the OCSP fixtures."""
 
-    def test_every_failed_allocation_ends_with_a_message_or_changes_nothing(self):
+    def __init__(self, folder):
+        self.pki = Pki(folder)
+        path = lambda name: os.path.join(folder, name)  # noqa: E731
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=RSA Bag",
+                "-days", "30", "-keyout", path("rsa.key"), "-out", path("rsa.pem"))
+        openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-384",
+                "-nodes", "-subj", "/CN=P-384", "-days", "30", "-keyout", path("p384.key"),
+                "-out", path("p384.pem"))
+        self.p12 = {}
+        for name, key, cert in [("RSA", path("rsa.key"), path("rsa.pem")),
+                                ("EC", self.pki.path("leaf1.key"), self.pki.leaf1)]:
+            self.p12[name] = path(name + ".p12")
+            subprocess.run([sys.executable, os.path.join(HERE, "gen_p12.py"), key, cert,
+                            self.p12[name], "--password", "secret"], check=True)
+        self.p384 = path("p384.pem")
+
+    def commands(self):
+        """Each command form (Command)."""
         pki = self.pki
         lists = pki.lists
-        ocsp = os.path.join(DATA, "ocsp", "openssl_good_by_key.der")
-        cases = [
+        ocsp = os.path.join(DATA, "ocsp")
+        response = os.path.join(ocsp, "openssl_good_by_key.der")
+        rsa_issuer = os.path.join(ocsp, "ca.pem")
+        forms = [
             ("crl --serial, revoked", ["crl", "--serial", "1234", pki.crl1], 3),
             ("crl --serial, not revoked", ["crl", "--serial", "9ABC", pki.crl1], 0),
             ("crl", ["crl", pki.crl1], 0),
@@ -96,30 +169,106 @@ class OutOfMemoryTest(unittest.TestCase):
             ("crl --cert, list of another point",
              ["crl", "--cert", pki.good1, lists["at another point"]], 1),
             ("cert", ["cert", pki.leaf1], 0),
-            ("ocsp", ["ocsp", ocsp], 0),
+            ("cert --fields", ["cert", "--fields", pki.leaf1], 0),
+            ("cert, P-384", ["cert", self.p384], 0),
+            ("ocsp", ["ocsp", response], 0),
+            ("ocsp --fields", ["ocsp", "--fields", response], 0),
+            ("p12, RSA", ["p12", self.p12["RSA"], "secret"], 0),
+            ("p12, EC", ["p12", self.p12["EC"], "secret"], 0),
+            ("oid encode", ["oid", "encode", "1.2.840.113549.1.1.11"], 0),
+            ("oid decode", ["oid", "decode", "06092A864886F70D01010B"], 0),
+            ("oid name", ["oid", "name", "1.2.840.113549.1.1.11"], 0),
+            ("ocsp-request", ["ocsp-request", pki.leaf1, pki.ca1], 0),
+            # Signed with Crypto++'s RSA signer, and with its ECDSA signer.
+            ("ocsp-request, RSA signed",
+             ["ocsp-request", os.path.join(ocsp, "leaf1.pem"), rsa_issuer, rsa_issuer,
+              os.path.join(ocsp, "ca.key")], 0),
+            ("ocsp-request, EC signed",
+             ["ocsp-request", pki.leaf1, pki.ca1, pki.ca1, pki.path("ca1.key")], 0,
+             ecdsa_signed_request(pki.path("ca1.key"))),
+            ("sniff", ["sniff", self.p12["RSA"]], 0),
+            ("tsp-request", ["tsp-request", self.p12["RSA"]], 0),
+            ("decoder", ["decoder", "kroX509Reader.so"], 0, without_addresses),
         ]
-        host_caught = {}
+        return [Command(*form) for form in forms]
+
+
+class Judged(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="kro_host_oom_")
+        os.chmod(cls.tmp, 0o755)
+        cls.files = Files(cls.tmp)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    @staticmethod
+    def same(command, normal, got):
+        canonical = command.canonical or (lambda out: out)
+        return (got[0], canonical(got[1]), got[2]) == (normal[0], canonical(normal[1]), normal[2])
+
+    def judge(self, where, command, normal, got):
+        """A run short of memory: the normal run's result, or exit 1 with
+        "kro-host: out of memory" alone (or the dynamic loader's refusal to
+        load a module) and nothing on standard output."""
+        code, out, err = got
+        self.assertGreaterEqual(code, 0, "%s: signal %d\n%s" % (where, -code, err))
+        if self.same(command, normal, got):
+            return
+        self.assertEqual(code, 1, "%s: exit %d, not the normal %d\n%s\n%r"
+                         % (where, code, normal[0], err, out[:300]))
+        self.assertTrue(err == OUT_OF_MEMORY or LOADER_REFUSAL.fullmatch(err),
+                        "%s: %r" % (where, err))
+        self.assertEqual(out, b"", "%s: %s" % (where, err))
+
+    def normal_run(self, command):
+        """The run with the preload failing nothing, which must be the run
+        without it, and the number of allocations it makes."""
         count_file = os.path.join(self.tmp, "count")
-        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            for name, args, status in cases:
-                with self.subTest(case=name):
-                    normal = run(args, failing(0, False, count_file))
-                    self.assertEqual(normal[0], status, normal[2])
-                    self.assertEqual(normal, run(args))
-                    with open(count_file) as f:
-                        total = int(f.read())
+        normal = run(command.args, failing(0, count_file=count_file))
+        self.assertEqual(normal[0], command.status, normal[2])
+        self.assertTrue(self.same(command, normal, run(command.args)), normal)
+        with open(count_file) as f:
+            return normal, int(f.read())
+
+    def sweep(self, command, normal, runs, pool):
+        """Runs each (call number, onward) of `runs` and judges it; how many
+        ended with kro-host's own out-of-memory message."""
+        results = pool.map(lambda r: run(command.args, failing(*r)), runs)
+        caught = 0
+        for (at, onward), got in zip(runs, results):
+            where = "%s, call %d%s" % (command.name, at, " on" if onward else "")
+            self.judge(where, command, normal, got)
+            caught += got[2] == OUT_OF_MEMORY
+        return caught
+
+
+class OutOfMemoryTest(Judged):
+    def test_every_failed_allocation_ends_with_a_message_or_changes_nothing(self):
+        host_caught = {}
+        with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+            for command in self.files.commands():
+                with self.subTest(case=command.name):
+                    normal, total = self.normal_run(command)
                     runs = [(at, onward) for at in points(total) for onward in (False, True)]
-                    results = pool.map(lambda r: run(args, failing(*r)), runs)
-                    caught = 0
-                    for (at, onward), got in zip(runs, results):
-                        self.judge("%s, call %d%s" % (name, at, " on" if onward else ""),
-                                   normal, got)
-                        caught += got[2] == "kro-host: out of memory\n"
-                    host_caught[name] = caught
+                    host_caught[command.name] = self.sweep(command, normal, runs, pool)
         # Each command met failures in the host's own code, not only in the
         # modules, which answer KRO_E_NO_MEMORY themselves.
         for name, caught in host_caught.items():
             self.assertGreater(caught, 0, name)
+
+    @unittest.skipUnless(shutil.which("nm"), "no nm")
+    def test_nothing_is_built_before_main(self):
+        # What a static object allocates before main cannot fail with a
+        # message: its std::bad_alloc ends in std::terminate. kro-host's
+        # constants need no code at start-up.
+        symbols = subprocess.run(["nm", HOST], capture_output=True, text=True,
+                                 check=True).stdout
+        initialisers = [line.split()[-1] for line in symbols.splitlines()
+                        if "_GLOBAL__sub_I_" in line]
+        self.assertEqual(initialisers, [])
 
     @unittest.skipIf(SANITIZED, "a sanitizer's shadow memory decides what fits")
     def test_address_space_limits_end_with_a_message(self):
@@ -133,7 +282,7 @@ class OutOfMemoryTest(unittest.TestCase):
             ("crl --serial", ["crl", "--serial", "01", crl]),
             ("crl", ["crl", crl]),
             ("crl --fields", ["crl", "--fields", crl]),
-            ("crl --cert", ["crl", "--cert", self.pki.leaf1, crl]),
+            ("crl --cert", ["crl", "--cert", self.files.pki.leaf1, crl]),
         ]
         for name, args in commands:
             normal = run(args)
@@ -142,13 +291,31 @@ class OutOfMemoryTest(unittest.TestCase):
                 with self.subTest(command=name, megabytes=megabytes):
                     got = run(args, preexec_fn=lambda: resource.setrlimit(
                         resource.RLIMIT_AS, (limit, limit)))
-                    self.judge("%s, %d MB" % (name, megabytes), normal, got)
+                    self.judge("%s, %d MB" % (name, megabytes), Command(name, args, 0),
+                               normal, got)
+
+
+class SweepTest(Judged):
+    # A command's runs: every call number up to this many, then a stride
+    # that keeps it near this many runs (the signed requests make some
+    # 1,600 and 5,300 allocations).
+    MOST_RUNS = int(os.environ.get("KRO_OOM_SWEEP_RUNS", "10000"))
+
+    def test_each_call_failed_alone(self):
+        with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+            for command in self.files.commands():
+                with self.subTest(case=command.name):
+                    normal, total = self.normal_run(command)
+                    stride = max(1, -(-total // self.MOST_RUNS))
+                    runs = [(at, False) for at in range(1, total + 1, stride)]
+                    self.sweep(command, normal, runs, pool)
 
 
 if __name__ == "__main__":
     HOST = os.path.abspath(sys.argv.pop(1))
     PRELOAD = os.path.abspath(sys.argv.pop(1))
-    DATA = os.path.join(os.path.abspath(sys.argv.pop(1)), "tests", "data")
+    SOURCE = os.path.abspath(sys.argv.pop(1))
+    DATA = os.path.join(SOURCE, "tests", "data")
     kro_host_cli_test.HOST = HOST
     kro_host_cli_test.DATA = DATA
     unittest.main()

@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::vector<std::string>& labels = kLabels[data[0] % 4];
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::string picked = krohost::CertificateInput(file, labels);
+  const std::vector<std::string_view> views(labels.begin(), labels.end());
+  const std::string picked = krohost::CertificateInput(file, views);
   if (picked != Reference(file, labels) || picked.size() > file.size()) std::abort();
   return 0;
 }

@@ -111,8 +111,11 @@ kroStatus CrlGetSignature(int32_t handle, void** algOid, int32_t* algOidLength, 
   return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
     // The algorithm text and the (never set) spare may be empty; the result
     // is that of the signature value, and on its failure nothing is handed
-    // out.
-    Krnl::ExportByteView(asn1::NodeView(r.signatureAlgorithmOid, r.input), algOid, algOidLength);
+    // out. An algorithm text that cannot be copied for want of memory is the
+    // answer: a signature is never handed out without its algorithm.
+    const kroStatus oidCopy = Krnl::ExportByteView(
+        asn1::NodeView(r.signatureAlgorithmOid, r.input), algOid, algOidLength);
+    if (oidCopy == KRO_E_NO_MEMORY) return oidCopy;
     Krnl::ExportByteView(asn1::NodeView(r.spare, r.input), spare, spareLength);
     const kroStatus status =
         Krnl::ExportByteView(asn1::NodeView(r.signatureValue, r.input), value, valueLength);
@@ -131,9 +134,14 @@ kroStatus CrlGetSignatureStr(int32_t handle, std::string* algOid, std::string* v
   value->clear();
   spare->clear();
   return crl::WithRecord(handle, [&](const CrlRecord& r, CkroDecRespCRL&) {
-    *algOid = ViewString(asn1::NodeView(r.signatureAlgorithmOid, r.input));
-    *spare = ViewString(asn1::NodeView(r.spare, r.input));
-    *value = ViewString(asn1::NodeView(r.signatureValue, r.input));
+    // Made first and handed over together: a copy that fails for want of
+    // memory leaves all three outputs empty.
+    std::string oidText = ViewString(asn1::NodeView(r.signatureAlgorithmOid, r.input));
+    std::string spareBytes = ViewString(asn1::NodeView(r.spare, r.input));
+    std::string valueBytes = ViewString(asn1::NodeView(r.signatureValue, r.input));
+    algOid->swap(oidText);
+    spare->swap(spareBytes);
+    value->swap(valueBytes);
     return value->empty() ? KRO_E_INVALID_ARG : KRO_OK;
   });
 }

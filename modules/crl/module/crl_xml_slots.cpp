@@ -1,4 +1,5 @@
 // Slots 12 to 16: the XML views and the revocation check.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,15 +95,15 @@ kroStatus CrlCheckSerial(int32_t handle, const char* issuerText, int32_t issuerL
     const std::string_view serialBytes(serial, static_cast<size_t>(serialLength));
     size_t at = 0;
     uint32_t offset = 0;
-    // A miss touches nothing else (not even the thread's buffers below).
+    // A miss allocates nothing.
     if (!crl::CrlLookupSerial(r, issuer, serialBytes, &at, &offset)) return KRO_E_NO_VALUE;
     // The answer's six items (issuer text, serial hex, an empty item, the
-    // serial hex again, revocation time and reason name), built in buffers
-    // each thread keeps: a check allocates only what it hands out.
-    thread_local std::vector<std::string> items(6);
+    // serial hex again, revocation time and reason name). Built in locals:
+    // a module keeps no thread-local objects, whose storage the C library
+    // allocates on first use and aborts the process when it cannot.
+    std::vector<std::string> items(6);
     crl::CrlSerialHex(serialBytes, items[1]);
     items[0].assign(issuer);
-    items[2].clear();
     items[3] = items[1];
     items[4].assign(r.index->TimeAt(at));
     items[5] = x509::CrlReasonName(r.index->ReasonAt(at));

@@ -1,7 +1,5 @@
 #include "modules/pkix/extensions/qualified_ext.h"
 
-#include <cryptopp/integer.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <locale>
@@ -10,6 +8,7 @@
 #include "kernel/asn1/asn_text_xml.h"
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/text_codecs.h"
+#include "kernel/core/decimal_text.h"
 #include "kernel/core/text_stream.h"
 #include "modules/pkix/names/name_xml.h"
 #include "modules/pkix/names/names.h"
@@ -54,18 +53,10 @@ std::string IntegerDecimal(const std::string& content) {
     Krnl::HexEncode(content, hex);
     return hex;
   }
-  try {
-    const CryptoPP::Integer value(reinterpret_cast<const CryptoPP::byte*>(content.data()),
-                                  content.size(), CryptoPP::Integer::SIGNED);
-    Krnl::TextStream text;
-    text.imbue(std::locale::classic());
-    text << std::dec << value;
-    std::string decimal = std::move(text).str();
-    if (!decimal.empty() && decimal.back() == '.') decimal.pop_back();  // base suffix
-    return decimal;
-  } catch (const CryptoPP::Exception&) {
-    return {};
-  }
+  // The kernel's own conversion, not the big-integer library's: its
+  // arithmetic resizes blocks by releasing them before it allocates, and a
+  // failed allocation there releases them twice.
+  return Krnl::SignedOctetsToDecimal(content);
 }
 
 void WriteQcStatementsBody(const Node& root, const Input& input, std::ostream& out) {

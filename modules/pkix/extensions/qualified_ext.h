@@ -15,7 +15,7 @@ class AObj;
 namespace x509 {
 
 // Decimal text of an INTEGER's content octets (two's complement); empty for
-// empty content. Never throws.
+// empty content. A failed allocation throws std::bad_alloc.
 std::string IntegerDecimal(const std::string& content);
 
 // Longest INTEGER content IntegerDecimal converts to decimal (amounts,

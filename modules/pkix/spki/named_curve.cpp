@@ -41,6 +41,9 @@ bool ParseDottedOid(const std::string& dotted, CryptoPP::OID& oid) {
   return true;
 }
 
+// A failed allocation is no unknown curve: std::bad_alloc goes on to the
+// caller, and only the library's own exceptions are taken for an OID it
+// does not know.
 template <typename Curve>
 kroStatus LoadCurve(CryptoPP::DL_GroupParameters_EC<Curve>& params, const std::string& dotted) {
   CryptoPP::OID oid;
@@ -128,10 +131,13 @@ kroStatus LoadBinaryCurve(CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N>& param
 }
 
 std::string ExplicitCurveParameters(const std::string& dottedOid) {
-  CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP> prime;
-  if (LoadPrimeCurve(prime, dottedOid) == KRO_OK) {
-    std::string der = EncodeExplicit(prime);
-    if (!der.empty()) return der;
+  // The binary-field table is asked only when the prime-field table does not
+  // know the OID. A failed allocation on the prime path (std::bad_alloc) ends
+  // the expansion there: the library's objects it touched may hold blocks
+  // already released, and a second curve family would only add to it.
+  {
+    CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP> prime;
+    if (LoadPrimeCurve(prime, dottedOid) == KRO_OK) return EncodeExplicit(prime);
   }
   CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N> binary;
   if (LoadBinaryCurve(binary, dottedOid) == KRO_OK) return EncodeExplicit(binary);

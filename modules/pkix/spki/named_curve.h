@@ -15,7 +15,8 @@ namespace x509 {
 
 // Initialises the parameters from a named curve's dotted OID text. KRO_OK, or
 // KRO_E_INVALID_ARG when the text is no OID or the library does not know the
-// curve (its exception is caught here).
+// curve (its exception is caught here). A failed allocation throws
+// std::bad_alloc.
 kroStatus LoadPrimeCurve(CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP>& params,
                          const std::string& dottedOid);
 kroStatus LoadBinaryCurve(CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N>& params,
@@ -23,7 +24,9 @@ kroStatus LoadBinaryCurve(CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N>& param
 
 // Explicit DER encoding of a named curve's ECParameters (SEQUENCE {version 1,
 // fieldID, curve, uncompressed base point, order, cofactor}), trying the
-// prime-field curves first; empty when neither table knows the OID.
+// prime-field curves first; empty when neither table knows the OID. A failed
+// allocation throws std::bad_alloc, and the binary-field table is then not
+// tried.
 std::string ExplicitCurveParameters(const std::string& dottedOid);
 
 // DER of a SubjectPublicKeyInfo equivalent to `record` with the named curve

@@ -1,5 +1,6 @@
 #include "modules/x509/module/cert_facet.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,7 +175,10 @@ kroStatus CertGetXml(int32_t handle, char** text, int32_t* length) {
 
 // CertGetSignature (slot 19): the algorithm OID text, an always empty spare
 // value, and the signature BIT STRING's content; the result is the status of
-// the signature's copy.
+// the signature's copy. A certificate without an algorithm OID leaves its
+// outputs empty; an OID or signature that cannot be copied for want of memory
+// is KRO_E_NO_MEMORY with nothing handed out, never a signature without its
+// algorithm.
 kroStatus CertGetSignature(int32_t handle, void** oid, int32_t* oidLength, void** signature,
                            int32_t* signatureLength, void** spare, int32_t* spareLength) {
   const bool oidOk = ResetPair(oid, oidLength);
@@ -183,8 +187,17 @@ kroStatus CertGetSignature(int32_t handle, void** oid, int32_t* oidLength, void*
   if (!oidOk || !signatureOk || !spareOk) return KRO_E_INVALID_ARG;
   return WithCert(handle, [&](const CkroDecRespCert& cert) {
     const std::string algorithm = cert.SignatureOidText();
-    if (!algorithm.empty()) Krnl::ExportString(algorithm, oid, oidLength);
-    return Krnl::ExportByteView(cert.SignatureView(), signature, signatureLength);
+    if (!algorithm.empty()) {
+      const kroStatus copied = Krnl::ExportString(algorithm, oid, oidLength);
+      if (copied != KRO_OK) return copied;
+    }
+    const kroStatus status =
+        Krnl::ExportByteView(cert.SignatureView(), signature, signatureLength);
+    if (status == KRO_E_NO_MEMORY) {
+      std::free(*oid);
+      ResetPair(oid, oidLength);
+    }
+    return status;
   });
 }
 
@@ -313,8 +326,13 @@ kroStatus CertGetSignatureStr(int32_t handle, std::string* oid, std::string* sig
   signature->clear();
   spare->clear();
   return WithCert(handle, [&](const CkroDecRespCert& cert) {
-    *oid = cert.SignatureOidText();
-    Krnl::AssignView(*signature, cert.SignatureView());
+    // Made first and handed over together: a copy that fails for want of
+    // memory leaves the outputs empty.
+    std::string oidText = cert.SignatureOidText();
+    std::string signatureBytes;
+    Krnl::AssignView(signatureBytes, cert.SignatureView());
+    oid->swap(oidText);
+    signature->swap(signatureBytes);
     return signature->empty() ? KRO_E_NO_VALUE : KRO_OK;
   });
 }

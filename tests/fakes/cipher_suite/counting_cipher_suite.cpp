@@ -18,6 +18,7 @@ struct CountingCalls {
     c.lastKey.assign(reinterpret_cast<const char*>(key), keyLength > 0 ? keyLength : 0);
     c.lastIv.assign(reinterpret_cast<const char*>(iv), ivLength > 0 ? ivLength : 0);
     if (s.failure_ == CipherFailure::kOpenRefuses) return KRO_E_DECRYPT;
+    if (s.failure_ == CipherFailure::kOpenOutOfMemory) return KRO_E_NO_MEMORY;
     if (s.failure_ == CipherFailure::kOpenNoContext) return KRO_OK;
     const kroStatus status = krohost::CipherSuiteOpen(provider, format, cipherId, hashId, key,
                                                       keyLength, iv, ivLength, context);
@@ -30,6 +31,7 @@ struct CountingCalls {
     ++s.counts_.decrypt;
     if (s.failure_ == CipherFailure::kDecryptRefuses) return KRO_E_DECRYPT;
     if (s.failure_ == CipherFailure::kDecryptEmpty) return KRO_OK;
+    if (s.failure_ == CipherFailure::kDecryptOutOfMemory) return KRO_E_NO_MEMORY;
     return krohost::CipherSuiteDecrypt(context, data, length, plain, plainLength);
   }
   static kroStatus Close(intptr_t context) {

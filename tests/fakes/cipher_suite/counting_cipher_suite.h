@@ -16,10 +16,12 @@ namespace krofake {
 
 enum class CipherFailure {
   kNone,
-  kOpenRefuses,       // Open returns KRO_E_DECRYPT
-  kOpenNoContext,     // Open returns KRO_OK and leaves the context 0
-  kDecryptRefuses,    // Decrypt returns KRO_E_DECRYPT
-  kDecryptEmpty,      // Decrypt returns KRO_OK without plaintext
+  kOpenRefuses,         // Open returns KRO_E_DECRYPT
+  kOpenNoContext,       // Open returns KRO_OK and leaves the context 0
+  kDecryptRefuses,      // Decrypt returns KRO_E_DECRYPT
+  kDecryptEmpty,        // Decrypt returns KRO_OK without plaintext
+  kOpenOutOfMemory,     // Open returns KRO_E_NO_MEMORY
+  kDecryptOutOfMemory,  // Decrypt returns KRO_E_NO_MEMORY
 };
 
 struct CipherCounts {

@@ -214,7 +214,9 @@ TEST_F(OidExportsTest, Values) {
 }
 
 // When the name cannot be handed out, the provider already made is released
-// and its outputs reset (the leak check of the sanitizer build holds it).
+// and its outputs reset (the leak check of the sanitizer build holds it). A
+// name that is refused is KRO_E_DECODE; one that cannot be copied for want of
+// memory KRO_E_NO_MEMORY.
 TEST_F(OidExportsTest, ValueSecondResultFails) {
   const std::string oid = "1.2.840.113549.1.1.11";
   const auto n = static_cast<int32_t>(oid.size());
@@ -229,9 +231,53 @@ TEST_F(OidExportsTest, ValueSecondResultFails) {
   int32_t nameLength = -7;
   Krnl::testing::FailExportAllocationAfter(1);
   EXPECT_EQ(kroOIDMgr_GetValue(oid.data(), n, &provider, &providerLength, &name, &nameLength),
-            KRO_E_DECODE);
+            KRO_E_NO_MEMORY);
   EXPECT_EQ(provider, nullptr);
   EXPECT_EQ(providerLength, 0);
+}
+
+// A result that cannot be copied for want of memory is KRO_E_NO_MEMORY in
+// every export that hands one out, never a refused input; nothing is handed
+// out.
+TEST_F(OidExportsTest, FailedCopyIsOutOfMemory) {
+  const std::string uri = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+  const std::string oid = "1.2.840.113549.1.1.11";
+  const struct {
+    const char* name;
+    oidreg::LookupFn fn;
+    std::string text;
+  } cases[] = {
+      {"encode", &kroOIDMgr_EncodeOID, "1.2.840"},
+      {"decode",
+       [](const char* der, int32_t length, void** out, int32_t* outLength) {
+         return kroOIDMgr_GetDotNotation(der, length, out, outLength);
+       },
+       "\x2A\x86\x48"},
+      {"name", &kroOIDMgr_GetOID, "ecdsaShared"},
+      {"uri", &kroOIDMgr_URI2OID, uri},
+      {"oid to uri", &kroOIDMgr_OID2URI, oid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* out = kUntouched;
+    int32_t length = -7;
+    Krnl::testing::FailExportAllocationAfter(0);
+    EXPECT_EQ(c.fn(c.text.data(), static_cast<int32_t>(c.text.size()), &out, &length),
+              KRO_E_NO_MEMORY);
+    Krnl::testing::FailExportAllocationAfter(-1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(length, 0);
+  }
+  void* provider = kUntouched;
+  void* name = kUntouched;
+  int32_t providerLength = -7;
+  int32_t nameLength = -7;
+  Krnl::testing::FailExportAllocationAfter(0);
+  EXPECT_EQ(kroOIDMgr_GetValue(oid.data(), static_cast<int32_t>(oid.size()), &provider,
+                               &providerLength, &name, &nameLength),
+            KRO_E_NO_MEMORY);
+  EXPECT_EQ(provider, nullptr);
+  EXPECT_EQ(name, kUntouched);
 }
 
 // A request as the host builds it: word 1 points to (length, pointer) pairs,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "modules/oid/oid_tables.h"
+#include "tests/fakes/alloc/failing_new.h"
 #include "tests/modules/oid/oid_test_support.h"
 
 namespace {
@@ -227,6 +228,33 @@ TEST_F(ManagerTest, ReadUntilLoaded) {
   std::string name;
   EXPECT_EQ(manager.GetValue("9.9", &provider, &name), KRO_E_EMPTY);
   EXPECT_EQ(manager.GetValue("1.2.840.113549.1.1.11", &provider, &name), KRO_OK);
+}
+
+// A failed allocation while the file is read is out of memory, not a file
+// that cannot be read; nothing is loaded, and the next Init reads the file
+// again. The first allocation fails: the kept path's copy when the path is
+// long, the buffer of the file's bytes when it is short.
+TEST_F(ManagerTest, AFailedAllocationLoadsNothing) {
+  dir_.Write("oid.cfg", oidtest::kSampleConfig);
+  const oidtest::WorkingDir here;
+  here.Write("oid.cfg", oidtest::kSampleConfig);
+  for (const std::string& path : {dir_ / "oid.cfg", std::string("oid.cfg")}) {
+    SCOPED_TRACE(path);
+    OidManager manager(path);
+    krofake::FailNextAllocation();
+    EXPECT_EQ(manager.LoadOidConfig(), KRO_E_NO_MEMORY);
+    EXPECT_FALSE(krofake::NextAllocationFails()) << "the failure was reached";
+    krofake::AllocateNormally();
+    EXPECT_FALSE(manager.IsLoaded());
+    std::string provider;
+    std::string name;
+    EXPECT_EQ(manager.GetValue("1.2.840.113549.1.1.11", &provider, &name), KRO_E_UNAVAILABLE);
+    std::set<std::string> oids;
+    EXPECT_EQ(manager.FindOidsByName("ecdsaShared", &oids), KRO_E_NO_VALUE);
+    EXPECT_EQ(manager.Init(), KRO_OK);
+    EXPECT_EQ(manager.GetValue("1.2.840.113549.1.1.11", &provider, &name), KRO_OK);
+    EXPECT_EQ(name, "sha256WithRSAEncryption");
+  }
 }
 
 TEST_F(ManagerTest, DirectoryInPlaceOfTheFile) {

@@ -132,22 +132,27 @@ TEST(P12Fixtures, WrongPasswordThenRightOnOneHandle) {
   EXPECT_EQ(counts.open, counts.close);
 }
 
+// A refusing cipher suite is a failed decryption; one out of memory is out of
+// memory, never taken for a wrong password.
 TEST(P12Fixtures, CipherSuiteFailures) {
   const struct {
     const char* name;
     CipherFailure failure;
     bool opened;  // Open gave a context, so Close must follow
+    kroStatus decode;
   } cases[] = {
-      {"open_refuses", CipherFailure::kOpenRefuses, false},
-      {"open_without_context", CipherFailure::kOpenNoContext, false},
-      {"decrypt_refuses", CipherFailure::kDecryptRefuses, true},
-      {"decrypt_without_plaintext", CipherFailure::kDecryptEmpty, true},
+      {"open_refuses", CipherFailure::kOpenRefuses, false, KRO_E_DECRYPT},
+      {"open_without_context", CipherFailure::kOpenNoContext, false, KRO_E_DECRYPT},
+      {"decrypt_refuses", CipherFailure::kDecryptRefuses, true, KRO_E_DECRYPT},
+      {"decrypt_without_plaintext", CipherFailure::kDecryptEmpty, true, KRO_E_DECRYPT},
+      {"open_out_of_memory", CipherFailure::kOpenOutOfMemory, false, KRO_E_NO_MEMORY},
+      {"decrypt_out_of_memory", CipherFailure::kDecryptOutOfMemory, true, KRO_E_NO_MEMORY},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CountingCipherSuite::Instance().Reset(c.failure);
     const p12test::Decoded d = LoadAndDecode(Fixture("legacy.p12"), BmpPassword(kPassword));
-    EXPECT_EQ(d.decode, KRO_E_DECRYPT);
+    EXPECT_EQ(d.decode, c.decode);
     const krofake::CipherCounts& counts = CountingCipherSuite::Instance().Counts();
     EXPECT_EQ(counts.openCalls, 1);
     EXPECT_EQ(counts.close, c.opened ? 1 : 0);
