@@ -7,12 +7,10 @@
 #include "kernel/asn1/node_reader.h"
 #include "kernel/asn1/obj_nodes.h"
 #include "kernel/asn1/tags.h"
+#include "modules/pkix/spki/prime_curve_table.h"
 
 namespace x509 {
 namespace {
-
-// prime-field (ANSI X9.62), the fieldType of a prime curve's FieldID.
-constexpr const char* kOidPrimeField = "1.2.840.10045.1.1";
 
 // Dotted text to a library OID: at least two decimal arcs of at most 32 bits.
 bool ParseDottedOid(const std::string& dotted, CryptoPP::OID& oid) {
@@ -59,9 +57,9 @@ kroStatus LoadCurve(CryptoPP::DL_GroupParameters_EC<Curve>& params, const std::s
 // The library's DER encoders finish an encoding in their destructors: where
 // an exception (a failed allocation) interrupts one, the destructor encodes
 // again while the exception unwinds, and a second failed allocation there
-// ends the process. Prime curves, which certificates use, are therefore
-// spelled out here from the library's values; binary curves keep the
-// library's encoder.
+// ends the process. Prime curves, which certificates use, therefore come
+// from the table written in the build (prime_curve_table.h); binary curves
+// keep the library's encoder.
 std::string EncodeExplicit(CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N>& params) {
   std::string der;
   try {
@@ -73,49 +71,6 @@ std::string EncodeExplicit(CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N>& para
     der.clear();
   }
   return der;
-}
-
-// `value` in `size` big-endian octets (Signedness as the DER value needs).
-std::string Octets(const CryptoPP::Integer& value, size_t size,
-                   CryptoPP::Integer::Signedness signedness) {
-  std::string out(size, '\0');
-  value.Encode(reinterpret_cast<CryptoPP::byte*>(out.data()), out.size(), signedness);
-  return out;
-}
-
-asn1::AObjRef Integer(const CryptoPP::Integer& value) {
-  return asn1::MakeObjFull(
-      asn1::kTagInteger,
-      Octets(value, value.MinEncodedSize(CryptoPP::Integer::SIGNED), CryptoPP::Integer::SIGNED));
-}
-
-// ECParameters of a prime curve as the library encodes them (SEC 1, C.2):
-//   SEQUENCE { version 1, SEQUENCE { prime-field, p }, SEQUENCE { a, b },
-//              base point uncompressed, order, cofactor }
-// a and b as OCTET STRINGs of the field's element size.
-std::string EncodeExplicit(const CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP>& params) {
-  const CryptoPP::ECP& curve = params.GetCurve();
-  const size_t elementSize = curve.GetField().MaxElementByteLength();
-  const asn1::AObjRef field = asn1::MakeCObj(asn1::kTagSequence, 0, 0);
-  field->AddChild(asn1::MakeOidObj(asn1::kTagOid, kOidPrimeField));
-  field->AddChild(Integer(curve.GetField().GetModulus()));
-  const asn1::AObjRef coefficients = asn1::MakeCObj(asn1::kTagSequence, 0, 0);
-  for (const CryptoPP::Integer* c : {&curve.GetA(), &curve.GetB()}) {
-    coefficients->AddChild(asn1::MakeObjFull(asn1::kTagOctetString,
-                                             Octets(*c, elementSize, CryptoPP::Integer::UNSIGNED)));
-  }
-  std::string base(curve.EncodedPointSize(false), '\0');
-  curve.EncodePoint(reinterpret_cast<CryptoPP::byte*>(base.data()), params.GetSubgroupGenerator(),
-                    false);
-  const asn1::AObjRef parameters = asn1::MakeCObj(asn1::kTagSequence, 0, 0);
-  parameters->AddChild(Integer(CryptoPP::Integer::One()));
-  parameters->AddChild(field);
-  parameters->AddChild(coefficients);
-  parameters->AddChild(asn1::MakeObjFull(asn1::kTagOctetString, std::move(base)));
-  parameters->AddChild(Integer(params.GetSubgroupOrder()));
-  const CryptoPP::Integer cofactor = params.GetCofactor();
-  if (cofactor.NotZero()) parameters->AddChild(Integer(cofactor));
-  return asn1::EncodeToString(*parameters, std::string());
 }
 
 }  // namespace
@@ -131,13 +86,12 @@ kroStatus LoadBinaryCurve(CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N>& param
 }
 
 std::string ExplicitCurveParameters(const std::string& dottedOid) {
-  // The binary-field table is asked only when the prime-field table does not
-  // know the OID. A failed allocation on the prime path (std::bad_alloc) ends
-  // the expansion there: the library's objects it touched may hold blocks
-  // already released, and a second curve family would only add to it.
-  {
-    CryptoPP::DL_GroupParameters_EC<CryptoPP::ECP> prime;
-    if (LoadPrimeCurve(prime, dottedOid) == KRO_OK) return EncodeExplicit(prime);
+  // Prime curves, which certificates use, come from the table written in
+  // the build: setting a curve up in the library allocates as it goes, and
+  // a failed allocation there leaves its blocks released twice. The
+  // binary-field table is asked only for an OID the prime table lacks.
+  for (size_t i = 0; i < kPrimeCurveCount; ++i) {
+    if (kPrimeCurves[i].oid == dottedOid) return std::string(kPrimeCurves[i].parameters);
   }
   CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N> binary;
   if (LoadBinaryCurve(binary, dottedOid) == KRO_OK) return EncodeExplicit(binary);

@@ -1,5 +1,6 @@
-// Named elliptic curves expanded to explicit parameters with Crypto++'s
-// curve tables.
+// Named elliptic curves expanded to explicit parameters: prime curves from
+// the table the build writes with Crypto++ (prime_curve_table.h), binary
+// curves with the library's curve table at run time.
 #pragma once
 
 #include <cryptopp/ec2n.h>
@@ -23,10 +24,9 @@ kroStatus LoadBinaryCurve(CryptoPP::DL_GroupParameters_EC<CryptoPP::EC2N>& param
                           const std::string& dottedOid);
 
 // Explicit DER encoding of a named curve's ECParameters (SEQUENCE {version 1,
-// fieldID, curve, uncompressed base point, order, cofactor}), trying the
-// prime-field curves first; empty when neither table knows the OID. A failed
-// allocation throws std::bad_alloc, and the binary-field table is then not
-// tried.
+// fieldID, curve, uncompressed base point, order, cofactor}), from the prime
+// curves' table first; empty when neither table knows the OID (dotted text
+// as the kernel writes it). A failed allocation throws std::bad_alloc.
 std::string ExplicitCurveParameters(const std::string& dottedOid);
 
 // DER of a SubjectPublicKeyInfo equivalent to `record` with the named curve
