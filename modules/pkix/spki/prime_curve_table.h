@@ -11,8 +11,9 @@
 namespace x509 {
 
 struct PrimeCurve {
-  std::string_view oid;         // dotted text
-  std::string_view parameters;  // DER: SEQUENCE { version 1, fieldID, curve, base, order, cofactor }
+  std::string_view oid;  // dotted text
+  // DER: SEQUENCE { version 1, fieldID, curve, base, order, cofactor }
+  std::string_view parameters;
 };
 
 extern const PrimeCurve kPrimeCurves[];
