@@ -116,10 +116,20 @@ def without_addresses(out):
 
 
 # Under a sanitizer a run costs some 30 times as much (most of it
-# LeakSanitizer's look at the memory at exit): fewer call numbers there.
-def points(total, most=int(os.environ.get("KRO_OOM_POINTS", "40" if SANITIZED else "300"))):
-    """Every call number up to `total`, or `most` of them spread evenly
+# LeakSanitizer's look at the memory at exit): fewer call numbers there,
+# except for the revocation questions and the readers under them.
+REVOCATION_FORMS = frozenset([
+    "crl --serial, revoked", "crl --serial, not revoked", "crl", "crl --fields",
+    "crl --cert, revoked", "crl --cert, not revoked", "crl --cert, list of another point",
+    "cert", "ocsp"])
+
+
+def points(total, name=None):
+    """Every call number up to `total`, or some of them spread evenly: 300,
+    under a sanitizer 120 for the revocation forms and 40 for the others
     (KRO_OOM_POINTS: how many; a large number tries every call)."""
+    default = "300" if not SANITIZED else "120" if name in REVOCATION_FORMS else "40"
+    most = int(os.environ.get("KRO_OOM_POINTS", default))
     if total <= most:
         return list(range(1, total + 1))
     return sorted({1 + (total - 1) * i // (most - 1) for i in range(most)})
@@ -252,7 +262,8 @@ class OutOfMemoryTest(Judged):
             for command in self.files.commands():
                 with self.subTest(case=command.name):
                     normal, total = self.normal_run(command)
-                    runs = [(at, onward) for at in points(total) for onward in (False, True)]
+                    runs = [(at, onward) for at in points(total, command.name)
+                            for onward in (False, True)]
                     host_caught[command.name] = self.sweep(command, normal, runs, pool)
         # Each command met failures in the host's own code, not only in the
         # modules, which answer KRO_E_NO_MEMORY themselves.
