@@ -9,6 +9,7 @@
 #include "host/module_length.h"
 #include "host/module_status.h"
 #include "kernel/export/byte_string.h"
+#include "kernel/input/der_loader.h"
 
 namespace krohost {
 
@@ -262,6 +263,25 @@ std::pair<size_t, size_t> LabelledPemBlock(std::string_view text, size_t from,
   return {std::string_view::npos, std::string_view::npos};
 }
 
+// How many BEGIN lines, from `from` on, carry one of `labels`.
+size_t CountLabelledPemBlocks(std::string_view text, size_t from,
+                              std::span<const std::string_view> labels) {
+  size_t count = 0;
+  for (size_t at = from; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    for (const std::string_view label : labels) {
+      if (IsPemLine(line, "BEGIN", label)) {
+        ++count;
+        break;
+      }
+    }
+    at = end + 1;
+  }
+  return count;
+}
+
 // Keeps bytes [begin, end) of `bytes`, in its own buffer; the buffer is
 // given back when what is kept is a small part of it (a block of a bundle).
 void KeepRange(std::string* bytes, size_t begin, size_t end) {
@@ -272,12 +292,17 @@ void KeepRange(std::string* bytes, size_t begin, size_t end) {
 
 }  // namespace
 
-std::string CertificateInput(std::string bytes, std::span<const std::string_view> labels) {
+std::string CertificateInput(std::string bytes, std::span<const std::string_view> labels,
+                             size_t* labelledBlocks) {
+  if (labelledBlocks != nullptr) *labelledBlocks = 0;
   const std::string_view text(bytes);
-  const std::string_view firstLine = text.substr(0, text.find('\n'));
-  const size_t pem =
-      firstLine.find("-----BEGIN") != std::string_view::npos ? 0 : PemHeaderAfterText(text);
+  const auto size = static_cast<int64_t>(text.size());
+  // DER that ends the file, or is followed by padding alone, is DER whatever
+  // its first line holds.
+  if (Krnl::FirstSequenceTail(text.data(), size) == Krnl::DerTail::kPadding) return bytes;
+  const size_t pem = Krnl::StartsAsPem(text.data(), size) ? 0 : PemHeaderAfterText(text);
   if (pem != std::string_view::npos) {
+    if (labelledBlocks != nullptr) *labelledBlocks = CountLabelledPemBlocks(text, pem, labels);
     const auto [begin, end] = LabelledPemBlock(text, pem, labels);
     if (begin != std::string_view::npos) {
       KeepRange(&bytes, begin, end);

@@ -92,7 +92,9 @@ class CertReader {
   Krnl::FacetTable* table_ = nullptr;
 };
 
-// File contents as the decoder modules take them: DER passes as it is;
+// File contents as the decoder modules take them: DER passes as it is (a
+// SEQUENCE that ends the file or is followed by padding alone is DER even
+// when its first line holds "-----BEGIN");
 // text that is neither DER nor PEM (Base64 without PEM lines) is decoded
 // here. PEM is handed on as text from the first block whose label (RFC 7468)
 // is one of `labels` to that block's END line, so a key before a
@@ -101,8 +103,10 @@ class CertReader {
 // cut off, since the module's loader sees PEM only when its first line
 // holds the header. The bytes are cut or decoded in their own buffer, never
 // copied whole: a block picked from a large bundle keeps a buffer of its own
-// size.
-std::string CertificateInput(std::string fileBytes, std::span<const std::string_view> labels = {});
+// size. `labelledBlocks`, when given, counts the blocks of the PEM text
+// whose label is one of `labels` (0 for DER and Base64).
+std::string CertificateInput(std::string fileBytes, std::span<const std::string_view> labels = {},
+                             size_t* labelledBlocks = nullptr);
 
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);

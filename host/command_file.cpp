@@ -83,10 +83,10 @@ bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit) 
 }
 
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out) {
+                   std::string* out, size_t* labelledBlocks) {
   std::string bytes;
   if (!ReadCommandFile(path, &bytes, kModuleInputLimit)) return false;
-  *out = CertificateInput(std::move(bytes), labels);
+  *out = CertificateInput(std::move(bytes), labels, labelledBlocks);
   return true;
 }
 

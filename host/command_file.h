@@ -3,6 +3,7 @@
 // reported as "kro-host: FILE: <reason>" on standard error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -38,8 +39,9 @@ inline constexpr std::string_view kPrivateKeyPem[] = {"PRIVATE KEY", "EC PRIVATE
 // PEM from the first block labelled with one of `labels` ("CERTIFICATE",
 // "X509 CRL", ...; empty: the first block). A file larger than
 // kModuleInputLimit is refused before it is read. The bytes are read into
-// one buffer of the file's size and the block picked in it.
+// one buffer of the file's size and the block picked in it; `labelledBlocks`
+// as CertificateInput counts them.
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out);
+                   std::string* out, size_t* labelledBlocks = nullptr);
 
 }  // namespace krohost

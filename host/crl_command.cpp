@@ -23,6 +23,7 @@
 #include "host/standard_output.h"
 #include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
+#include "kernel/core/hex_text.h"
 #include "kernel/input/der_loader.h"
 
 namespace krohost {
@@ -60,7 +61,8 @@ std::string UsageText() {
          ")\n"
          "A list with a critical extension kro-host does not process, on the list or on\n"
          "any entry, with an entry whose serial is not a DER INTEGER, or whose issuer is\n"
-         "not a Name answers neither --serial nor --cert.\n"
+         "not a Name answers neither --serial nor --cert; nor does a FILE that holds more\n"
+         "than one CRL, or data after its CRL other than 00 octets, blanks and line ends.\n"
          "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"
          "2 a usage error.\n";
 }
@@ -154,6 +156,53 @@ bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file,
   if (why.empty()) return true;
   std::fprintf(stderr, "kro-host: %s%s\n", cannot.c_str(), why.c_str());
   return false;
+}
+
+// Whether FILE, whose module input is `bytes` with `lists` X509 CRL blocks
+// in the whole file, holds one list and nothing after it but padding (00
+// octets, blanks, line ends). A question (`question`) is answered from one
+// list only: any more is refused with the reason on stderr, since the answer
+// would come from part of the file. The listing and --fields show the first
+// list and say on stderr that the file holds more. For a question,
+// `critical` is what UnprocessedCriticalExtension says of the list the
+// module decodes, when its tbsCertList reads here.
+bool OneListIn(const std::string& bytes, size_t lists, const std::string& file, bool question,
+               std::optional<std::string>* critical) {
+  const auto size = static_cast<int64_t>(bytes.size());
+  // The DER the module's loader decodes: PEM's body, or the bytes as given.
+  std::string body;
+  const bool pem = Krnl::ExtractPemBody(size, body, bytes.data());
+  const std::string_view der = pem && !body.empty() ? std::string_view(body) : bytes;
+  std::string more;
+  if (lists > 1) {
+    more = " holds " + std::to_string(lists) + " CRLs" + (question ? ": give each its own file" : "");
+  } else if (Krnl::FirstSequenceTail(der.data(), static_cast<int64_t>(der.size())) ==
+             Krnl::DerTail::kData) {
+    more = " holds data after its CRL";
+  }
+  if (!more.empty()) {
+    std::fprintf(stderr, "kro-host: %s%s%s\n", file == "-" ? "standard input" : file.c_str(),
+                 more.c_str(), question ? "" : ": only the first CRL is shown");
+    if (question) return false;
+  }
+  // Critical extensions are read from the DER the host holds: a copy out
+  // of the module would cost more than the reading.
+  std::string_view tbs;
+  if (question && TbsOfCertificateList(der, &tbs)) *critical = UnprocessedCriticalExtension(tbs);
+  return true;
+}
+
+// The serial of the check's answer, in hex, as --serial takes it back
+// (ShownSerial); a text that is no hex is shown escaped as it came.
+std::string AnsweredSerial(const std::string& hex) {
+  std::string content;
+  for (size_t i = 0; hex.size() % 2 == 0 && i < hex.size(); i += 2) {
+    const int high = Krnl::HexDigitValue(hex[i]);
+    const int low = Krnl::HexDigitValue(hex[i + 1]);
+    if (high < 0 || low < 0) return VisibleText(hex);
+    content.push_back(static_cast<char>(high * 16 + low));
+  }
+  return hex.size() % 2 == 0 ? ShownSerial(content) : VisibleText(hex);
 }
 
 // A field's text comes from the input: shown with its control bytes escaped.
@@ -287,23 +336,15 @@ int CrlCommand(int argc, char** argv) {
   }
 
   std::string bytes;
-  if (!ReadModuleInput(file, kCrlInput, &bytes)) return 1;
+  size_t lists = 0;  // X509 CRL blocks in the whole file
+  if (!ReadModuleInput(file, kCrlInput, &bytes, &lists)) return 1;
+  std::optional<std::string> critical;
+  if (!OneListIn(bytes, lists, file, hasSerial, &critical)) return 1;
   std::string error;
   auto crl = CrlReader::Load(modulePath, &error);
   if (!crl) {
     std::fprintf(stderr, "kro-host: %s\n", error.c_str());
     return 1;
-  }
-  // Critical extensions are read from the DER the host holds: a copy out
-  // of the module would cost more than the reading.
-  std::optional<std::string> critical;
-  std::string_view tbs;
-  // Input the module's loader takes for PEM is read as PEM whatever DER it
-  // also is: then the DER held here is not the list the module decodes,
-  // and the module's own tbsCertList is read instead.
-  if (hasSerial && !Krnl::StartsAsPem(bytes.data(), static_cast<int64_t>(bytes.size())) &&
-      TbsOfCertificateList(bytes, &tbs)) {
-    critical = UnprocessedCriticalExtension(tbs);
   }
   int32_t h = -1;
   kroStatus status = crl->Create(bytes, &h);
@@ -341,7 +382,7 @@ int CrlCommand(int argc, char** argv) {
       status = crl->CheckSerial(h, listIssuer, serials[i], &answer);
     }
     if (status == KRO_OK && answer.size() == 6) {
-      std::printf("revoked  yes\nserial   %s\ntime     %s\n", VisibleText(answer[3]).c_str(),
+      std::printf("revoked  yes\nserial   %s\ntime     %s\n", AnsweredSerial(answer[3]).c_str(),
                   VisibleText(answer[4]).c_str());
       if (!answer[5].empty()) std::printf("reason   %s\n", VisibleText(answer[5]).c_str());
       code = kRevoked;

@@ -4,9 +4,9 @@
 
 #include "host/der_reader.h"
 #include "host/extension_list.h"
+#include "host/serial_text.h"
 #include "host/tbs_cert_list.h"
 #include "kernel/asn1/tags.h"
-#include "kernel/core/hex_text.h"
 
 namespace krohost {
 
@@ -57,13 +57,12 @@ Scan FirstUnprocessed(const DerElement& extensions, const std::string_view (&pro
 }
 
 // "entry 3 (serial 1234)": the position counts from 1; the serial is the
-// INTEGER content in hex, left out when it is not at hand or too long.
+// INTEGER as --serial takes it (ShownSerial), left out when it is not at
+// hand or too long.
 std::string EntryName(size_t position, const DerElement* serial) {
   std::string name = "entry " + std::to_string(position);
   if (serial != nullptr && !serial->content.empty() && serial->content.size() <= kMaxNamedSerial) {
-    std::string hex;
-    Krnl::AssignHex(serial->content, hex);
-    name += " (serial " + hex + ")";
+    name += " (serial " + ShownSerial(serial->content) + ")";
   }
   return name;
 }

@@ -23,8 +23,9 @@ constinit const ModuleInput kCrlInput{kCrlLabels, kModuleInputLimit, "a CRL", "t
 constinit const ModuleInput kOcspResponseInput{
     {}, ocspresp::kMaxResponseInput, "an OCSP response", "the OCSP response module"};
 
-bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out) {
-  if (!ReadInputFile(path, input.pemLabels, out)) return false;
+bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out,
+                     size_t* labelledBlocks) {
+  if (!ReadInputFile(path, input.pemLabels, out, labelledBlocks)) return false;
   if (out->size() <= input.cap) return true;
   std::fprintf(stderr,
                "kro-host: %s does not load as %s (larger than %llu bytes, the most %s "

@@ -3,6 +3,7 @@
 // of its own label on) and checked against the most its module takes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,7 +28,9 @@ extern const ModuleInput kOcspResponseInput;
 // ReadInputFile of `path`, refused when what would be handed over is larger
 // than the module takes: "kro-host: FILE does not load as a certificate
 // (larger than 1048576 bytes, the most the certificate module takes)" on
-// standard error.
-bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out);
+// standard error. `labelledBlocks`, when given, is the number of PEM blocks
+// of the input's labels in the whole file.
+bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out,
+                     size_t* labelledBlocks = nullptr);
 
 }  // namespace krohost

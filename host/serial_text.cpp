@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "host/der_reader.h"
 #include "kernel/core/hex_text.h"
 
 namespace krohost {
@@ -93,6 +94,25 @@ bool SerialContents(const std::string& text, std::vector<std::string>* contents)
   contents->push_back(minimal);
   if (!negative && typed != minimal && !TopBit(typed)) contents->push_back(typed);
   return true;
+}
+
+std::string ShownSerial(std::string_view content) {
+  if (content.empty() || (static_cast<unsigned char>(content[0]) & 0x80) == 0) {
+    return Krnl::HexOf(content);
+  }
+  // The magnitude 2^(8n) - content: invert and add one.
+  std::string magnitude(content);
+  for (char& c : magnitude) c = static_cast<char>(~static_cast<unsigned char>(c));
+  for (size_t i = magnitude.size(); i-- > 0;) {
+    const unsigned char next = static_cast<unsigned char>(magnitude[i]) + 1;
+    magnitude[i] = static_cast<char>(next);
+    if (next != 0) break;
+  }
+  // Of a DER INTEGER the fewest octets (a top bit set leaves the magnitude
+  // non-zero); content in more octets than DER writes keeps its length, so
+  // the padding shows as it does for a positive one (0005, -0005).
+  const size_t first = IsDerInteger(content) ? magnitude.find_first_not_of('\0') : 0;
+  return "-" + Krnl::HexOf(std::string_view(magnitude).substr(first));
 }
 
 }  // namespace krohost

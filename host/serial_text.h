@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace krohost {
@@ -18,5 +19,12 @@ namespace krohost {
 // looked up for a positive one: "FF" is 255, never -1. False, with
 // `contents` empty, when the text is not a serial.
 bool SerialContents(const std::string& text, std::vector<std::string>* contents);
+
+// The serial with INTEGER content `content` as --serial takes it back: a
+// positive one as its content in hex (00FF, 0ABCDE), a negative one as "-"
+// and the hex of its magnitude in the fewest octets, two digits an octet
+// (FF: -01, FB: -05, 80: -80, FF7F: -81); content that is no DER INTEGER
+// keeps its length (0005; FFFB: -0005). Nothing for no octets.
+std::string ShownSerial(std::string_view content);
 
 }  // namespace krohost

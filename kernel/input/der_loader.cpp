@@ -15,10 +15,30 @@ constexpr size_t kHeaderWindow = 32;
 
 }  // namespace
 
+DerTail FirstSequenceTail(const char* data, int64_t length) {
+  if (data == nullptr || length <= 0) return DerTail::kNone;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+  const auto size = static_cast<uint64_t>(length);
+  asn1::DerHeader header;
+  const size_t window = static_cast<size_t>(std::min<uint64_t>(kHeaderWindow, size));
+  if (bytes[0] != 0x30 ||
+      asn1::ReadDerHeader(bytes, window, header, /*checkContent=*/false) !=
+          asn1::HeaderStatus::kOk ||
+      header.indefinite || header.length > size - header.headerSize) {
+    return DerTail::kNone;
+  }
+  for (uint64_t at = header.headerSize + header.length; at < size; ++at) {
+    const uint8_t b = bytes[at];
+    if (b != 0x00 && b != 0x09 && b != 0x0A && b != 0x0D && b != 0x20) return DerTail::kData;
+  }
+  return DerTail::kPadding;
+}
+
 bool StartsAsPem(const char* data, int64_t length) {
   if (data == nullptr || length <= 0) return false;
   const std::string_view text(data, static_cast<size_t>(length));
-  return text.substr(0, text.find('\n')).find("-----BEGIN") != std::string_view::npos;
+  if (text.substr(0, text.find('\n')).find("-----BEGIN") == std::string_view::npos) return false;
+  return FirstSequenceTail(data, length) != DerTail::kPadding;
 }
 
 bool ExtractPemBody(int64_t length, std::string& out, const char* data) {

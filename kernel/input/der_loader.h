@@ -20,11 +20,23 @@ namespace Krnl {
 // partial result, which the caller discards).
 kroStatus LoadDerInput(const void* data, int64_t length, std::string& out);
 
-// True when the input is taken for PEM: its first line contains
-// "-----BEGIN" (whatever else the input is).
+// What follows the input's first element, when that element is a SEQUENCE
+// of definite length that ends within the input.
+enum class DerTail {
+  kNone,     // the first element is no such SEQUENCE
+  kPadding,  // it ends the input, or only 00, 09, 0A, 0D and 20 octets follow
+  kData,     // other octets follow it
+};
+DerTail FirstSequenceTail(const char* data, int64_t length);
+
+// True when the input is taken for PEM: its first line (up to the first line
+// feed) contains "-----BEGIN", and the input is not DER, one SEQUENCE that
+// ends it or is followed only by padding (FirstSequenceTail kPadding). A DER
+// element may hold "-----BEGIN" in its first line (a name, say); it is read
+// as the DER it is.
 bool StartsAsPem(const char* data, int64_t length);
 
-// True when the input is PEM: its first line contains "-----BEGIN". The
+// True when the input is PEM (StartsAsPem). The
 // Base64 lines that follow (empty lines and lines containing "-----END"
 // skipped) are decoded and appended to `out`. False, `out` unchanged, for
 // anything else, a null `data` or a length of 0 or less.

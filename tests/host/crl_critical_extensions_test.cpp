@@ -110,6 +110,9 @@ TEST(CrlCriticalExtensions, WhichStopTheList) {
       {"an OID too long to name", Tbs({}, ListExts({Ext(kLongOid)})),
        list + " (an OID of " + std::to_string(asn1::EncodeOidContentString(kLongOid).size()) +
            " octets), which kro-host does not process"},
+      {"a negative serial named as --serial takes it",
+       Tbs({Entry("\xFB", {Ext(kUnknown)})}),
+       NotProcessed("its entry 1 (serial -05) carries the critical CRL entry extension", kUnknown)},
       {"a serial too long to name", Tbs({Entry(std::string(65, '\x11'), {Ext(kUnknown)})}),
        NotProcessed("its entry 1 carries the critical CRL entry extension", kUnknown)},
   };
@@ -137,9 +140,9 @@ TEST(CrlCriticalExtensions, SerialsThatAreNoDerInteger) {
       {"00 before 05", std::string("\x00\x05", 2), "its entry 2 (serial 0005)" + refused},
       {"00 before five octets", std::string("\x00\x7F\x01\x02\x03\x04", 6),
        "its entry 2 (serial 007F01020304)" + refused},
-      {"FF before FB", "\xFF\xFB", "its entry 2 (serial FFFB)" + refused},
+      {"FF before FB", "\xFF\xFB", "its entry 2 (serial -0005)" + refused},
       {"FF before nine octets", "\xFF\x80" + std::string(8, '\x11'),
-       "its entry 2 (serial FF801111111111111111)" + refused},
+       "its entry 2 (serial -007FEEEEEEEEEEEEEEEF)" + refused},
       {"two padding octets", std::string("\x00\x00\x12\x34", 4),
        "its entry 2 (serial 00001234)" + refused},
       {"no octets", "", "its entry 2" + refused},

@@ -684,7 +684,11 @@ class KroHostTest(unittest.TestCase):
                                    "-noout", "-text"],
                                   capture_output=True, text=True, check=True).stdout
         self.assertIn("Serial Number: -7FC5EEEEEEEEEEEEEEEEEEEF\n", crl_text)
-        long_neg = "803A11111111111111111111"
+        long_neg = "-7FC5EEEEEEEEEEEEEEEEEEEF"
+        # serials_edges revokes -128 (80), -129 (FF7F) and 128 (0080).
+        edges = self.pki.raw_crl("serials_edges", "ca1", utctime("250101000000Z"), None,
+                                 [(bytes.fromhex(x), "230101000000Z")
+                                  for x in ["80", "FF7F", "0080"]])
         cases = [
             ("(Negative), as x509 -text prints it", negative, long_list, long_neg),
             ("(Negative) and a space", negative.replace(")", ") "), long_list, long_neg),
@@ -699,10 +703,13 @@ class KroHostTest(unittest.TestCase):
             ("colons with the sign octet", "00:a1:b2:c3:d4", neg, "00A1B2C3D4"),
             ("odd number of digits", "abcde", neg, "0ABCDE"),
             ("odd number of digits after 0x", "0xABCDE", neg, "0ABCDE"),
-            ("negative", "-05", neg, "FB"),
-            ("negative, one digit", "-5", neg, "FB"),
-            ("negative with 0x", "-0x01", neg, "FF"),
-            ("minus one", "-1", neg, "FF"),
+            ("negative", "-05", neg, "-05"),
+            ("negative, one digit", "-5", neg, "-05"),
+            ("negative with 0x", "-0x01", neg, "-01"),
+            ("minus one", "-1", neg, "-01"),
+            ("-128 in one octet", "-80", edges, "-80"),
+            ("-129 in two", "-81", edges, "-81"),
+            ("128 with its sign octet", "80", edges, "0080"),
             ("FF is 255", "FF", pos, "00FF"),
             ("255 with its sign octet", "00FF", pos, "00FF"),
             # Not revoked: octets as typed that read negative are not looked up.
@@ -722,6 +729,8 @@ class KroHostTest(unittest.TestCase):
                     self.assertEqual((code, err), (3, ""))
                     self.assertTrue(out.startswith(b"revoked  yes\nserial   %s\n"
                                                    % revoked.encode()), out)
+                    # The serial as shown, typed back, is the same entry.
+                    self.assertEqual(run(["crl", "--serial", revoked, crl]), (code, out, err))
         # The certificate's own question finds it too.
         code, out, err = run(["crl", "--cert", self.pki.long_negative, long_list])
         self.assertEqual((code, err), (3, ""))
@@ -906,33 +915,49 @@ class KroHostTest(unittest.TestCase):
             code, _, err = run(["crl", "--serial", "9ABC", "-"], stdin=f.read())
         self.assertEqual((code, err), (1, "kro-host: the list cannot answer for the serial: %s\n"
                                        % (on_list % UNKNOWN_EXT)))
-        # DER whose first line holds "-----BEGIN" is read by the module as
-        # PEM: the list with the critical extension, Base64 inside a harmless
-        # one, is what it decodes, and what is checked.
+        # A DER list whose issuer holds "-----BEGIN" in its first line, with
+        # the Base64 of the list with the critical extension in its
+        # signature value, is the DER it is: the outer list answers, as
+        # openssl crl -inform DER reads it. Followed by an octet other than
+        # padding it is PEM to the module's loader, which decodes the inner
+        # list, and that list is the one the host checks.
         with open(lists["unknown critical, DER"], "rb") as f:
             inner = f.read()
         # Unsigned (the module does not verify), with an algorithm whose
-        # encoding holds no line feed before the issuer. The module's PEM
-        # reading skips the first line and decodes the lines after it, so the
-        # first line feed of the file must be the one that opens the Base64:
-        # padding moves a length octet that would be one.
+        # encoding holds no line feed. The module's PEM reading skips the
+        # first line and decodes the lines after it, so the first line feed
+        # of the file must be the one that opens the Base64: padding moves a
+        # length octet that would be one.
         rsa_sha256 = seq(oid("1.2.840.113549.1.1.11"), tlv(0x05, b""))
+        tbs = seq(tlv(0x02, b"\x01"), rsa_sha256,
+                  seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
+                  utctime("250101000000Z"),
+                  seq(seq(integer(0x1234), utctime("230101000000Z"))))
+        self.assertNotIn(b"\n", tbs)
         for padding in range(1, 8):
             payload = b"\n" + base64.b64encode(inner) + b"\n" * padding
-            tbs = seq(tlv(0x02, b"\x01"), rsa_sha256,
-                      seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
-                      utctime("250101000000Z"),
-                      seq(seq(integer(0x1234), utctime("230101000000Z"))),
-                      ctx(0, seq(ext("1.3.6.1.4.1.99999.2", octets(payload)),
-                                 pki.key_id("ca1"))))
-            der = seq(tbs, rsa_sha256, bits(b"\0" * 16))
+            der = seq(tbs, rsa_sha256, bits(payload))
             if der.index(b"\n") == der.index(payload):
                 break
         self.assertEqual(der.index(b"\n"), der.index(payload))
         self.assertIn(b"-----BEGIN", der.split(b"\n")[0])
+        for name, tail in [("as it is", b""), ("sixteen 00 octets", b"\0" * 16),
+                           ("a final line feed", b"\n")]:
+            with self.subTest(polyglot=name):
+                polyglot = pki.path("ca1_polyglot_%d.crl" % len(tail))
+                with open(polyglot, "wb") as f:
+                    f.write(der + tail)
+                fields = run(["crl", "--fields", polyglot])[1]
+                self.assertIn(b"issuerText         -----BEGIN X\n", fields)
+                self.assertEqual(run(["crl", "--serial", "9ABC", polyglot]),
+                                 (0, b"revoked  no\n", ""))
+                self.assertEqual(run(["crl", "--serial", "1234", polyglot])[0], 3)
+                peer = subprocess.run(["openssl", "crl", "-inform", "DER", "-in", polyglot,
+                                       "-noout", "-text"], capture_output=True, text=True)
+                self.assertIn("Serial Number: 1234", peer.stdout)
         polyglot = pki.path("ca1_polyglot.crl")
         with open(polyglot, "wb") as f:
-            f.write(der)
+            f.write(der + b"!")
         fields = run(["crl", "--fields", polyglot])[1]
         self.assertIn(b"issuerText         Test CA", fields)
         code, _, err = run(["crl", "--serial", "9ABC", polyglot])
@@ -1123,7 +1148,7 @@ class KroHostTest(unittest.TestCase):
             ("PEM", ["--serial", "7F01020304", lists["00 before five octets, PEM"]], 1, entry),
             ("short", ["--serial", "05", lists["00 before one octet"]], 1, entry),
             ("negative", ["--serial", "-05", lists["FF before FB"]], 1,
-             "entry 2 (serial FFFB) " + entry),
+             "entry 2 (serial -0005) " + entry),
             ("a certificate in more octets", ["--cert", padded_cert, der_list], 1,
              "%s: its serial is not a DER INTEGER" % padded_cert),
             # The same number written as DER answers.
@@ -1275,6 +1300,94 @@ class KroHostTest(unittest.TestCase):
                                         (0, b"revoked  no\n"))
                 checked += 1
         self.assertGreater(checked, 50)
+
+    def test_a_question_is_answered_from_one_list(self):
+        """A file that holds more than one list answers no question: the
+        answer would come from the first alone, while openssl verify decides
+        from the newest list of the issuer. Padding after the list (00
+        octets, blanks, line ends) is ignored, as openssl ignores it; the
+        listing and --fields show the first list and say the file holds more."""
+        pki = self.pki
+        when = "230101000000Z"
+        # The older list does not hold 05; the newer one does.
+        older = pki.raw_crl("one_of_two_older", "ca1", utctime("250101000000Z"), None,
+                            [(b"\x12\x34", when)])
+        newer = pki.raw_crl("one_of_two_newer", "ca1", utctime("250601000000Z"), None,
+                            [(b"\x05", when)])
+        cert = pki.raw_cert("one_of_two_05", "ca1", b"\x05", [pki.key_id("ca1")])
+        der = {}
+        for name, path in [("older", older), ("newer", newer), ("cert", cert)]:
+            with open(path, "rb") as f:
+                der[name] = f.read()
+
+        def pem(label, data):
+            text = base64.b64encode(data).decode()
+            lines = "\n".join(text[i:i + 64] for i in range(0, len(text), 64))
+            return ("-----BEGIN %s-----\n%s\n-----END %s-----\n" % (label, lines, label)).encode()
+
+        def written(name, data):
+            path = os.path.join(self.tmp, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            return path
+
+        both = der["older"] + der["newer"]
+        two = "holds 2 CRLs: give each its own file"
+        after = "holds data after its CRL"
+        refused = [
+            ("two lists, DER", both, after, after),
+            ("two X509 CRL blocks", pem("X509 CRL", der["older"]) + pem("X509 CRL", der["newer"]),
+             two, "holds 2 CRLs"),
+            ("one block of both", pem("X509 CRL", both), after, after),
+            ("bare Base64 of both", base64.encodebytes(both), after, after),
+            ("a list and one other octet", der["older"] + b"\x01", after, after),
+            ("a list, padding and one other octet", der["older"] + b"\n\0!", after, after),
+            ("a block whose list has an octet after it", pem("X509 CRL", der["older"] + b"!"),
+             after, after),
+        ]
+        for number, (name, data, why, note) in enumerate(refused):
+            path = written("one_list_%d.crl" % number, data)
+            for question in (["--serial", "05"], ["--cert", cert]):
+                with self.subTest(file=name, question=question[0]):
+                    self.assertEqual(run(["crl"] + question + [path]),
+                                     (1, b"", "kro-host: %s %s\n" % (path, why)))
+            with self.subTest(file=name, question="standard input"):
+                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
+                                 (1, b"", "kro-host: standard input %s\n" % why))
+            for form in ([], ["--fields"]):
+                with self.subTest(file=name, shown=form):
+                    code, out, err = run(["crl"] + form + [path])
+                    self.assertEqual((code, err), (0, "kro-host: %s %s: only the first CRL is "
+                                                      "shown\n" % (path, note)))
+                    self.assertEqual(out, run(["crl"] + form + [older])[1])
+        # Padding after the one list, and blocks of other labels beside it.
+        answered = [
+            ("sixteen 00 octets", der["newer"] + b"\0" * 16),
+            ("a final line feed", der["newer"] + b"\n"),
+            ("blanks and line ends", der["newer"] + b" \t\r\n"),
+            ("PEM with a final blank line", pem("X509 CRL", der["newer"]) + b"\n"),
+            ("a certificate, then the list", pem("CERTIFICATE", der["cert"]) +
+             pem("X509 CRL", der["newer"])),
+            ("the list, then a certificate", pem("X509 CRL", der["newer"]) +
+             pem("CERTIFICATE", der["cert"])),
+        ]
+        for number, (name, data) in enumerate(answered):
+            path = written("one_list_padded_%d.crl" % number, data)
+            for question in (["--serial", "05"], ["--cert", cert]):
+                with self.subTest(file=name, question=question[0]):
+                    code, out, err = run(["crl"] + question + [path])
+                    self.assertEqual((code, err), (3, ""))
+                    self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+            with self.subTest(file=name, shown="listing"):
+                self.assertEqual(run(["crl", path]), run(["crl", newer]))
+        # openssl verify reads both lists of the file and says revoked.
+        with self.subTest(peer="openssl verify"):
+            cert_pem = written("one_of_two_05.pem", pem("CERTIFICATE", der["cert"]))
+            bundle = written("one_of_two.pem", pem("X509 CRL", der["older"]) +
+                             pem("X509 CRL", der["newer"]))
+            peer = subprocess.run(["openssl", "verify", "-crl_check", "-CAfile", pki.ca1,
+                                   "-CRLfile", bundle, cert_pem], capture_output=True, text=True)
+            self.assertIn("certificate revoked", peer.stdout + peer.stderr)
 
     def test_ocsp_request_refuses_mismatched_parts(self):
         pki = self.pki

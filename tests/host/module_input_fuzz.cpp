@@ -1,6 +1,6 @@
 // Fuzz target of what kro-host hands a decoder module of a file
-// (CertificateInput): the block of a PEM file with the wanted label, Base64
-// text decoded, DER as it is. The bytes are cut and decoded in their own
+// (CertificateInput): the block of a PEM file with the wanted label and the
+// count of such blocks, Base64 text decoded, DER as it is. The bytes are cut and decoded in their own
 // buffer; what comes out must be what the plain copying form below gives,
 // which the host used before.
 //
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "kernel/input/der_loader.h"
 
 namespace {
 
@@ -99,12 +100,35 @@ std::string LabelledPemBlock(const std::string& text, size_t from,
   return {};
 }
 
-// The copying form.
-std::string Reference(const std::string& fileBytes, const std::vector<std::string>& labels) {
-  const std::string firstLine = fileBytes.substr(0, fileBytes.find('\n'));
+size_t CountBlocks(const std::string& text, size_t from, const std::vector<std::string>& labels) {
+  size_t count = 0;
+  for (size_t at = from; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + at, end - at);
+    for (const std::string& label : labels) {
+      if (IsPemLine(line, "BEGIN", label)) {
+        ++count;
+        break;
+      }
+    }
+    at = end + 1;
+  }
+  return count;
+}
+
+// The copying form; `blocks` counts the labelled blocks of PEM text.
+std::string Reference(const std::string& fileBytes, const std::vector<std::string>& labels,
+                      size_t* blocks) {
+  *blocks = 0;
+  const auto size = static_cast<int64_t>(fileBytes.size());
+  if (Krnl::FirstSequenceTail(fileBytes.data(), size) == Krnl::DerTail::kPadding) {
+    return fileBytes;
+  }
   const size_t pem =
-      firstLine.find("-----BEGIN") != std::string::npos ? 0 : PemHeaderAfterText(fileBytes);
+      Krnl::StartsAsPem(fileBytes.data(), size) ? 0 : PemHeaderAfterText(fileBytes);
   if (pem != std::string::npos) {
+    *blocks = CountBlocks(fileBytes, pem, labels);
     std::string block = LabelledPemBlock(fileBytes, pem, labels);
     if (!block.empty()) return block;
     return fileBytes.substr(pem);
@@ -127,7 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string>& labels = kLabels[data[0] % 4];
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string_view> views(labels.begin(), labels.end());
-  const std::string picked = krohost::CertificateInput(file, views);
-  if (picked != Reference(file, labels) || picked.size() > file.size()) std::abort();
+  size_t blocks = 0;
+  size_t expectedBlocks = 0;
+  const std::string picked = krohost::CertificateInput(file, views, &blocks);
+  if (picked != Reference(file, labels, &expectedBlocks) || picked.size() > file.size() ||
+      blocks != expectedBlocks) {
+    std::abort();
+  }
   return 0;
 }

@@ -71,6 +71,47 @@ TEST(SerialText, ContentsInLookupOrder) {
   }
 }
 
+std::string Octets(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+// A serial is shown as --serial takes it back: typed as shown, it is looked
+// up under the octets the list holds.
+TEST(SerialText, ShownAsTypedBack) {
+  struct Case {
+    const char* name;
+    const char* content;  // hex
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"minus one", "FF", "-01"},
+      {"minus five", "FB", "-05"},
+      {"-128 in one octet", "80", "-80"},
+      {"-129 in two", "FF7F", "-81"},
+      {"-32768", "8000", "-8000"},
+      {"long negative", "803A11111111111111111111", "-7FC5EEEEEEEEEEEEEEEEEEEF"},
+      {"positive with its sign octet", "00FF", "00FF"},
+      {"positive, odd digits", "0ABCDE", "0ABCDE"},
+      {"zero", "00", "00"},
+  };
+  for (const Case& c : cases) {
+    const std::string content = Octets(c.content);
+    EXPECT_EQ(ShownSerial(content), c.shown) << c.name;
+    std::vector<std::string> typed;
+    ASSERT_TRUE(SerialContents(ShownSerial(content), &typed)) << c.name;
+    ASSERT_FALSE(typed.empty()) << c.name;
+    EXPECT_EQ(Hex(typed.front()), c.content) << c.name;
+  }
+  // Octets that DER leaves out stay visible, and the sign with them.
+  EXPECT_EQ(ShownSerial(Octets("FFFB")), "-0005");
+  EXPECT_EQ(ShownSerial(Octets("0005")), "0005");
+  EXPECT_EQ(ShownSerial(""), "");
+}
+
 TEST(SerialText, MalformedTextIsRefused) {
   const char* const cases[] = {"",     "0x",  "-",     "-0x",   "--5",    "0x-5", "12zz",
                                " 12",  "12 ", "a1:",   ":a1",   "a1::b2", "1:a2", "a1:b",

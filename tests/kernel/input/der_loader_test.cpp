@@ -124,6 +124,66 @@ TEST(ExtractPemBody, Lines) {
   EXPECT_FALSE(Krnl::ExtractPemBody(-3, out, "-----BEGIN"));
 }
 
+// A SEQUENCE whose first line holds "-----BEGIN" (a name in a list, say)
+// with the Base64 of another element after it and no line feed before it:
+// DER when the SEQUENCE ends the input or only padding follows it, PEM
+// otherwise, as the first line says.
+TEST(LoadDerInput, DerWhoseFirstLineHoldsAPemHeader) {
+  const std::string inner = Hex("30 03 02 01 07");
+  // "MAMCAQc=" is the Base64 of inner.
+  const std::string polyglot = Hex("30 1A") + Hex("0C 0C") + "-----BEGIN X" + Hex("04 0A") +
+                               "\nMAMCAQc=\n";
+  ASSERT_EQ(polyglot.size(), 2u + 0x1A);
+  const struct {
+    const char* name;
+    std::string input;
+    bool pem;
+    std::string out;
+  } cases[] = {
+      {"ends the input", polyglot, false, polyglot},
+      {"sixteen 00 octets after it", polyglot + std::string(16, '\0'), false, polyglot},
+      {"a line feed after it", polyglot + "\n", false, polyglot},
+      {"blanks and line ends after it", polyglot + " \t\r\n ", false, polyglot},
+      {"another octet after it", polyglot + "!", true, inner},
+      {"padding, then another octet", polyglot + "\n!", true, inner},
+      {"cut short", polyglot.substr(0, polyglot.size() - 1), true, inner},
+      {"a SET is no list", "1" + polyglot.substr(1), true, inner},
+  };
+  for (const auto& c : cases) {
+    const auto size = static_cast<int64_t>(c.input.size());
+    EXPECT_EQ(Krnl::StartsAsPem(c.input.data(), size), c.pem) << c.name;
+    std::string out;
+    EXPECT_EQ(Load(c.input, out), KRO_OK) << c.name;
+    EXPECT_EQ(ToHexText(out), ToHexText(c.out)) << c.name;
+  }
+}
+
+TEST(FirstSequenceTail, WhatFollowsTheFirstElement) {
+  const struct {
+    const char* name;
+    std::string input;
+    Krnl::DerTail tail;
+  } cases[] = {
+      {"alone", Hex("30 03 02 01 05"), Krnl::DerTail::kPadding},
+      {"00 octets, blanks, line ends", Hex("30 03 02 01 05 00 09 0A 0D 20 00"),
+       Krnl::DerTail::kPadding},
+      {"a second element", Hex("30 03 02 01 05 30 03 02 01 06"), Krnl::DerTail::kData},
+      {"one octet after padding", Hex("30 03 02 01 05 00 00 01"), Krnl::DerTail::kData},
+      {"longer than the input", Hex("30 05 02 01 05"), Krnl::DerTail::kNone},
+      {"indefinite", Hex("30 80 02 01 05 00 00"), Krnl::DerTail::kNone},
+      {"not a SEQUENCE", Hex("31 03 02 01 05"), Krnl::DerTail::kNone},
+      {"bad length", Hex("30 89 00 00 00 00 00 00 00 00 00"), Krnl::DerTail::kNone},
+      {"giant length", Hex("30 88 FF FF FF FF FF FF FF FF 01"), Krnl::DerTail::kNone},
+      {"no input", "", Krnl::DerTail::kNone},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Krnl::FirstSequenceTail(c.input.data(), static_cast<int64_t>(c.input.size())),
+              c.tail)
+        << c.name;
+  }
+  EXPECT_EQ(Krnl::FirstSequenceTail(nullptr, 5), Krnl::DerTail::kNone);
+}
+
 TEST(LoadDerInput, PemWithEmptyBodyGivesNothing) {
   const std::string text = "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n";
   std::string out;
