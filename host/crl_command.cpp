@@ -46,7 +46,9 @@ std::string UsageText() {
          "           the display texts of the issuer's last CN, OU and O, XML-escaped\n"
          "           (& as &amp;, < as &lt;, \" as &quot;) and joined without separator,\n"
          "           as the issuerText line of --fields shows it; the list holds the\n"
-         "           serials of its own text only, so another text exits 1\n"
+         "           serials of its own text only, so another text exits 1. Type one\n"
+         "           backslash where a line shows \\\\, and the octet itself where it\n"
+         "           shows \\xHH (in bash $'A\\rB' for A\\x0DB)\n"
          "  --cert   say whether the certificate CERT is revoked by this list: its serial\n"
          "           under the list's own issuer text. First the list must be from CERT's\n"
          "           issuer (the same issuer name, compared as RFC 5280 section 7.1 does,\n"
@@ -231,7 +233,10 @@ void PrintFields(const CrlReader& crl, int32_t h) {
   twin("thisUpdateDer", crl::kSlotGetThisUpdateDer);
   bytes("issuerDer", crl::kSlotGetIssuerDer, true);
   const kroStatus issuerStatus = crl.Bytes(crl::kSlotGetIssuerDer, h, &value);
-  if (issuerStatus == KRO_OK && !IsNameEncoding(value)) {
+  // Of an issuer that is no Name the module's texts are whatever it took
+  // for one (an entry's reasonCode, say): neither text is shown.
+  const bool notName = issuerStatus == KRO_OK && !IsNameEncoding(value);
+  if (notName) {
     std::printf("%-18s (its issuer is not a Name)\n", "issuerText");
   } else {
     Line("issuerText", issuerStatus, IssuerMatchText(value));
@@ -251,14 +256,18 @@ void PrintFields(const CrlReader& crl, int32_t h) {
   char idText[16];
   std::snprintf(idText, sizeof(idText), "0x%08X", id);
   Line("identity", idStatus, idText);
-  std::vector<std::pair<std::string, std::string>> pairs;
-  const kroStatus listStatus = crl.IssuerList(h, &pairs);
-  std::string text;
-  for (const auto& [type, v] : pairs) {
-    if (!text.empty()) text += "; ";
-    text += type + "=" + v;
+  if (notName) {
+    std::printf("%-18s (its issuer is not a Name)\n", "issuerList");
+  } else {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const kroStatus listStatus = crl.IssuerList(h, &pairs);
+    std::string text;
+    for (const auto& [type, v] : pairs) {
+      if (!text.empty()) text += "; ";
+      text += type + "=" + v;
+    }
+    Line("issuerList", listStatus, text);
   }
-  Line("issuerList", listStatus, text);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/cert_reader.h"
 #include "host/command_options.h"
 #include "host/command_usage.h"
 #include "host/oid_registry.h"
+#include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
 #include "platform/text/string_convert.h"
 
@@ -41,13 +43,18 @@ bool FromHex(const char* text, std::string* out) {
   return HexStringToBytes(digits, out) == KRO_OK;
 }
 
-// Prints one answer line; true when it was found.
-bool Answer(const char* argument, kroStatus status, const std::string& answer) {
+// Prints one answer line, the argument and the answer's fields each with
+// its control bytes escaped (oid.cfg's names, providers and sections are
+// the file's bytes); true when it was found.
+bool Answer(const std::string& argument, kroStatus status,
+            const std::vector<std::string>& fields) {
+  std::string line = VisibleText(argument);
   if (status == KRO_OK) {
-    std::printf("%s\t%s\n", argument, answer.c_str());
+    for (const std::string& field : fields) line += "\t" + VisibleText(field);
   } else {
-    std::printf("%s\t(%s)\n", argument, StatusName(status).c_str());
+    line += "\t(" + StatusName(status) + ")";
   }
+  std::printf("%s\n", line.c_str());
   return status == KRO_OK;
 }
 
@@ -56,21 +63,29 @@ bool RunOne(const OidRegistry& registry, const std::string& command, const char*
   if (command == "name") {
     std::string provider;
     const kroStatus status = registry.Value(argument, &provider, &out);
-    return Answer(argument, status, out + "\t" + provider);
+    return Answer(argument, status, {out, provider});
   }
-  if (command == "oid") return Answer(argument, registry.OidByName(argument, &out), out);
-  if (command == "uri") return Answer(argument, registry.UriToOid(argument, &out), out);
-  if (command == "uri-of") return Answer(argument, registry.OidToUri(argument, &out), out);
-  if (command == "encode") {
-    const kroStatus status = registry.Encode(argument, &out);
-    return Answer(argument, status, Krnl::HexText(out));
+  // Each answer is asked for first and printed after: `out` is an output
+  // of the call.
+  kroStatus status = KRO_OK;
+  if (command == "oid") {
+    status = registry.OidByName(argument, &out);
+  } else if (command == "uri") {
+    status = registry.UriToOid(argument, &out);
+  } else if (command == "uri-of") {
+    status = registry.OidToUri(argument, &out);
+  } else if (command == "encode") {
+    status = registry.Encode(argument, &out);
+    out = Krnl::HexText(out);
+  } else {
+    std::string bytes;
+    if (!FromHex(argument, &bytes)) {
+      std::printf("%s\t(not hex)\n", VisibleText(argument).c_str());
+      return false;
+    }
+    status = registry.Decode(bytes, &out);
   }
-  std::string bytes;
-  if (!FromHex(argument, &bytes)) {
-    std::printf("%s\t(not hex)\n", argument);
-    return false;
-  }
-  return Answer(argument, registry.Decode(bytes, &out), out);
+  return Answer(argument, status, {out});
 }
 
 }  // namespace
@@ -113,10 +128,10 @@ int OidCommand(int argc, char** argv) {
   if (command == "sig") {
     OidRegistry::SignatureInfo info;
     const kroStatus status = registry->Signature(argv[i], argv[i + 1], &info);
-    std::string answer = info.names.empty() ? std::string() : info.names[0];
-    for (const std::string& oid : info.oids) answer += "\t" + oid;
+    std::vector<std::string> fields{info.names.empty() ? std::string() : info.names[0]};
+    fields.insert(fields.end(), info.oids.begin(), info.oids.end());
     const std::string pair = std::string(argv[i]) + " " + argv[i + 1];
-    return Answer(pair.c_str(), status, answer) ? 0 : 1;
+    return Answer(pair, status, fields) ? 0 : 1;
   }
   int missing = 0;
   for (; i < argc; ++i) missing += RunOne(*registry, command, argv[i]) ? 0 : 1;

@@ -16,6 +16,7 @@
 #include "host/command_usage.h"
 #include "host/standard_output.h"
 #include "host/terminal_host.h"
+#include "host/visible_text.h"
 #include "platform/text/string_convert.h"
 
 namespace krohost {
@@ -48,11 +49,14 @@ void Listener(int32_t event, ecard::TerminalEventRecord record, void* cookie) {
   if (event == ecard::TERMINAL_EVENT_READER_ADDED) session->readers.insert(name);
   if (event == ecard::TERMINAL_EVENT_READER_REMOVED) session->readers.erase(name);
   if (session->print) {
+    // The name comes from the reader's device: shown with its control
+    // bytes escaped.
+    const std::string shown = VisibleText(name);
     if (record.atrLength > 0) {
-      std::printf("%s: %s (ATR %s)\n", EventName(event), name.c_str(),
+      std::printf("%s: %s (ATR %s)\n", EventName(event), shown.c_str(),
                   HexText(record.atr, record.atrLength).c_str());
     } else {
-      std::printf("%s: %s\n", EventName(event), name.c_str());
+      std::printf("%s: %s\n", EventName(event), shown.c_str());
     }
     // Output that cannot be written ends the watch (its sigwait).
     if (!FlushStandardOutput()) kill(getpid(), SIGTERM);
@@ -155,7 +159,7 @@ int ReadersCommand(int argc, char** argv) {
   }
   host->Release();
   if (names.empty()) std::printf("no readers\n");
-  for (const std::string& name : names) std::printf("%s\n", name.c_str());
+  for (const std::string& name : names) std::printf("%s\n", VisibleText(name).c_str());
   return 0;
 }
 
@@ -186,7 +190,8 @@ int ApduCommand(int argc, char** argv) {
   const std::string command = argv[1];
   // Checked before connecting: the module would refuse it only at transmit.
   if (std::string bytes; command.empty() || HexStringToBytes(command, &bytes) != KRO_OK) {
-    return UsageError(UsageText(), "HEX is not an APDU in hex digits: \"" + command + "\"");
+    return UsageError(UsageText(),
+                      "HEX is not an APDU in hex digits: \"" + VisibleText(command) + "\"");
   }
   Session session;
   auto host = Start(path, &session);
@@ -201,7 +206,7 @@ int ApduCommand(int argc, char** argv) {
   SCARDHANDLE card = 0;
   kroStatus status = KRO_E_NO_VALUE;
   if (!found) {
-    std::fprintf(stderr, "kro-host: no reader \"%s\"\n", reader.c_str());
+    std::fprintf(stderr, "kro-host: no reader \"%s\"\n", VisibleText(reader).c_str());
   } else if ((status = host->Slot<ecard::ConnectCardFn>(ecard::kSlotConnectCard)(
                   reader, SCARD_SHARE_SHARED, &card)) != KRO_OK) {
     std::fprintf(stderr, "kro-host: connect failed (0x%08X); is a card inserted?\n", status);

@@ -35,6 +35,9 @@ std::string VisibleText(std::string_view bytes) {
     }
     if (IsControl(cp)) {
       AppendEscaped(bytes.substr(pos, taken), &out);
+    } else if (cp == '\\') {
+      // Doubled, so that the four characters \x0D are not read as one CR.
+      out.append("\\\\");
     } else {
       out.append(bytes.substr(pos, taken));
     }

@@ -10,7 +10,9 @@ namespace krohost {
 
 // `bytes` with every control character (C0, DEL and the C1 range U+0080 to
 // U+009F, which terminals also obey) and every octet that is not part of
-// well-formed UTF-8 written as \xHH; printable UTF-8 stays as it is.
+// well-formed UTF-8 written as \xHH, and the backslash as \\, so that an
+// escape is told apart from the same four characters in the text; the rest
+// of printable UTF-8 stays as it is.
 std::string VisibleText(std::string_view bytes);
 
 }  // namespace krohost

@@ -1120,6 +1120,7 @@ class KroHostTest(unittest.TestCase):
                 code, out, _ = run(["crl", "--fields", crl])
                 self.assertEqual(code, 0)
                 self.assertIn(b"issuerText         (its issuer is not a Name)\n", out)
+                self.assertIn(b"issuerList         (its issuer is not a Name)\n", out)
         # A certificate whose issuer is no Name, against a list whose is.
         crl, cert, _ = self.pki.issuer_lists()["RDN without its SEQUENCE"]
         good_crl = self.pki.issuer_lists()["several CNs"][0]
@@ -1245,6 +1246,25 @@ class KroHostTest(unittest.TestCase):
         self.assertIn("its thisUpdate \\x1B[2J\\x1B[31m does not read as a time", runs["cert"][2])
         self.assertIn(b"time     \\x1B[31m\n", runs["serial, revocation time"][1])
 
+    def test_an_escape_is_told_from_the_same_characters(self):
+        """A backslash is printed doubled: the four characters \\x0D typed
+        as --issuer are told from the CR of a list's issuer text."""
+        pki = self.pki
+        cases = [
+            # (list's issuer CN, --issuer, the refusal's texts)
+            ("A\rB", "A\\x0DB", 'of "A\\x0DB", not of "A\\\\x0DB"'),
+            ("A\\x0DB", "A\rB", 'of "A\\\\x0DB", not of "A\\x0DB"'),
+        ]
+        for index, (cn, given, texts) in enumerate(cases):
+            with self.subTest(issuer=cn):
+                crl = pki.raw_crl("escape_%d" % index, "ca1", utctime("250101000000Z"), None,
+                                  [(b"\x01", "230101000000Z")],
+                                  issuer=seq(set_(seq(oid("2.5.4.3"), utf8(cn)))))
+                code, out, err = run(["crl", "--serial", "01", "--issuer", given, crl])
+                self.assertEqual((code, out), (1, b""), err)
+                self.assertIn("cannot answer for the serial: it holds the certificates %s\n"
+                              % texts, err)
+
     def test_text_from_a_response_reaches_no_terminal_raw(self):
         """ocsp --fields: the times a response holds are printed with their
         control bytes escaped."""
@@ -1264,6 +1284,36 @@ class KroHostTest(unittest.TestCase):
         self.assertNotIn(b"\x1b", out)
         self.assertNotIn(b"\x07", out)
         self.assertIn(b"response 0 this_update: \\x1B[2J\\x1B[31m\n", out)
+
+    def test_text_from_oid_cfg_reaches_no_terminal_raw(self):
+        """oid name, oid and sig: the sections, Names and Providers of
+        oid.cfg (which may hold ESC and Latin-1 octets) are printed with
+        their control bytes escaped and backslashes doubled, and so is the
+        argument echoed before them."""
+        evil = b"Evil \x1b[2J\x1b]0;pwn\x1b\\ C:\\x0D"
+        evil_shown = b"Evil \\x1B[2J\\x1B]0;pwn\\x1B\\\\ C:\\\\x0D"
+        config = (b"[1.2.840.113549.1.1.11\x1b[2J]\nName=sha256WithRSAEncryption\n"
+                  b"Provider=RSA\\Labs\n"
+                  b"[1.2.3.4]\nName=" + evil + b"\nProvider=B\xe4cker \x1b]0;pwn\x1b\\\n")
+        cases = [
+            ("name, its Name and Provider", [b"name", b"1.2.3.4"],
+             b"1.2.3.4\t" + evil_shown + b"\tB\\xE4cker \\x1B]0;pwn\\x1B\\\\\n"),
+            ("name of a section with ESC", [b"name", b"1.2.840.113549.1.1.11\x1b[2J"],
+             b"1.2.840.113549.1.1.11\\x1B[2J\tsha256WithRSAEncryption\tRSA\\\\Labs\n"),
+            ("oid, the name echoed", [b"oid", evil], evil_shown + b"\t1.2.3.4\n"),
+            ("oid, a section with ESC", [b"oid", b"sha256WithRSAEncryption"],
+             b"sha256WithRSAEncryption\t1.2.840.113549.1.1.11\\x1B[2J\n"),
+            ("sig, a section with ESC", [b"sig", b"rsaEncryption1", b"SHA-256"],
+             b"rsaEncryption1 SHA-256\tsha256WithRSAEncryption\t1.2.840.113549.1.1.11\\x1B[2J\n"),
+        ]
+        with tempfile.TemporaryDirectory() as tmp:
+            with open(os.path.join(tmp, "oid.cfg"), "wb") as f:
+                f.write(config)
+            for name, args, line in cases:
+                with self.subTest(case=name):
+                    p = subprocess.run([HOST, "oid"] + args, capture_output=True, cwd=tmp)
+                    self.assertEqual((p.returncode, p.stdout), (0, line), p.stderr)
+                    self.assertEqual(p.stderr, b"")
 
     def test_no_listed_serial_reads_not_revoked(self):
         """Over every list these tests make and the fixtures: for each entry

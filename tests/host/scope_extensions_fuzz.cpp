@@ -46,7 +46,8 @@ void ReadAll(std::string_view value) {
   krohost::IsNameEncoding(value);
   bool isCA = false;
   krohost::ReadBasicConstraints(value, &isCA);
-  // Printable text passes as it is; what is escaped grows at most fourfold.
+  // Printable text passes as it is, a backslash doubled; what is escaped
+  // grows at most fourfold.
   const std::string shown = krohost::VisibleText(value);
   Require(shown.size() <= 4 * value.size());
 }

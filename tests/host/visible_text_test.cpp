@@ -1,5 +1,6 @@
 // Text from an input printed outside the XML: control bytes and octets that
-// are not UTF-8 come out as \xHH, printable text as it is.
+// are not UTF-8 come out as \xHH, a backslash doubled, other printable text
+// as it is.
 #include "host/visible_text.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,10 @@ TEST(VisibleText, EscapesWhatATerminalWouldObey) {
   const Case cases[] = {
       {"time", "250101000000Z", "250101000000Z"},
       {"umlauts and symbols", "B\xC3\xA4" "cker & <S\xC3\xB6hne> \\ \xE2\x82\xAC",
-       "B\xC3\xA4" "cker & <S\xC3\xB6hne> \\ \xE2\x82\xAC"},
+       "B\xC3\xA4" "cker & <S\xC3\xB6hne> \\\\ \xE2\x82\xAC"},
+      {"escape typed as text, then the control byte", "A\\x0DB A\rB",
+       "A\\\\x0DB A\\x0DB"},
+      {"backslash before a control byte", "\\\x1B", "\\\\\\x1B"},
       {"clear screen, colour", "\x1B[2J\x1B[31m", "\\x1B[2J\\x1B[31m"},
       {"window title", "\x1B]0;pwn\x07", "\\x1B]0;pwn\\x07"},
       {"zero octet, line feed, DEL", std::string("a\0b\nc\x7F", 6), "a\\x00b\\x0Ac\\x7F"},

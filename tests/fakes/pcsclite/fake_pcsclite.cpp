@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -66,8 +67,37 @@ struct State {
   std::string log;
 };
 
+// The readers a program sees from its start, for tests that run one (such
+// as kro-host) and cannot call the FakePcsc_ functions in it:
+// FAKE_PCSC_READERS holds their names as hex digits, separated by commas.
+void AddReadersFromEnvironment(State* s) {
+  const char* text = std::getenv("FAKE_PCSC_READERS");
+  if (text == nullptr) return;
+  std::string name;
+  for (const char* p = text;; ++p) {
+    if (*p == '\0' || *p == ',') {
+      if (!name.empty()) {
+        Reader r;
+        r.name = name;
+        s->readers.push_back(r);
+      }
+      name.clear();
+      if (*p == '\0') return;
+      continue;
+    }
+    if (p[1] == '\0' || p[1] == ',') return;  // an odd digit count: no more readers
+    const char pair[3] = {p[0], p[1], '\0'};
+    name += static_cast<char>(std::strtoul(pair, nullptr, 16));
+    ++p;
+  }
+}
+
 State& S() {
-  static State* state = new State();
+  static State* state = [] {
+    auto* s = new State();
+    AddReadersFromEnvironment(s);
+    return s;
+  }();
   return *state;
 }
 
