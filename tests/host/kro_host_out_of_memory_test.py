@@ -109,6 +109,12 @@ def ecdsa_signed_request(key_path):
     return canonical
 
 
+def without_thread_ids(out):
+    """The load command's registry listing without the threads' ids, which
+    differ from run to run."""
+    return re.sub(rb"(?m)^( +seq \d+ thread )\d+", rb"\1", out)
+
+
 def without_addresses(out):
     """The decoder command's table with the slots' addresses, which differ
     from run to run, left out."""
@@ -185,6 +191,9 @@ class Files:
             ("ocsp --fields", ["ocsp", "--fields", response], 0),
             ("p12, RSA", ["p12", self.p12["RSA"], "secret"], 0),
             ("p12, EC", ["p12", self.p12["EC"], "secret"], 0),
+            # Refused: the explanation on standard error is the whole of it
+            # or none of it.
+            ("p12, wrong password", ["p12", self.p12["RSA"], "wrong"], 1),
             ("oid encode", ["oid", "encode", "1.2.840.113549.1.1.11"], 0),
             ("oid decode", ["oid", "decode", "06092A864886F70D01010B"], 0),
             ("oid name", ["oid", "name", "1.2.840.113549.1.1.11"], 0),
@@ -199,6 +208,9 @@ class Files:
             ("sniff", ["sniff", self.p12["RSA"]], 0),
             ("tsp-request", ["tsp-request", self.p12["RSA"]], 0),
             ("decoder", ["decoder", "kroX509Reader.so"], 0, without_addresses),
+            # The first calls of main make the host's thread the registry's
+            # main node: no command but this one shows the registry.
+            ("load", ["load", "kroObjIdRegistry.ols", "kroOIDMgr_Init"], 0, without_thread_ids),
         ]
         return [Command(*form) for form in forms]
 
