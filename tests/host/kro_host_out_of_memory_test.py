@@ -36,7 +36,9 @@ import kro_host_cli_test  # noqa: E402
 from kro_host_cli_test import Pki, openssl  # noqa: E402
 
 SANITIZED = bool(os.environ.get("KRO_SANITIZED"))
-WORKERS = 4
+# kro-host runs at once; CMake declares as many processors for the test
+# (PROCESSORS) and passes the count.
+WORKERS = int(os.environ.get("KRO_OOM_WORKERS", "4"))
 
 OUT_OF_MEMORY = "kro-host: out of memory\n"
 # The dynamic loader's own refusal to load a module (or a library it needs)
