@@ -55,6 +55,7 @@
 // cannot be read, a module that refuses, output that could not be written,
 // memory that ran out), 2 for a usage error; crl --serial and --cert exit 3
 // for a revoked serial.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,7 @@
 #include "host/registry_view.h"
 #include "host/standard_output.h"
 #include "host/terminal_command.h"
+#include "kernel/runtime/error_record.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
 
@@ -267,6 +269,19 @@ int RunCommand(int argc, char** argv) {
   return krohost::UsageError(kUsage, "unknown command " + command);
 }
 
+// Makes the calling thread the registry's main node: 0, or the exit code of
+// a process whose modules would find no main thread. The node's two events
+// are the only allocations, so ENOMEM is out of memory; the C library's
+// refusal of an event's mutex or condition is told with its reason.
+int RegisterMainThread() {
+  if (FindCurrentThreadNode() != nullptr) return 0;
+  const int error = GetThreadErrorRecord()->errnoValue;
+  if (error == ENOMEM) return krohost::OutOfMemory();
+  std::fprintf(stderr, "kro-host: the main thread cannot be registered%s%s\n",
+               error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,7 +291,7 @@ int main(int argc, char** argv) {
   try {
     // The host's own thread becomes the registry's main node before any
     // module is loaded, so every module joins this registry.
-    FindCurrentThreadNode();
+    if (const int code = RegisterMainThread(); code != 0) return code;
     // Whatever the command, output that did not reach its file is a failure.
     krohost::WatchStandardOutput();
     return krohost::FinishStandardOutput(RunCommand(argc, argv));

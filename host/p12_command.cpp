@@ -97,19 +97,23 @@ bool TakePassword(const std::string& argument, const std::string& file, std::str
 constexpr int64_t kIterationCap = 1000000;
 constexpr int64_t kDerivationCap = 10000000;
 
-void Say(const std::string& line) { std::fprintf(stderr, "kro-host: %s\n", line.c_str()); }
+// One line of kro-host's message on standard error.
+std::string Said(const std::string& line) { return "kro-host: " + line + "\n"; }
 
-// After a refused decryption: each encrypted part of the file with its scheme
-// and iteration count, marked as the module takes it, then every cause the
-// file shows. The password is blamed only when the file shows none, and
-// where the file cannot be read the possible causes are listed.
-void ExplainDecryptFailure(const std::string& fileBytes) {
+// After a refused decryption, the lines that explain it: each encrypted part
+// of the file with its scheme and iteration count, marked as the module takes
+// it, then every cause the file shows. The password is blamed only when the
+// file shows none, and where the file cannot be read the possible causes are
+// listed. Built whole before any of it is written: memory that runs out on
+// the way leaves the out-of-memory message alone.
+std::string DecryptFailureText(const std::string& fileBytes) {
   const std::vector<P12Scheme> schemes = ReadP12Schemes(fileBytes);
   if (schemes.empty()) {
-    Say("the file's encryption schemes could not be read; possible causes: a wrong password, "
-        "an encryption scheme, an iteration count or a layout the module does not read");
-    return;
+    return Said("the file's encryption schemes could not be read; possible causes: a wrong "
+                "password, an encryption scheme, an iteration count or a layout the module "
+                "does not read");
   }
+  std::string text;
   bool unread = false;
   bool outsideCap = false;
   bool unknownCount = false;
@@ -139,7 +143,7 @@ void ExplainDecryptFailure(const std::string& fileBytes) {
     keyWithId = keyWithId || (keyBag && s.hasLocalKeyId);
     std::string part = s.part;
     part.resize(std::max<size_t>(part.size(), 16), ' ');
-    Say(part + " " + scheme + ": " + verdict);
+    text += Said(part + " " + scheme + ": " + verdict);
   }
   std::vector<std::string> causes;
   if (unread) causes.push_back("the module does not read a scheme of this file");
@@ -160,7 +164,8 @@ void ExplainDecryptFailure(const std::string& fileBytes) {
                      "does not take");
   }
   if (causes.empty()) causes.push_back("the module reads these schemes: the password is wrong");
-  for (const std::string& cause : causes) Say(cause);
+  for (const std::string& cause : causes) text += Said(cause);
+  return text;
 }
 
 void WipeAndFree(void* bytes, int32_t length) {
@@ -278,8 +283,9 @@ int P12Command(int argc, char** argv) {
   }
   passwordText.Wipe();
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: P12Decode: %s\n", StatusName(status).c_str());
-    if (status == KRO_E_DECRYPT) ExplainDecryptFailure(bytes);
+    std::string message = Said("P12Decode: " + StatusName(status));
+    if (status == KRO_E_DECRYPT) message += DecryptFailureText(bytes);
+    std::fputs(message.c_str(), stderr);
     return 1;
   }
   // Both lists are taken before anything is printed: a failure in either

@@ -36,7 +36,9 @@ import kro_host_cli_test  # noqa: E402
 from kro_host_cli_test import Pki, openssl  # noqa: E402
 
 SANITIZED = bool(os.environ.get("KRO_SANITIZED"))
-WORKERS = 4
+# kro-host runs at once; CMake declares as many processors for the test
+# (PROCESSORS) and passes the count.
+WORKERS = int(os.environ.get("KRO_OOM_WORKERS", "4"))
 
 OUT_OF_MEMORY = "kro-host: out of memory\n"
 # The dynamic loader's own refusal to load a module (or a library it needs)
@@ -107,6 +109,12 @@ def ecdsa_signed_request(key_path):
             return out
         return tbs + algorithm + certs
     return canonical
+
+
+def without_thread_ids(out):
+    """The load command's registry listing without the threads' ids, which
+    differ from run to run."""
+    return re.sub(rb"(?m)^( +seq \d+ thread )\d+", rb"\1", out)
 
 
 def without_addresses(out):
@@ -185,6 +193,9 @@ class Files:
             ("ocsp --fields", ["ocsp", "--fields", response], 0),
             ("p12, RSA", ["p12", self.p12["RSA"], "secret"], 0),
             ("p12, EC", ["p12", self.p12["EC"], "secret"], 0),
+            # Refused: the explanation on standard error is the whole of it
+            # or none of it.
+            ("p12, wrong password", ["p12", self.p12["RSA"], "wrong"], 1),
             ("oid encode", ["oid", "encode", "1.2.840.113549.1.1.11"], 0),
             ("oid decode", ["oid", "decode", "06092A864886F70D01010B"], 0),
             ("oid name", ["oid", "name", "1.2.840.113549.1.1.11"], 0),
@@ -199,6 +210,9 @@ class Files:
             ("sniff", ["sniff", self.p12["RSA"]], 0),
             ("tsp-request", ["tsp-request", self.p12["RSA"]], 0),
             ("decoder", ["decoder", "kroX509Reader.so"], 0, without_addresses),
+            # The first calls of main make the host's thread the registry's
+            # main node: no command but this one shows the registry.
+            ("load", ["load", "kroObjIdRegistry.ols", "kroOIDMgr_Init"], 0, without_thread_ids),
         ]
         return [Command(*form) for form in forms]
 

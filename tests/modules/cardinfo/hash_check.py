@@ -27,8 +27,12 @@ def main():
         files = sorted(glob.glob("/etc/ssl/certs/*.pem"))[:5]
         for size in (1, 55, 56, 63, 64, 65, 1 << 20):
             path = os.path.join(tmp, "blob%d.bin" % size)
+            # Random, but led by a non-zero octet: no blob repeats zero.bin,
+            # whose content would then be a duplicate.
+            content = bytearray(os.urandom(size))
+            content[0] = 1 + content[0] % 255
             with open(path, "wb") as f:
-                f.write(os.urandom(size))
+                f.write(content)
             files.append(path)
         zero = os.path.join(tmp, "zero.bin")
         with open(zero, "wb") as f:
