@@ -237,47 +237,53 @@ bool IsPemLine(std::string_view line, std::string_view word, std::string_view la
   return line.find_first_not_of(" \t\r", kDashes.size()) == std::string_view::npos;
 }
 
-// The first block, from `from` on, whose BEGIN line carries one of `labels`:
-// where its BEGIN line starts and where its END line ends (the end of the
-// text when the END line is missing); npos as the start when there is none.
-std::pair<size_t, size_t> LabelledPemBlock(std::string_view text, size_t from,
-                                           std::span<const std::string_view> labels) {
+// The first BEGIN line, from `from` on, that carries one of `labels`: where
+// it starts and ends, and its label; npos as the start when there is none.
+struct PemBegin {
+  size_t start;
+  size_t end;
+  std::string_view label;
+};
+PemBegin NextLabelledBegin(std::string_view text, size_t from,
+                           std::span<const std::string_view> labels) {
   for (size_t at = from; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(at, end - at);
     for (const std::string_view label : labels) {
-      if (!IsPemLine(line, "BEGIN", label)) continue;
-      for (size_t next = end + 1; next < text.size();) {
-        size_t nextEnd = text.find('\n', next);
-        if (nextEnd == std::string_view::npos) nextEnd = text.size();
-        if (IsPemLine(text.substr(next, nextEnd - next), "END", label)) {
-          return {at, std::min(nextEnd + 1, text.size())};
-        }
-        next = nextEnd + 1;
-      }
-      return {at, text.size()};
+      if (IsPemLine(line, "BEGIN", label)) return {at, end, label};
     }
     at = end + 1;
   }
-  return {std::string_view::npos, std::string_view::npos};
+  return {std::string_view::npos, text.size(), {}};
+}
+
+// The first block, from `from` on, whose BEGIN line carries one of `labels`:
+// where its BEGIN line starts and where its END line ends (the end of the
+// text when the END line is missing); npos as the start when there is none.
+std::pair<size_t, size_t> LabelledPemBlock(std::string_view text, size_t from,
+                                           std::span<const std::string_view> labels) {
+  const PemBegin begin = NextLabelledBegin(text, from, labels);
+  if (begin.start == std::string_view::npos) return {begin.start, begin.start};
+  for (size_t next = begin.end + 1; next < text.size();) {
+    size_t nextEnd = text.find('\n', next);
+    if (nextEnd == std::string_view::npos) nextEnd = text.size();
+    if (IsPemLine(text.substr(next, nextEnd - next), "END", begin.label)) {
+      return {begin.start, std::min(nextEnd + 1, text.size())};
+    }
+    next = nextEnd + 1;
+  }
+  return {begin.start, text.size()};
 }
 
 // How many BEGIN lines, from `from` on, carry one of `labels`.
 size_t CountLabelledPemBlocks(std::string_view text, size_t from,
                               std::span<const std::string_view> labels) {
   size_t count = 0;
-  for (size_t at = from; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    for (const std::string_view label : labels) {
-      if (IsPemLine(line, "BEGIN", label)) {
-        ++count;
-        break;
-      }
-    }
-    at = end + 1;
+  for (PemBegin begin = NextLabelledBegin(text, from, labels);
+       begin.start != std::string_view::npos;
+       begin = NextLabelledBegin(text, begin.end + 1, labels)) {
+    ++count;
   }
   return count;
 }

@@ -23,8 +23,8 @@
 #include "host/standard_output.h"
 #include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
-#include "kernel/core/hex_text.h"
 #include "kernel/input/der_loader.h"
+#include "platform/text/string_convert.h"
 
 namespace krohost {
 
@@ -198,13 +198,7 @@ bool OneListIn(const std::string& bytes, size_t lists, const std::string& file, 
 // (ShownSerial); a text that is no hex is shown escaped as it came.
 std::string AnsweredSerial(const std::string& hex) {
   std::string content;
-  for (size_t i = 0; hex.size() % 2 == 0 && i < hex.size(); i += 2) {
-    const int high = Krnl::HexDigitValue(hex[i]);
-    const int low = Krnl::HexDigitValue(hex[i + 1]);
-    if (high < 0 || low < 0) return VisibleText(hex);
-    content.push_back(static_cast<char>(high * 16 + low));
-  }
-  return hex.size() % 2 == 0 ? ShownSerial(content) : VisibleText(hex);
+  return HexStringToBytes(hex, &content) == KRO_OK ? ShownSerial(content) : VisibleText(hex);
 }
 
 // A field's text comes from the input: shown with its control bytes escaped.

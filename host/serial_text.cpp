@@ -41,19 +41,25 @@ bool TopBit(const std::string& octets) {
   return !octets.empty() && (static_cast<unsigned char>(octets[0]) & 0x80) != 0;
 }
 
-// The minimal two's-complement content of the magnitude `m` (big-endian,
-// no leading zero octets), negated when `negative`.
-std::string MinimalContent(const std::string& m, bool negative) {
-  if (m.empty()) return std::string(1, '\0');
-  if (!negative) return TopBit(m) ? std::string(1, '\0') + m : m;
-  // 2^(8n) - m in n octets: invert and add one.
-  std::string t = m;
+// 2^(8n) - `octets` in the same n octets: invert and add one. It turns a
+// magnitude into its negative's two's complement and back.
+std::string Negated(std::string_view octets) {
+  std::string t(octets);
   for (char& c : t) c = static_cast<char>(~static_cast<unsigned char>(c));
   for (size_t i = t.size(); i-- > 0;) {
     const unsigned char next = static_cast<unsigned char>(t[i]) + 1;
     t[i] = static_cast<char>(next);
     if (next != 0) break;
   }
+  return t;
+}
+
+// The minimal two's-complement content of the magnitude `m` (big-endian,
+// no leading zero octets), negated when `negative`.
+std::string MinimalContent(const std::string& m, bool negative) {
+  if (m.empty()) return std::string(1, '\0');
+  if (!negative) return TopBit(m) ? std::string(1, '\0') + m : m;
+  const std::string t = Negated(m);
   // Without its top bit the pattern would read positive: one more FF octet.
   if (!TopBit(t)) return std::string(1, '\xFF') + t;
   // A leading FF is redundant while the next octet carries the sign.
@@ -100,14 +106,7 @@ std::string ShownSerial(std::string_view content) {
   if (content.empty() || (static_cast<unsigned char>(content[0]) & 0x80) == 0) {
     return Krnl::HexOf(content);
   }
-  // The magnitude 2^(8n) - content: invert and add one.
-  std::string magnitude(content);
-  for (char& c : magnitude) c = static_cast<char>(~static_cast<unsigned char>(c));
-  for (size_t i = magnitude.size(); i-- > 0;) {
-    const unsigned char next = static_cast<unsigned char>(magnitude[i]) + 1;
-    magnitude[i] = static_cast<char>(next);
-    if (next != 0) break;
-  }
+  const std::string magnitude = Negated(content);
   // Of a DER INTEGER the fewest octets (a top bit set leaves the magnitude
   // non-zero); content in more octets than DER writes keeps its length, so
   // the padding shows as it does for a positive one (0005, -0005).
