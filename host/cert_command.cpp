@@ -7,6 +7,7 @@
 #include "host/cert_reader.h"
 #include "host/command_options.h"
 #include "host/module_input.h"
+#include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
@@ -138,20 +139,20 @@ int CertCommand(int argc, char** argv) {
   std::string error;
   auto cert = CertReader::Load(modulePath, &error);
   if (!cert) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return 1;
   }
   int32_t handle = -1;
   kroStatus status = cert->Open(bytes, &handle);
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: %s does not load as a certificate (%s)\n", file.c_str(),
+    std::fprintf(stderr, "kro-host: %s does not load as a certificate (%s)\n", ShownFileName(file).c_str(),
                  StatusName(status).c_str());
     return 1;
   }
   status = cert->Decode(handle);
   if (status != KRO_OK) {
     // A partly decoded certificate still answers from what it holds.
-    std::fprintf(stderr, "kro-host: %s does not decode as a certificate (%s)\n", file.c_str(),
+    std::fprintf(stderr, "kro-host: %s does not decode as a certificate (%s)\n", ShownFileName(file).c_str(),
                  StatusName(status).c_str());
   }
   int exitCode = status == KRO_OK ? 0 : 1;

@@ -288,6 +288,17 @@ size_t CountLabelledPemBlocks(std::string_view text, size_t from,
   return count;
 }
 
+// True when `bytes` holds an octet that no text holds.
+bool HoldsControlOctet(std::string_view bytes) {
+  for (const unsigned char c : bytes) {
+    if ((c >= 0x01 && c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) ||
+        c == 0x7F) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Keeps bytes [begin, end) of `bytes`, in its own buffer; the buffer is
 // given back when what is kept is a small part of it (a block of a bundle).
 void KeepRange(std::string* bytes, size_t begin, size_t end) {
@@ -299,8 +310,8 @@ void KeepRange(std::string* bytes, size_t begin, size_t end) {
 }  // namespace
 
 std::string CertificateInput(std::string bytes, std::span<const std::string_view> labels,
-                             size_t* labelledBlocks) {
-  if (labelledBlocks != nullptr) *labelledBlocks = 0;
+                             PemLayout* layout) {
+  if (layout != nullptr) *layout = PemLayout{};
   const std::string_view text(bytes);
   const auto size = static_cast<int64_t>(text.size());
   // DER that ends the file, or is followed by padding alone, is DER whatever
@@ -308,13 +319,17 @@ std::string CertificateInput(std::string bytes, std::span<const std::string_view
   if (Krnl::FirstSequenceTail(text.data(), size) == Krnl::DerTail::kPadding) return bytes;
   const size_t pem = Krnl::StartsAsPem(text.data(), size) ? 0 : PemHeaderAfterText(text);
   if (pem != std::string_view::npos) {
-    if (labelledBlocks != nullptr) *labelledBlocks = CountLabelledPemBlocks(text, pem, labels);
-    const auto [begin, end] = LabelledPemBlock(text, pem, labels);
-    if (begin != std::string_view::npos) {
-      KeepRange(&bytes, begin, end);
-    } else {
-      KeepRange(&bytes, pem, bytes.size());
+    auto [begin, end] = LabelledPemBlock(text, pem, labels);
+    if (begin == std::string_view::npos) {
+      begin = pem;
+      end = bytes.size();
     }
+    if (layout != nullptr) {
+      layout->labelledBlocks = CountLabelledPemBlocks(text, pem, labels);
+      layout->controlOutside =
+          HoldsControlOctet(text.substr(0, begin)) || HoldsControlOctet(text.substr(end));
+    }
+    KeepRange(&bytes, begin, end);
   } else if (LooksLikeBase64(text)) {
     DecodeBase64InPlace(&bytes);
   }

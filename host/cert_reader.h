@@ -103,10 +103,18 @@ class CertReader {
 // cut off, since the module's loader sees PEM only when its first line
 // holds the header. The bytes are cut or decoded in their own buffer, never
 // copied whole: a block picked from a large bundle keeps a buffer of its own
-// size. `labelledBlocks`, when given, counts the blocks of the PEM text
-// whose label is one of `labels` (0 for DER and Base64).
+// size. `layout`, when given, tells what lies outside the part kept.
+struct PemLayout {
+  // Blocks of the PEM text whose label is one of `labels` (0 for DER and
+  // Base64).
+  size_t labelledBlocks = 0;
+  // Of PEM text, whether the octets before or after the part kept hold one
+  // that no text holds: 01 to 08, 0B, 0C, 0E to 1F or 7F (DER, say). 00,
+  // tabs, line ends and every other octet are text.
+  bool controlOutside = false;
+};
 std::string CertificateInput(std::string fileBytes, std::span<const std::string_view> labels = {},
-                             size_t* labelledBlocks = nullptr);
+                             PemLayout* layout = nullptr);
 
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);

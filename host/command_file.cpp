@@ -10,21 +10,20 @@
 #include <utility>
 
 #include "host/cert_reader.h"
+#include "host/visible_text.h"
 
 namespace krohost {
 
 namespace {
 
 bool Fail(const std::string& path, int error) {
-  std::fprintf(stderr, "kro-host: %s: %s\n", path == "-" ? "standard input" : path.c_str(),
-               std::strerror(error));
+  std::fprintf(stderr, "kro-host: %s: %s\n", ShownFileName(path).c_str(), std::strerror(error));
   return false;
 }
 
 bool TooLarge(const std::string& path, uint64_t limit) {
   std::fprintf(stderr, "kro-host: %s: larger than %llu bytes, the most a module takes\n",
-               path == "-" ? "standard input" : path.c_str(),
-               static_cast<unsigned long long>(limit));
+               ShownFileName(path).c_str(), static_cast<unsigned long long>(limit));
   return false;
 }
 
@@ -83,10 +82,10 @@ bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit) 
 }
 
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, size_t* labelledBlocks) {
+                   std::string* out, PemLayout* layout) {
   std::string bytes;
   if (!ReadCommandFile(path, &bytes, kModuleInputLimit)) return false;
-  *out = CertificateInput(std::move(bytes), labels, labelledBlocks);
+  *out = CertificateInput(std::move(bytes), labels, layout);
   return true;
 }
 

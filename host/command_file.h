@@ -15,6 +15,8 @@
 
 namespace krohost {
 
+struct PemLayout;
+
 // No limit on a file's size.
 inline constexpr uint64_t kAnySize = std::numeric_limits<uint64_t>::max();
 
@@ -39,9 +41,9 @@ inline constexpr std::string_view kPrivateKeyPem[] = {"PRIVATE KEY", "EC PRIVATE
 // PEM from the first block labelled with one of `labels` ("CERTIFICATE",
 // "X509 CRL", ...; empty: the first block). A file larger than
 // kModuleInputLimit is refused before it is read. The bytes are read into
-// one buffer of the file's size and the block picked in it; `labelledBlocks`
-// as CertificateInput counts them.
+// one buffer of the file's size and the block picked in it; `layout` as
+// CertificateInput tells it.
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, size_t* labelledBlocks = nullptr);
+                   std::string* out, PemLayout* layout = nullptr);
 
 }  // namespace krohost

@@ -13,6 +13,7 @@
 #include "host/command_usage.h"
 #include "host/crl_cert_scope.h"
 #include "host/crl_critical_extensions.h"
+#include "host/crl_file.h"
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
 #include "host/der_reader.h"
@@ -77,7 +78,7 @@ bool CertificateQuestion(const std::string& path, CertFacts* facts) {
   std::string error;
   auto cert = CertReader::Load(CertReader::DefaultModulePath(), &error);
   if (!cert) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return false;
   }
   int32_t h = -1;
@@ -86,14 +87,14 @@ bool CertificateQuestion(const std::string& path, CertFacts* facts) {
   if (status == KRO_OK) ReadCertFacts(*cert, h, facts, &status);
   if (h > 0) cert->Close(h);
   if (status != KRO_OK || facts->serial.empty()) {
-    std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", path.c_str(),
+    std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", ShownFileName(path).c_str(),
                  StatusName(status).c_str());
     return false;
   }
   // A serial with octets that its shortest form leaves out is not the
   // number any list can hold: refused, never looked up.
   if (!IsDerInteger(facts->serial)) {
-    std::fprintf(stderr, "kro-host: %s: its serial is not a DER INTEGER\n", path.c_str());
+    std::fprintf(stderr, "kro-host: %s: its serial is not a DER INTEGER\n", ShownFileName(path).c_str());
     return false;
   }
   return true;
@@ -107,7 +108,7 @@ bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert, cons
   ListFacts list;
   std::string problem;
   if (!ReadListFacts(crl, h, &list, &problem)) {
-    std::fprintf(stderr, "kro-host: %s: %s\n", file.c_str(), problem.c_str());
+    std::fprintf(stderr, "kro-host: %s: %s\n", ShownFileName(file).c_str(), problem.c_str());
     return false;
   }
   const ListScope scope = CheckListScope(cert, list, static_cast<int64_t>(std::time(nullptr)));
@@ -160,38 +161,14 @@ bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file,
   return false;
 }
 
-// Whether FILE, whose module input is `bytes` with `lists` X509 CRL blocks
-// in the whole file, holds one list and nothing after it but padding (00
-// octets, blanks, line ends). A question (`question`) is answered from one
-// list only: any more is refused with the reason on stderr, since the answer
-// would come from part of the file. The listing and --fields show the first
-// list and say on stderr that the file holds more. For a question,
-// `critical` is what UnprocessedCriticalExtension says of the list the
-// module decodes, when its tbsCertList reads here.
-bool OneListIn(const std::string& bytes, size_t lists, const std::string& file, bool question,
-               std::optional<std::string>* critical) {
-  const auto size = static_cast<int64_t>(bytes.size());
-  // The DER the module's loader decodes: PEM's body, or the bytes as given.
-  std::string body;
-  const bool pem = Krnl::ExtractPemBody(size, body, bytes.data());
-  const std::string_view der = pem && !body.empty() ? std::string_view(body) : bytes;
-  std::string more;
-  if (lists > 1) {
-    more = " holds " + std::to_string(lists) + " CRLs" + (question ? ": give each its own file" : "");
-  } else if (Krnl::FirstSequenceTail(der.data(), static_cast<int64_t>(der.size())) ==
-             Krnl::DerTail::kData) {
-    more = " holds data after its CRL";
-  }
-  if (!more.empty()) {
-    std::fprintf(stderr, "kro-host: %s%s%s\n", file == "-" ? "standard input" : file.c_str(),
-                 more.c_str(), question ? "" : ": only the first CRL is shown");
-    if (question) return false;
-  }
-  // Critical extensions are read from the DER the host holds: a copy out
-  // of the module would cost more than the reading.
+// What UnprocessedCriticalExtension says of the list in `der`, when its
+// tbsCertList reads here; none otherwise (the module's is read instead).
+// Read from the DER the host holds: a copy out of the module would cost
+// more than the reading.
+std::optional<std::string> CriticalOf(std::string_view der) {
   std::string_view tbs;
-  if (question && TbsOfCertificateList(der, &tbs)) *critical = UnprocessedCriticalExtension(tbs);
-  return true;
+  if (!TbsOfCertificateList(der, &tbs)) return std::nullopt;
+  return UnprocessedCriticalExtension(tbs);
 }
 
 // The serial of the check's answer, in hex, as --serial takes it back
@@ -338,22 +315,24 @@ int CrlCommand(int argc, char** argv) {
     hasSerial = true;
   }
 
-  std::string bytes;
-  size_t lists = 0;  // X509 CRL blocks in the whole file
-  if (!ReadModuleInput(file, kCrlInput, &bytes, &lists)) return 1;
+  // The file is read and its PEM body decoded once; what it holds besides
+  // its first list is asked only once that list decodes.
+  CrlFile input;
+  if (!input.Read(file)) return 1;
+  const CrlFile::More more = input.MoreThanOneList();
   std::optional<std::string> critical;
-  if (!OneListIn(bytes, lists, file, hasSerial, &critical)) return 1;
+  if (hasSerial && more.holds.empty()) critical = CriticalOf(input.Der());
   std::string error;
   auto crl = CrlReader::Load(modulePath, &error);
   if (!crl) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return 1;
   }
   int32_t h = -1;
-  kroStatus status = crl->Create(bytes, &h);
-  bytes = std::string();  // the module holds its own copy
+  kroStatus status = crl->Create(input.Handed(), &h);
+  input.Clear();  // the module holds its own copy
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: %s does not load as a CRL (%s)\n", file.c_str(),
+    std::fprintf(stderr, "kro-host: %s does not load as a CRL (%s)\n", ShownFileName(file).c_str(),
                  StatusName(status).c_str());
     return 1;
   }
@@ -363,10 +342,25 @@ int CrlCommand(int argc, char** argv) {
   status = listing ? progress->Decode([&] { return crl->Decode(h); }) : crl->Decode(h);
   if (status != KRO_OK) {
     if (progress) progress->End();
-    std::fprintf(stderr, "kro-host: %s does not decode as a CRL (%s)\n", file.c_str(),
+    std::fprintf(stderr, "kro-host: %s does not decode as a CRL (%s)\n", ShownFileName(file).c_str(),
                  StatusName(status).c_str());
     crl->Release(h);
     return 1;
+  }
+  // A question is answered from one list only: from the first of several
+  // the answer could say "not revoked" where a later one says revoked. The
+  // listing and --fields show the first list and say so, the listing once
+  // its progress line has ended.
+  const std::string moreNote =
+      more.holds.empty() ? std::string()
+                         : "kro-host: " + ShownFileName(file) + more.holds +
+                               (hasSerial ? more.question : more.shown) + "\n";
+  if (!moreNote.empty() && !listing) {
+    std::fputs(moreNote.c_str(), stderr);
+    if (hasSerial) {
+      crl->Release(h);
+      return 1;
+    }
   }
 
   int code = 0;
@@ -409,10 +403,11 @@ int CrlCommand(int argc, char** argv) {
         std::ref(*progress));
     if (status == KRO_OK && !FlushStandardOutput()) status = KRO_E_FAILED;
     progress->End();
+    std::fputs(moreNote.c_str(), stderr);
     if (status != KRO_OK) {
       // A failed write is reported as such when the command ends.
       if (!StandardOutputFailed()) {
-        std::fprintf(stderr, "kro-host: XML of %s: %s\n", file.c_str(),
+        std::fprintf(stderr, "kro-host: XML of %s: %s\n", ShownFileName(file).c_str(),
                      StatusName(status).c_str());
       }
       code = 1;

@@ -28,7 +28,7 @@ std::string CrlReader::DefaultModulePath() {
   return ModulePathBesideHost("kroRevListReader.so");
 }
 
-kroStatus CrlReader::Create(const std::string& bytes, int32_t* handle) const {
+kroStatus CrlReader::Create(std::string_view bytes, int32_t* handle) const {
   int32_t length = 0;
   if (!ModuleLength(bytes.size(), &length)) {
     *handle = -1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/decoder_module.h"
@@ -32,7 +33,7 @@ class CrlReader {
   }
   Krnl::FacetTable* table() const { return table_; }
 
-  kroStatus Create(const std::string& bytes, int32_t* handle) const;
+  kroStatus Create(std::string_view bytes, int32_t* handle) const;
   kroStatus Decode(int32_t handle) const;
   kroStatus DecodeLarge(int32_t handle) const;
   kroStatus Release(int32_t handle) const;

@@ -6,6 +6,7 @@
 #include "host/command_usage.h"
 #include "host/decoder_commands.h"
 #include "host/module_length.h"
+#include "host/visible_text.h"
 
 namespace krohost {
 
@@ -38,7 +39,7 @@ int PrepareDecoderCommand(const Krnl::DecoderContract& layout, int argc, char** 
   std::string error;
   input->module = LoadedDecoder::Load(layout, modulePath, &error);
   if (!input->module) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return 1;
   }
   return kPrepared;

@@ -75,6 +75,7 @@
 #include "host/registry_view.h"
 #include "host/standard_output.h"
 #include "host/terminal_command.h"
+#include "host/visible_text.h"
 #include "kernel/runtime/error_record.h"
 #include "kernel/runtime/thread_binding.h"
 #include "platform/threads/thread_registry.h"
@@ -145,7 +146,7 @@ int DecoderCommand(int argc, char** argv) {
   std::string prefix = argc >= 2 ? argv[1] : krohost::DecoderModule::PrefixForFile(path);
   if (prefix.empty()) {
     std::fprintf(stderr, "kro-host: %s is not a known decoder module: give its export prefix\n",
-                 path.c_str());
+                 krohost::VisibleText(path).c_str());
     return 2;
   }
   Krnl::DecoderContract layout{};
@@ -172,14 +173,14 @@ int DecoderCommand(int argc, char** argv) {
   std::string error;
   auto module = krohost::DecoderModule::Load(path, prefix, &error);
   if (!module) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", krohost::VisibleText(error).c_str());
     return 1;
   }
   std::string provider;
   std::string format;
   const kroStatus providerStatus = module->Provider(&provider);
   const kroStatus formatStatus = module->Format(&format);
-  std::printf("module   %s\nprefix   %s\n", path.c_str(), prefix.c_str());
+  std::printf("module   %s\nprefix   %s\n", krohost::VisibleText(path).c_str(), prefix.c_str());
   std::printf("provider %s (0x%08X)\n", provider.c_str(), providerStatus);
   std::printf("format   %s (0x%08X)\n", format.c_str(), formatStatus);
   int problems = (providerStatus == KRO_OK ? 0 : 1) + (formatStatus == KRO_OK ? 0 : 1);
@@ -218,7 +219,7 @@ int LoadCommand(int argc, char** argv) {
   std::string error;
   auto module = krohost::ModuleLibrary::Load(ModuleArgument(argv[0]), &error);
   if (!module) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", krohost::VisibleText(error).c_str());
     return 1;
   }
   int missing = 0;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "host/cert_reader.h"
 #include "host/command_file.h"
+#include "host/visible_text.h"
 #include "modules/ocsp_response/response_slots.h"
 #include "modules/x509/module/cert_facet_slots.h"
 
@@ -24,13 +26,13 @@ constinit const ModuleInput kOcspResponseInput{
     {}, ocspresp::kMaxResponseInput, "an OCSP response", "the OCSP response module"};
 
 bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out,
-                     size_t* labelledBlocks) {
-  if (!ReadInputFile(path, input.pemLabels, out, labelledBlocks)) return false;
+                     PemLayout* layout) {
+  if (!ReadInputFile(path, input.pemLabels, out, layout)) return false;
   if (out->size() <= input.cap) return true;
   std::fprintf(stderr,
                "kro-host: %s does not load as %s (larger than %llu bytes, the most %s "
                "takes)\n",
-               path.c_str(), input.kind, static_cast<unsigned long long>(input.cap), input.module);
+               ShownFileName(path).c_str(), input.kind, static_cast<unsigned long long>(input.cap), input.module);
   *out = std::string();
   return false;
 }

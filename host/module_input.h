@@ -11,6 +11,8 @@
 
 namespace krohost {
 
+struct PemLayout;
+
 struct ModuleInput {
   std::span<const std::string_view> pemLabels;  // RFC 7468 labels; none: the first block
   uint64_t cap;                        // the most bytes the module takes
@@ -28,9 +30,9 @@ extern const ModuleInput kOcspResponseInput;
 // ReadInputFile of `path`, refused when what would be handed over is larger
 // than the module takes: "kro-host: FILE does not load as a certificate
 // (larger than 1048576 bytes, the most the certificate module takes)" on
-// standard error. `labelledBlocks`, when given, is the number of PEM blocks
-// of the input's labels in the whole file.
+// standard error. `layout`, when given, tells what the file holds outside
+// the part handed over (PemLayout).
 bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out,
-                     size_t* labelledBlocks = nullptr);
+                     PemLayout* layout = nullptr);
 
 }  // namespace krohost

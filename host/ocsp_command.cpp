@@ -127,7 +127,7 @@ int OcspCommand(int argc, char** argv) {
   auto certs = CertReader::Load(certModulePath, &error);
   auto reader = certs ? OcspResponseReader::Load(modulePath, &error) : nullptr;
   if (!reader) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return 1;
   }
   CertManagerHost manager(*certs);
@@ -137,7 +137,7 @@ int OcspCommand(int argc, char** argv) {
   const kroStatus created = reader->Create(bytes, &handle);
   int exitCode = 0;
   if (created != KRO_OK) {
-    std::fprintf(stderr, "kro-host: %s does not decode as an OCSP response (%s)\n", file.c_str(),
+    std::fprintf(stderr, "kro-host: %s does not decode as an OCSP response (%s)\n", ShownFileName(file).c_str(),
                  StatusName(created).c_str());
     exitCode = 1;
   }
@@ -149,11 +149,11 @@ int OcspCommand(int argc, char** argv) {
     std::string xml;
     const kroStatus xmlStatus = reader->Xml(handle, &xml);
     if (status != 0) {
-      std::fprintf(stderr, "kro-host: %s: response status %s (%d)\n", file.c_str(),
+      std::fprintf(stderr, "kro-host: %s: response status %s (%d)\n", ShownFileName(file).c_str(),
                    StatusText(status), status);
       exitCode = 1;
     } else if (xmlStatus != KRO_OK) {
-      std::fprintf(stderr, "kro-host: %s: no XML (%s)\n", file.c_str(),
+      std::fprintf(stderr, "kro-host: %s: no XML (%s)\n", ShownFileName(file).c_str(),
                    StatusName(xmlStatus).c_str());
       exitCode = 1;
     }

@@ -18,6 +18,7 @@
 #include "host/module_input.h"
 #include "host/ocsp_command.h"
 #include "host/ocsp_request_writer.h"
+#include "host/visible_text.h"
 #include "kernel/asn1/der_header.h"
 #include "kernel/input/der_loader.h"
 
@@ -120,7 +121,7 @@ bool ReadCert(const CertReader& reader, const std::string& path, CertParts* out)
   }
   if (h > 0) reader.Close(h);
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", path.c_str(),
+    std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", ShownFileName(path).c_str(),
                  StatusName(status).c_str());
     return false;
   }
@@ -245,7 +246,7 @@ int OcspRequestCommand(int argc, char** argv) {
   auto writer = certs ? OcspRequestWriter::Load(OcspRequestWriter::DefaultModulePath(), &error)
                       : nullptr;
   if (!writer) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return 1;
   }
   CertParts cert;

@@ -113,7 +113,7 @@ int OidCommand(int argc, char** argv) {
   std::string error;
   const auto registry = OidRegistry::Load(modulePath, &error);
   if (!registry) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return 1;
   }
   // The tables and conversions work without oid.cfg; only the name lookups

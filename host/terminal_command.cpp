@@ -110,7 +110,7 @@ std::unique_ptr<TerminalHost> Start(const std::string& path, Session* session) {
   std::string error;
   auto host = TerminalHost::Load(path, &error);
   if (!host) {
-    std::fprintf(stderr, "kro-host: %s\n", error.c_str());
+    std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return nullptr;
   }
   kroStatus status = host->Init(session);

@@ -46,4 +46,8 @@ std::string VisibleText(std::string_view bytes) {
   return out;
 }
 
+std::string ShownFileName(std::string_view path) {
+  return path == "-" ? std::string("standard input") : VisibleText(path);
+}
+
 }  // namespace krohost

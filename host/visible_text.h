@@ -15,4 +15,8 @@ namespace krohost {
 // of printable UTF-8 stays as it is.
 std::string VisibleText(std::string_view bytes);
 
+// A file as messages name it: "standard input" for "-", any other name
+// through VisibleText.
+std::string ShownFileName(std::string_view path);
+
 }  // namespace krohost

@@ -15,19 +15,55 @@ constexpr size_t kHeaderWindow = 32;
 
 }  // namespace
 
-DerTail FirstSequenceTail(const char* data, int64_t length) {
-  if (data == nullptr || length <= 0) return DerTail::kNone;
+uint64_t FirstElementEnd(const char* data, int64_t length) {
+  if (data == nullptr || length <= 0) return 0;
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
   const auto size = static_cast<uint64_t>(length);
+  if ((bytes[0] & 0x20) == 0) return 0;
+  // Reads the header at `at`; false when it does not read or its content
+  // would run past the input.
   asn1::DerHeader header;
-  const size_t window = static_cast<size_t>(std::min<uint64_t>(kHeaderWindow, size));
-  if (bytes[0] != 0x30 ||
-      asn1::ReadDerHeader(bytes, window, header, /*checkContent=*/false) !=
-          asn1::HeaderStatus::kOk ||
-      header.indefinite || header.length > size - header.headerSize) {
+  auto read = [&](uint64_t at) {
+    const size_t window = static_cast<size_t>(std::min<uint64_t>(kHeaderWindow, size - at));
+    return asn1::ReadDerHeader(bytes + at, window, header, /*checkContent=*/false) ==
+               asn1::HeaderStatus::kOk &&
+           (header.indefinite || header.length <= size - at - header.headerSize);
+  };
+  if (!read(0)) return 0;
+  if (!header.indefinite) return header.headerSize + header.length;
+  // Inside `open` indefinite elements: a count is all the walk needs, since
+  // a definite element is skipped whole.
+  uint64_t open = 1;
+  uint64_t at = header.headerSize;
+  while (at < size) {
+    if (bytes[at] == 0x00) {
+      // End-of-contents: 00 00, closing the innermost open element.
+      if (size - at < 2 || bytes[at + 1] != 0x00) return 0;
+      at += 2;
+      if (--open == 0) return at;
+      continue;
+    }
+    if (!read(at)) return 0;
+    if (header.indefinite) {
+      // Only a constructed element may have an indefinite length.
+      if (!header.constructed) return 0;
+      ++open;
+      at += header.headerSize;
+    } else {
+      at += header.headerSize + header.length;
+    }
+  }
+  return 0;
+}
+
+DerTail FirstSequenceTail(const char* data, int64_t length) {
+  if (data == nullptr || length <= 0 || static_cast<uint8_t>(data[0]) != 0x30) {
     return DerTail::kNone;
   }
-  for (uint64_t at = header.headerSize + header.length; at < size; ++at) {
+  const uint64_t end = FirstElementEnd(data, length);
+  if (end == 0) return DerTail::kNone;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+  for (uint64_t at = end; at < static_cast<uint64_t>(length); ++at) {
     const uint8_t b = bytes[at];
     if (b != 0x00 && b != 0x09 && b != 0x0A && b != 0x0D && b != 0x20) return DerTail::kData;
   }

@@ -20,8 +20,17 @@ namespace Krnl {
 // partial result, which the caller discards).
 kroStatus LoadDerInput(const void* data, int64_t length, std::string& out);
 
+// Where the input's first element ends, when it is constructed and ends
+// within the input: header plus length for a definite length; for an
+// indefinite length just past the end-of-contents octets that close it,
+// found by walking what it holds (definite elements skipped whole, nested
+// indefinite ones walked in turn). 0 for a primitive first element, a header
+// that does not read, or an element that runs past the input.
+uint64_t FirstElementEnd(const char* data, int64_t length);
+
 // What follows the input's first element, when that element is a SEQUENCE
-// of definite length that ends within the input.
+// that ends within the input (FirstElementEnd), of definite or indefinite
+// length.
 enum class DerTail {
   kNone,     // the first element is no such SEQUENCE
   kPadding,  // it ends the input, or only 00, 09, 0A, 0D and 20 octets follow

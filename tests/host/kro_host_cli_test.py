@@ -69,6 +69,22 @@ CRL_DP = "2.5.29.31"
 IDP = "2.5.29.28"
 
 
+def pem_block(label, data, line_end="\n"):
+    """`data` as one PEM block of `label`, 64 characters a line."""
+    text = base64.b64encode(data).decode()
+    lines = [text[i:i + 64] for i in range(0, len(text), 64)]
+    return line_end.join(["-----BEGIN %s-----" % label] + lines +
+                         ["-----END %s-----" % label, ""]).encode()
+
+
+def indefinite(der):
+    """The SEQUENCE `der` with an indefinite length: 30 80, its content, 00 00."""
+    size, header = der[1], 2
+    if size & 0x80:
+        header += size & 0x7F
+    return b"\x30\x80" + der[header:] + b"\x00\x00"
+
+
 def ext(dotted, value, critical=False, flag=None):
     """One Extension with the raw extnValue content `value`; `flag`, when
     given, is the whole encoding written in place of the critical BOOLEAN
@@ -1370,16 +1386,8 @@ class KroHostTest(unittest.TestCase):
             with open(path, "rb") as f:
                 der[name] = f.read()
 
-        def pem(label, data):
-            text = base64.b64encode(data).decode()
-            lines = "\n".join(text[i:i + 64] for i in range(0, len(text), 64))
-            return ("-----BEGIN %s-----\n%s\n-----END %s-----\n" % (label, lines, label)).encode()
-
-        def written(name, data):
-            path = os.path.join(self.tmp, name)
-            with open(path, "wb") as f:
-                f.write(data)
-            return path
+        pem = pem_block
+        written = self.written
 
         both = der["older"] + der["newer"]
         two = "holds 2 CRLs: give each its own file"
@@ -1438,6 +1446,123 @@ class KroHostTest(unittest.TestCase):
             peer = subprocess.run(["openssl", "verify", "-crl_check", "-CAfile", pki.ca1,
                                    "-CRLfile", bundle, cert_pem], capture_output=True, text=True)
             self.assertIn("certificate revoked", peer.stdout + peer.stderr)
+
+    def written(self, name, data):
+        path = os.path.join(self.tmp, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_the_whole_file_decides(self):
+        """What the one-list rule sees: the end of an indefinite-length list,
+        and DER beside a PEM block, which no text holds. Text around the
+        block is explanatory and stays ignored, as do CR LF lines and 00
+        padding."""
+        pki = self.pki
+        when = "230101000000Z"
+        older = pki.raw_crl("whole_older", "ca1", utctime("250101000000Z"), None,
+                            [(b"\x12\x34", when)])
+        newer = pki.raw_crl("whole_newer", "ca1", utctime("250601000000Z"), None,
+                            [(b"\x05", when)])
+        cert = pki.raw_cert("whole_05", "ca1", b"\x05", [pki.key_id("ca1")])
+        der = {}
+        for name, path in [("older", older), ("newer", newer)]:
+            with open(path, "rb") as f:
+                der[name] = f.read()
+        # A list revoking 05 whose first line holds a PEM header, in its
+        # issuer's CN: taken as PEM when more follows it. (Its algorithm
+        # carries a NULL, so that no length before the CN is 0A; its
+        # signature holds a line feed and Base64 characters, as one may.)
+        algorithm = seq(oid(ECDSA_SHA256), tlv(0x05, b""))
+        der["named"] = seq(seq(integer(1), algorithm,
+                               seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
+                               utctime("250601000000Z"), seq(seq(integer(5), utctime(when)))),
+                           algorithm, bits(b"\x00\nABCDEFGH"))
+        head = der["named"][:der["named"].index(b"-----BEGIN")]
+        self.assertNotIn(b"\n", head)
+        after = "holds data after its CRL"
+        outside = "holds data that is no text outside its X509 CRL block"
+        # Each of these answered from part of the file before.
+        refused = [
+            ("an indefinite-length list, then a list", indefinite(der["older"]) + der["newer"],
+             after, "only the first CRL is shown"),
+            ("an indefinite-length list, then one octet", indefinite(der["older"]) + b"X",
+             after, "only the first CRL is shown"),
+            ("a PEM block, then a DER list", pem_block("X509 CRL", der["older"]) + der["newer"],
+             outside, "only the CRL of its block is shown"),
+            ("a DER list, a line feed, a PEM block",
+             der["named"] + b"\n" + pem_block("X509 CRL", der["older"]),
+             outside, "only the CRL of its block is shown"),
+        ]
+        for number, (name, data, why, note) in enumerate(refused):
+            path = self.written("whole_refused_%d.crl" % number, data)
+            for question in (["--serial", "05"], ["--cert", cert]):
+                with self.subTest(file=name, question=question[0]):
+                    self.assertEqual(run(["crl"] + question + [path]),
+                                     (1, b"", "kro-host: %s %s\n" % (path, why)))
+            with self.subTest(file=name, question="standard input"):
+                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
+                                 (1, b"", "kro-host: standard input %s\n" % why))
+            for form in ([], ["--fields"]):
+                with self.subTest(file=name, shown=form):
+                    code, out, err = run(["crl"] + form + [path])
+                    self.assertEqual((code, err), (0, "kro-host: %s %s: %s\n" % (path, why, note)))
+        # An indefinite-length list whose CN holds a PEM header is the DER it is.
+        with self.subTest(file="an indefinite-length list whose first line holds -----BEGIN"):
+            path = self.written("whole_named_indefinite.crl", indefinite(der["named"]) + b"\n")
+            code, out, err = run(["crl", "--serial", "05", path])
+            self.assertEqual((code, err), (3, ""))
+            self.assertTrue(out.startswith(b"revoked  yes\n"), out)
+        answered = [
+            ("explanatory text around the block",
+             b"Certificate Revocation List (CRL):\n  Version 2\n" +
+             pem_block("X509 CRL", der["newer"]) + b"notes: \xc3\xa4 \t done\n"),
+            ("CR LF lines", pem_block("X509 CRL", der["newer"], "\r\n")),
+            ("00 padding after a block", pem_block("X509 CRL", der["newer"]) + b"\0" * 16),
+            ("an indefinite-length list, then padding", indefinite(der["newer"]) + b"\0\0\r\n"),
+            ("an indefinite-length list in a block", pem_block("X509 CRL", indefinite(der["newer"]))),
+        ]
+        for number, (name, data) in enumerate(answered):
+            path = self.written("whole_answered_%d.crl" % number, data)
+            for question in (["--serial", "05"], ["--cert", cert]):
+                with self.subTest(file=name, question=question[0]):
+                    code, out, err = run(["crl"] + question + [path])
+                    self.assertEqual((code, err), (3, ""))
+                    self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+            with self.subTest(file=name, shown="listing"):
+                self.assertEqual(run(["crl", path])[0::2], (0, ""))
+
+    def test_a_file_without_a_crl_is_told_so(self):
+        """A bundle of certificates holds no CRL: the first certificate does
+        not decode as one, and nothing is said of what follows it."""
+        bundle = b""
+        for cert in (self.pki.leaf1, self.pki.ca1):
+            with open(cert, "rb") as f:
+                bundle += f.read()
+        self.assertEqual(bundle.count(b"-----BEGIN CERTIFICATE-----"), 2)
+        path = self.written("two_certificates.pem", bundle)
+        for form in ([], ["--fields"], ["--serial", "05"], ["--cert", self.pki.leaf1]):
+            with self.subTest(form=form, source="file"):
+                self.assertEqual(run(["crl"] + form + [path]),
+                                 (1, b"", "kro-host: %s does not decode as a CRL (KRO_E_DECODE)\n"
+                                  % path))
+        with self.subTest(source="standard input"):
+            self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=bundle),
+                             (1, b"", "kro-host: standard input does not decode as a CRL "
+                                      "(KRO_E_DECODE)\n"))
+
+    def test_file_names_reach_no_terminal_raw(self):
+        missing = os.path.join(self.tmp, "no\x1b[31m such.crl")
+        shown = missing.replace("\x1b", "\\x1B")
+        with self.subTest(case="missing"):
+            self.assertEqual(run(["crl", "--serial", "05", missing]),
+                             (1, b"", "kro-host: %s: No such file or directory\n" % shown))
+        with open(self.pki.leaf1, "rb") as f:
+            present = self.written("a\x1b]0;title\x07.crl", f.read())
+        with self.subTest(case="not a CRL"):
+            self.assertEqual(run(["crl", present]),
+                             (1, b"", "kro-host: %s does not decode as a CRL (KRO_E_DECODE)\n"
+                              % present.replace("\x1b", "\\x1B").replace("\x07", "\\x07")))
 
     def test_ocsp_request_refuses_mismatched_parts(self):
         pki = self.pki
@@ -1847,7 +1972,7 @@ class KroHostTest(unittest.TestCase):
                 ("sniff FILE", ["sniff", big], None, (0, "")),
                 ("sniff - from the file", ["sniff", "-"], big, (0, "")),
                 ("crl FILE", ["crl", big], None, (1, no_crl % big)),
-                ("crl - from the file", ["crl", "-"], big, (1, no_crl % "-"))]:
+                ("crl - from the file", ["crl", "-"], big, (1, no_crl % "standard input"))]:
             with self.subTest(case=name):
                 code, err, peak = peak_kib(args, stdin_path)
                 self.assertEqual(code, code_and_err[0], err)

@@ -78,13 +78,14 @@ bool IsPemLine(std::string_view line, std::string_view word, std::string_view la
 }
 
 std::string LabelledPemBlock(const std::string& text, size_t from,
-                             const std::vector<std::string>& labels) {
+                             const std::vector<std::string>& labels, size_t* where) {
   for (size_t at = from; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     const std::string_view line(text.data() + at, end - at);
     for (const std::string& label : labels) {
       if (!IsPemLine(line, "BEGIN", label)) continue;
+      *where = at;
       for (size_t next = end + 1; next < text.size();) {
         size_t nextEnd = text.find('\n', next);
         if (nextEnd == std::string::npos) nextEnd = text.size();
@@ -117,10 +118,20 @@ size_t CountBlocks(const std::string& text, size_t from, const std::vector<std::
   return count;
 }
 
-// The copying form; `blocks` counts the labelled blocks of PEM text.
+bool NoText(const std::string& bytes) {
+  for (const unsigned char c : bytes) {
+    if (c != 0 && c != '\t' && c != '\n' && c != '\r' && (c < 0x20 || c == 0x7F)) return true;
+  }
+  return false;
+}
+
+// The copying form; `blocks` counts the labelled blocks of PEM text,
+// `outside` tells whether what it leaves out of PEM text holds an octet
+// that no text holds.
 std::string Reference(const std::string& fileBytes, const std::vector<std::string>& labels,
-                      size_t* blocks) {
+                      size_t* blocks, bool* outside) {
   *blocks = 0;
+  *outside = false;
   const auto size = static_cast<int64_t>(fileBytes.size());
   if (Krnl::FirstSequenceTail(fileBytes.data(), size) == Krnl::DerTail::kPadding) {
     return fileBytes;
@@ -129,9 +140,11 @@ std::string Reference(const std::string& fileBytes, const std::vector<std::strin
       Krnl::StartsAsPem(fileBytes.data(), size) ? 0 : PemHeaderAfterText(fileBytes);
   if (pem != std::string::npos) {
     *blocks = CountBlocks(fileBytes, pem, labels);
-    std::string block = LabelledPemBlock(fileBytes, pem, labels);
-    if (!block.empty()) return block;
-    return fileBytes.substr(pem);
+    size_t start = pem;
+    std::string block = LabelledPemBlock(fileBytes, pem, labels, &start);
+    if (block.empty()) block = fileBytes.substr(pem);
+    *outside = NoText(fileBytes.substr(0, start)) || NoText(fileBytes.substr(start + block.size()));
+    return block;
   }
   if (!fileBytes.empty() && (static_cast<unsigned char>(fileBytes[0]) & 0x20) != 0 &&
       !LooksLikeBase64(fileBytes)) {
@@ -151,11 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string>& labels = kLabels[data[0] % 4];
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string_view> views(labels.begin(), labels.end());
-  size_t blocks = 0;
+  krohost::PemLayout layout;
   size_t expectedBlocks = 0;
-  const std::string picked = krohost::CertificateInput(file, views, &blocks);
-  if (picked != Reference(file, labels, &expectedBlocks) || picked.size() > file.size() ||
-      blocks != expectedBlocks) {
+  bool expectedOutside = false;
+  const std::string picked = krohost::CertificateInput(file, views, &layout);
+  if (picked != Reference(file, labels, &expectedBlocks, &expectedOutside) ||
+      picked.size() > file.size() || layout.labelledBlocks != expectedBlocks ||
+      layout.controlOutside != expectedOutside) {
     std::abort();
   }
   return 0;

@@ -170,7 +170,13 @@ TEST(FirstSequenceTail, WhatFollowsTheFirstElement) {
       {"a second element", Hex("30 03 02 01 05 30 03 02 01 06"), Krnl::DerTail::kData},
       {"one octet after padding", Hex("30 03 02 01 05 00 00 01"), Krnl::DerTail::kData},
       {"longer than the input", Hex("30 05 02 01 05"), Krnl::DerTail::kNone},
-      {"indefinite", Hex("30 80 02 01 05 00 00"), Krnl::DerTail::kNone},
+      {"indefinite, alone", Hex("30 80 02 01 05 00 00"), Krnl::DerTail::kPadding},
+      {"indefinite, padding after it", Hex("30 80 02 01 05 00 00 00 00 0A"),
+       Krnl::DerTail::kPadding},
+      {"indefinite, a second list after it", Hex("30 80 02 01 05 00 00 30 03 02 01 06"),
+       Krnl::DerTail::kData},
+      {"indefinite, one octet after it", Hex("30 80 02 01 05 00 00 58"), Krnl::DerTail::kData},
+      {"indefinite, never closed", Hex("30 80 02 01 05 00"), Krnl::DerTail::kNone},
       {"not a SEQUENCE", Hex("31 03 02 01 05"), Krnl::DerTail::kNone},
       {"bad length", Hex("30 89 00 00 00 00 00 00 00 00 00"), Krnl::DerTail::kNone},
       {"giant length", Hex("30 88 FF FF FF FF FF FF FF FF 01"), Krnl::DerTail::kNone},
@@ -182,6 +188,53 @@ TEST(FirstSequenceTail, WhatFollowsTheFirstElement) {
         << c.name;
   }
   EXPECT_EQ(Krnl::FirstSequenceTail(nullptr, 5), Krnl::DerTail::kNone);
+}
+
+// The end of an indefinite-length element is found by walking what it holds:
+// 00 00 inside a definite child is content, not the end.
+TEST(FirstElementEnd, DefiniteAndIndefinite) {
+  const struct {
+    const char* name;
+    std::string input;
+    uint64_t end;
+  } cases[] = {
+      {"definite", Hex("30 03 02 01 05 FF"), 5},
+      {"definite, long form", Hex("30 81 03 02 01 05"), 6},
+      {"definite, past the input", Hex("30 05 02 01 05"), 0},
+      {"primitive", Hex("02 01 05"), 0},
+      {"indefinite", Hex("30 80 02 01 05 00 00 FF"), 7},
+      {"indefinite, empty", Hex("30 80 00 00 30 80 00 00"), 4},
+      {"00 00 inside a definite child", Hex("30 80 04 02 00 00 00 00 AA"), 8},
+      {"nested indefinite", Hex("30 80 30 80 02 01 05 00 00 A0 80 00 00 00 00 01"), 15},
+      {"nested, outer never closed", Hex("30 80 30 80 02 01 05 00 00"), 0},
+      {"00 then another octet", Hex("30 80 00 01 00 00"), 0},
+      {"indefinite primitive inside", Hex("30 80 04 80 00 00 00 00"), 0},
+      {"child past the input", Hex("30 80 04 05 00 00"), 0},
+      {"child with a bad length", Hex("30 80 04 89 00 00 00 00 00 00 00 00 00 00 00"), 0},
+      {"header cut short", Hex("30"), 0},
+      {"no input", "", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Krnl::FirstElementEnd(c.input.data(), static_cast<int64_t>(c.input.size())), c.end)
+        << c.name;
+  }
+  // Deep nesting walks without recursion.
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += Hex("30 80");
+  for (int i = 0; i < 100000; ++i) nested += Hex("00 00");
+  EXPECT_EQ(Krnl::FirstElementEnd(nested.data(), static_cast<int64_t>(nested.size())),
+            nested.size());
+}
+
+// An indefinite-length SEQUENCE followed by padding alone is DER, whatever
+// its first line holds; followed by anything else, the first line decides.
+TEST(StartsAsPem, IndefiniteSequence) {
+  const std::string list = Hex("30 80 0C 0C") + "-----BEGIN X" + Hex("00 00");
+  EXPECT_FALSE(Krnl::StartsAsPem(list.data(), static_cast<int64_t>(list.size())));
+  const std::string padded = list + "\r\n";
+  EXPECT_FALSE(Krnl::StartsAsPem(padded.data(), static_cast<int64_t>(padded.size())));
+  const std::string more = list + "!";
+  EXPECT_TRUE(Krnl::StartsAsPem(more.data(), static_cast<int64_t>(more.size())));
 }
 
 TEST(LoadDerInput, PemWithEmptyBodyGivesNothing) {
