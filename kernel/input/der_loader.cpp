@@ -36,14 +36,16 @@ uint64_t FirstElementEnd(const char* data, int64_t length) {
   uint64_t open = 1;
   uint64_t at = header.headerSize;
   while (at < size) {
+    if (!read(at)) return 0;
     if (bytes[at] == 0x00) {
-      // End-of-contents: 00 00, closing the innermost open element.
-      if (size - at < 2 || bytes[at + 1] != 0x00) return 0;
-      at += 2;
+      // End-of-contents, closing the innermost open element: tag 00 and a
+      // length of zero, which the parser also takes in the long form
+      // (00 81 00).
+      if (header.indefinite || header.length != 0) return 0;
+      at += header.headerSize;
       if (--open == 0) return at;
       continue;
     }
-    if (!read(at)) return 0;
     if (header.indefinite) {
       // Only a constructed element may have an indefinite length.
       if (!header.constructed) return 0;

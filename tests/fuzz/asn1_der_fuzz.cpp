@@ -4,7 +4,9 @@
 // Properties checked beyond "no crash": every view stays inside its input,
 // every display text is valid UTF-8, EncodedSize matches what WriteDer
 // writes, a clone writes the same bytes without the input, and the writer's
-// output parses again to a tree that writes the same bytes.
+// output parses again to a tree that writes the same bytes, and where the
+// parser reads a first element, the loader's walk finds where it ends: that
+// prefix alone parses to the same tree.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -80,6 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Exercise(loaded);
   }
   if (size != 0) Exercise(raw);
+
+  asn1::ParseResult whole;
+  if (asn1::ParseDerTree(raw, &whole, nullptr, nullptr) && whole.tree.IsSet()) {
+    const uint64_t end = Krnl::FirstElementEnd(raw.data(), static_cast<int64_t>(size));
+    Require(end != 0 && end <= size);
+    const std::string prefix = raw.substr(0, static_cast<size_t>(end));
+    asn1::ParseResult cut;
+    Require(asn1::ParseDerTree(prefix, &cut, nullptr, nullptr) && cut.tree.IsSet());
+    Require(asn1::EncodeToString(*cut.tree, prefix) == asn1::EncodeToString(*whole.tree, raw));
+  }
 
   unsigned char tag = 0;
   std::string text;
