@@ -6,6 +6,7 @@ kro_host_cli_test.py KRO_HOST SOURCE_DIR [unittest options]"""
 import base64
 import hashlib
 import os
+import random
 import re
 import resource
 import shutil
@@ -1170,6 +1171,53 @@ class KroHostTest(unittest.TestCase):
             code, out, _ = run(["crl"] + form + [padded])
             self.assertEqual(code, 0)
         self.assertIn(b'<SerNumbHex val="7F01020304"/>', run(["crl", padded])[1])
+
+    def test_listing_follows_the_index_key_order(self):
+        """The listing's order as the README states it, in Python: by the
+        last four content octets as an unsigned number (one to four octets
+        sign-extended), then by the octets before them; one entry per key,
+        the first in the list; each serial in its shortest form."""
+        def key(content):
+            if len(content) > 4:
+                return int.from_bytes(content[-4:], "big"), content[:-4]
+            return int.from_bytes(content, "big", signed=True) & 0xFFFFFFFF, b""
+
+        def shortest(content):
+            value = int.from_bytes(content, "big", signed=True)
+            size = max(1, ((value if value >= 0 else ~value).bit_length() + 8) // 8)
+            return value.to_bytes(size, "big", signed=True).hex().upper()
+
+        def readme_order(serials):
+            first = {}
+            for content in serials:
+                first.setdefault(key(content), content)
+            return [shortest(first[k]) for k in sorted(first)]
+
+        draw = random.Random(7)
+        cases = [
+            # Shortened forms, negatives, equal last four octets, 1 to 20 octets.
+            ("chosen", ["0009", "0100000000", "05", "FB", "FFFB", "", "09", "0000000009",
+                        "7FFFFFFF", "80000000", "00FFFFFFFF", "FF", "010000000000",
+                        "0200000000", "FF00000000", "AB12345678", "12345678",
+                        "7F0102030405060708090A0B0C0D0E0F00000009"]),
+            ("README example", ["0009", "0100000000", "05"]),
+            ("random", [bytes(draw.randrange(256) for _ in range(draw.randint(1, 20))).hex()
+                        for _ in range(12)]),
+        ]
+        for index, (name, serials) in enumerate(cases):
+            with self.subTest(case=name):
+                contents = [bytes.fromhex(s) for s in serials]
+                crl = self.pki.raw_crl("order_%d" % index, "ca1", utctime("250101000000Z"),
+                                       None, [(c, "230101000000Z") for c in contents])
+                code, out, err = run(["crl", crl])
+                self.assertEqual(code, 0, err)
+                listed = [s.decode() for s in re.findall(rb'<SerNumbHex val="([0-9A-F]+)"/>',
+                                                          out)]
+                expected = readme_order(contents)
+                self.assertEqual(listed, expected)
+                self.assertIn(b'<EntriesTotal val="%d"/>' % len(expected), out)
+        self.assertEqual(readme_order([bytes.fromhex(s) for s in cases[1][1]]),
+                         ["0100000000", "05", "09"])
 
     def test_certificate_is_a_ca_by_the_rule_of_the_lists_flags(self):
         """A certificate's basicConstraints cA is read as the list's
