@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/cert_reader.h"
@@ -24,12 +25,24 @@ std::string UsageText() {
 
 std::string Hex(const std::string& bytes) { return Krnl::HexText(bytes); }
 
-// Printable ASCII as it is, anything else as hex.
-std::string Shown(const std::string& bytes) {
+// A value as the lines show it: printable ASCII that does not begin with
+// "0x" and holds none of `separators` (those of its line) as it is, a
+// backslash doubled; any other value, no octets too, as "0x" and its hex.
+// No two values show alike, and a line splits back at its separators.
+std::string Shown(const std::string& bytes, std::string_view separators = {}) {
+  bool plain = !bytes.empty() && bytes.compare(0, 2, "0x") != 0;
   for (const unsigned char c : bytes) {
-    if (c < 0x20 || c > 0x7E) return "0x" + Hex(bytes);
+    if (c < 0x20 || c > 0x7E || separators.find(static_cast<char>(c)) != std::string_view::npos) {
+      plain = false;
+    }
   }
-  return bytes;
+  if (!plain) return "0x" + Hex(bytes);
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
 }
 
 void Line(const char* name, kroStatus status, const std::string& value) {
@@ -40,11 +53,12 @@ void Line(const char* name, kroStatus status, const std::string& value) {
   }
 }
 
-std::string Join(const std::vector<std::string>& items, bool shown) {
+// The values joined with ", ": a value with a comma shows as hex.
+std::string Join(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& item : items) {
     if (!out.empty()) out += ", ";
-    out += shown ? Shown(item) : Hex(item);
+    out += Shown(item, ",");
   }
   return out;
 }
@@ -96,26 +110,27 @@ void PrintFields(const CertReader& cert, int32_t h) {
     std::string text;
     for (const CertReader::Pair& p : pairs) {
       if (!text.empty()) text += "; ";
-      text += (p.hasType ? p.type : std::string("-")) + "=" + Shown(p.value);
+      // No type, as no value, is no octets: "0x".
+      text += Shown(p.type, ";=") + "=" + Shown(p.value, ";");
     }
     Line(name, status, text);
   }
   const kroStatus kuStatus = cert.Text(x509::kSlotGetKeyUsage, h, &value);
-  Line("CertGetKeyUsage", kuStatus, value);
+  Line("CertGetKeyUsage", kuStatus, Shown(value));
   int32_t critical = 0;
   std::vector<std::string> list;
   const kroStatus ekuStatus = cert.ExtKeyUsage(h, &critical, &list);
   Line("CertGetExtKeyUsage", ekuStatus,
-       "critical=" + std::to_string(critical) + " " + Join(list, true));
+       "critical=" + std::to_string(critical) + " " + Join(list));
   int32_t isCA = 0;
   int32_t selfIssued = 0;
   const kroStatus bcStatus = cert.BasicConstraints(h, &isCA, &selfIssued);
   Line("CertGetBasicConstraints", bcStatus,
        "isCA=" + std::to_string(isCA) + " selfIssued=" + std::to_string(selfIssued));
   const kroStatus crlStatus = cert.Urls(x509::kSlotGetCrlUrls, h, &list);
-  Line("CertGetCrlUrls", crlStatus, Join(list, true));
+  Line("CertGetCrlUrls", crlStatus, Join(list));
   const kroStatus ocspStatus = cert.Urls(x509::kSlotGetOcspUrls, h, &list);
-  Line("CertGetOcspUrls", ocspStatus, Join(list, true));
+  Line("CertGetOcspUrls", ocspStatus, Join(list));
   const kroStatus keyStatus = cert.PublicKey(h, &list);
   Line("CertGetPublicKey", keyStatus,
        list.size() >= 2 ? "bits=" + list[1] + " spki=" + Hex(list[0]) : std::string());

@@ -6,6 +6,7 @@ kro_host_cli_test.py KRO_HOST SOURCE_DIR [unittest options]"""
 import base64
 import hashlib
 import os
+import random
 import re
 import resource
 import shutil
@@ -1187,6 +1188,58 @@ class KroHostTest(unittest.TestCase):
             self.assertEqual(code, 0)
         self.assertIn(b'<SerNumbHex val="7F01020304"/>', run(["crl", padded])[1])
 
+    def test_listing_follows_the_index_key_order(self):
+        """The listing's order as the README states it, in Python: by the
+        last four content octets as an unsigned number (one to four octets
+        sign-extended), then by the octets before them; one entry per key,
+        the first in the list; each serial in its shortest form."""
+        def key(content):
+            if len(content) > 4:
+                return int.from_bytes(content[-4:], "big"), content[:-4]
+            return int.from_bytes(content, "big", signed=True) & 0xFFFFFFFF, b""
+
+        def shortest(content):
+            value = int.from_bytes(content, "big", signed=True)
+            size = max(1, ((value if value >= 0 else ~value).bit_length() + 8) // 8)
+            return value.to_bytes(size, "big", signed=True).hex().upper()
+
+        def readme_order(serials):
+            """(shortest form, list position) of each listed entry."""
+            first = {}
+            for position, content in enumerate(serials):
+                first.setdefault(key(content), (shortest(content), position))
+            return [first[k] for k in sorted(first)]
+
+        draw = random.Random(7)
+        cases = [
+            # Shortened forms, negatives, equal last four octets, 1 to 20 octets.
+            ("chosen", ["0009", "0100000000", "05", "FB", "FFFB", "", "09", "0000000009",
+                        "7FFFFFFF", "80000000", "00FFFFFFFF", "FF", "010000000000",
+                        "0200000000", "FF00000000", "AB12345678", "12345678",
+                        "AB0012345678", "0012345678",
+                        "7F0102030405060708090A0B0C0D0E0F00000009"]),
+            ("README example", ["0009", "0100000000", "05"]),
+            ("random", [bytes(draw.randrange(256) for _ in range(draw.randint(1, 20))).hex()
+                        for _ in range(12)]),
+        ]
+        for index, (name, serials) in enumerate(cases):
+            with self.subTest(case=name):
+                contents = [bytes.fromhex(s) for s in serials]
+                # Each entry's revocation second is its list position.
+                crl = self.pki.raw_crl("order_%d" % index, "ca1", utctime("250101000000Z"),
+                                       None, [(c, "2301010000%02dZ" % position)
+                                              for position, c in enumerate(contents)])
+                code, out, err = run(["crl", crl])
+                self.assertEqual(code, 0, err)
+                listed = [(serial.decode(), int(second)) for serial, second in re.findall(
+                    rb'<SerNumbHex val="([0-9A-F]+)"/>\s*<ExpTime val="2301010000(\d\d)Z"/>',
+                    out)]
+                expected = readme_order(contents)
+                self.assertEqual(listed, expected)
+                self.assertIn(b'<EntriesTotal val="%d"/>' % len(expected), out)
+        self.assertEqual([serial for serial, _ in readme_order(
+            [bytes.fromhex(s) for s in cases[1][1]])], ["0100000000", "05", "09"])
+
     def test_certificate_is_a_ca_by_the_rule_of_the_lists_flags(self):
         """A certificate's basicConstraints cA is read as the list's
         issuingDistributionPoint BOOLEANs are (one octet, TRUE unless 00): a
@@ -1280,6 +1333,41 @@ class KroHostTest(unittest.TestCase):
                 self.assertEqual((code, out), (1, b""), err)
                 self.assertIn("cannot answer for the serial: it holds the certificates %s\n"
                               % texts, err)
+
+    def test_fields_show_no_two_values_alike(self):
+        """cert --fields: a value of printable ASCII that does not begin
+        with 0x and holds no separator of its line shows as it is, a
+        backslash doubled; any other value as 0x and the hex of its octets."""
+        def hexed(text):
+            return "0x" + text.encode().hex().upper()
+        cases = [
+            # (case, field, issuer CN values, cRLDistributionPoints URIs, line)
+            ("the text 0x4101, the octets 41 01", "CertGetIssuerAttrs",
+             [utf8("0x4101"), utf8("A\x01")], [],
+             "2.5.4.3=%s; 2.5.4.3=0x4101" % hexed("0x4101")),
+            ("the text 0x and a name 0x41", "CertGetIssuerAttrs", [utf8("0x"), printable("0x41")],
+             [], "2.5.4.3=0x3078; 2.5.4.3=%s" % hexed("0x41")),
+            ("a backslash", "CertGetIssuerAttrs", [utf8("C:\\x0D\\")], [],
+             "2.5.4.3=C:\\\\x0D\\\\"),
+            ("a value with the separator, two without", "CertGetIssuerAttrs",
+             [utf8("a; 2.5.4.3=b"), utf8("a"), utf8("b")], [],
+             "2.5.4.3=%s; 2.5.4.3=a; 2.5.4.3=b" % hexed("a; 2.5.4.3=b")),
+            ("a URL with the separator, two without", "CertGetCrlUrls", None,
+             ["http://x/a,http://y/", "http://x/a", "http://y/"],
+             "%s, http://x/a, http://y/" % hexed("http://x/a,http://y/")),
+        ]
+        for index, (name, field, values, uris, line) in enumerate(cases):
+            with self.subTest(case=name):
+                issuer = seq(*[set_(seq(oid("2.5.4.3"), v)) for v in values]) if values else None
+                points = [seq(ctx(0, ctx(0, ctx(6, u.encode(), constructed=False))))
+                          for u in uris]
+                cert = self.pki.raw_cert("fields_%d" % index, "ca1", 0x51 + index,
+                                         [ext(CRL_DP, seq(*points))] if points else [],
+                                         issuer=issuer)
+                code, out, err = run(["cert", "--fields", cert])
+                self.assertEqual(code, 0, err)
+                shown = re.search(r"^%s +(.*)$" % field, out.decode(), re.M)
+                self.assertEqual(shown.group(1) if shown else None, line)
 
     def test_text_from_a_response_reaches_no_terminal_raw(self):
         """ocsp --fields: the times a response holds are printed with their
