@@ -15,8 +15,14 @@
 //     4,000,000 entries, each size once on reused (warm) and once on fresh
 //     (cold) pages, per entry;
 //   - peak memory of each decode, measured in a child process (resident
-//     high-water mark above the child's start, plus the input's size).
-// After the run the ratios against OpenSSL are printed.
+//     high-water mark above the child's start, plus the input's size);
+//   - the lists as PEM (64-character lines, as openssl crl -outform PEM
+//     writes them): the CPU time (user + system, from wait4) of the whole
+//     process `kro-host crl --serial 01 FILE` on the PEM and on the DER,
+//     beside `openssl crl -noout` on each; in-process, the module's decode +
+//     index of the PEM text beside OpenSSL's PEM_read_bio_X509_CRL.
+// After the run the ratios against OpenSSL and of PEM against DER are
+// printed.
 //
 //   crl_bench [--write-crl FILE] [benchmark options]
 //   (crl_bench --peak WHICH FILE is the peak-memory child)
@@ -24,8 +30,11 @@
 #include <malloc.h>
 #include <mbedtls/x509_crl.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -585,6 +594,122 @@ const std::string& ListFile(int list) {
   return files[list];
 }
 
+// --- PEM ------------------------------------------------------------------------
+
+// The list as PEM: 64 characters a line, as openssl crl -outform PEM writes.
+std::string PemOf(const std::string& der) {
+  std::string pem = "-----BEGIN X509 CRL-----\n";
+  pem.reserve(der.size() / 48 * 65 + 128);
+  unsigned char line[68];
+  for (size_t at = 0; at < der.size(); at += 48) {
+    const int n = EVP_EncodeBlock(line, reinterpret_cast<const unsigned char*>(der.data()) + at,
+                                  static_cast<int>(std::min<size_t>(48, der.size() - at)));
+    pem.append(reinterpret_cast<const char*>(line), static_cast<size_t>(n));
+    pem += '\n';
+  }
+  pem += "-----END X509 CRL-----\n";
+  return pem;
+}
+
+const std::string& PemText(int list) {
+  static std::string texts[2];
+  if (texts[list].empty()) texts[list] = PemOf(List(list).der);
+  return texts[list];
+}
+
+const std::string& PemFile(int list) {
+  static std::string files[2];
+  if (files[list].empty()) {
+    files[list] = "/tmp/crl_bench_" + std::to_string(getpid()) + "_" + std::to_string(list) + ".pem";
+    std::ofstream(files[list], std::ios::binary) << PemText(list);
+  }
+  return files[list];
+}
+
+// Runs `args` (searched on PATH) with its output discarded; the CPU seconds
+// (user + system) of the whole process from wait4, or -1 when it could not
+// run or exited with a status not in `accepted`.
+double ChildCpuSeconds(const std::vector<std::string>& args, std::initializer_list<int> accepted) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      std::find(accepted.begin(), accepted.end(), WEXITSTATUS(status)) == accepted.end()) {
+    return -1;
+  }
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// range(0) the list, range(1) the command: 0 kro-host on the DER, 1 kro-host
+// on the PEM, 2 openssl crl on the DER, 3 openssl crl on the PEM. The time
+// reported is the child's CPU time.
+enum ProcessCommand { kHostDer = 0, kHostPem = 1, kOpenSslDer = 2, kOpenSslPem = 3 };
+
+void BM_Process_Cpu(benchmark::State& state) {
+  const int list = static_cast<int>(state.range(0));
+  const auto command = static_cast<ProcessCommand>(state.range(1));
+  const bool pem = command == kHostPem || command == kOpenSslPem;
+  const std::string& file = pem ? PemFile(list) : ListFile(list);
+  std::vector<std::string> args;
+  if (command == kHostDer || command == kHostPem) {
+    // Exit status 0: not revoked, 3: revoked.
+    args = {KRO_HOST_PROGRAM, "crl", "--serial", "01", file};
+  } else {
+    args = {"openssl", "crl", "-inform", pem ? "PEM" : "DER", "-noout", "-in", file};
+  }
+  for (auto _ : state) {
+    const double cpu = ChildCpuSeconds(args, {0, 3});
+    if (cpu < 0) {
+      state.SkipWithError((args[0] + " failed on " + file).c_str());
+      break;
+    }
+    state.SetIterationTime(cpu);
+  }
+  static const char* kNames[] = {"kro-host DER", "kro-host PEM", "openssl crl DER",
+                                 "openssl crl PEM"};
+  state.SetLabel(std::string(ListName(list)) + " " + kNames[command] + " (CPU)");
+}
+
+// In-process: the module's decode + index of the PEM text (its loader
+// decodes the body), and OpenSSL reading the same text.
+void BM_Module_DecodeIndexPem(benchmark::State& state) {
+  const int list = static_cast<int>(state.range(0));
+  const std::string& pem = PemText(list);
+  for (auto _ : state) {
+    const int32_t h = ModuleDecode(pem);
+    state.PauseTiming();
+    Module().Release(h);
+    state.ResumeTiming();
+  }
+  state.SetLabel(ListName(list));
+}
+
+void BM_OpenSSL_PemRead(benchmark::State& state) {
+  const int list = static_cast<int>(state.range(0));
+  const std::string& pem = PemText(list);
+  for (auto _ : state) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    X509_CRL* crl = PEM_read_bio_X509_CRL(bio, nullptr, nullptr, nullptr);
+    if (crl == nullptr) state.SkipWithError("OpenSSL refused the PEM");
+    state.PauseTiming();
+    X509_CRL_free(crl);
+    BIO_free(bio);
+    state.ResumeTiming();
+  }
+  state.SetLabel(ListName(list));
+}
+
 void BM_PeakMemory(benchmark::State& state) {
   const int list = static_cast<int>(state.range(0));
   const int which = static_cast<int>(state.range(1));
@@ -618,11 +743,21 @@ void PeakArgs(benchmark::internal::Benchmark* b) {
   b->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
+void ProcessArgs(benchmark::internal::Benchmark* b) {
+  for (int list = 0; list < 2; ++list) {
+    for (int command = kHostDer; command <= kOpenSslPem; ++command) b->Args({list, command});
+  }
+  b->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_Module_DecodeIndex)->Apply(Lists);
 BENCHMARK(BM_OpenSSL_Parse)->Apply(Lists);
 BENCHMARK(BM_OpenSSL_ParseFirstLookup)->Apply(Lists);
 BENCHMARK(BM_MbedTLS_Parse)->Apply(Lists);
 BENCHMARK(BM_Floor_WalkSort)->Apply(Lists);
+BENCHMARK(BM_Module_DecodeIndexPem)->Apply(Lists);
+BENCHMARK(BM_OpenSSL_PemRead)->Apply(Lists);
+BENCHMARK(BM_Process_Cpu)->Apply(ProcessArgs);
 BENCHMARK(BM_Module_Lookup)->Apply(LookupArgs);
 BENCHMARK(BM_OpenSSL_Lookup)->Apply(LookupArgs);
 BENCHMARK(BM_MbedTLS_Lookup)->Apply(LookupArgs)->Iterations(2);
@@ -675,6 +810,33 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-10s peak memory %8.1f MB / OpenSSL %8.1f MB = %.3f\n", ListName(list), pm, po,
                   po > 0 ? pm / po : 0.0);
     }
+    std::printf("\nPEM against DER and against OpenSSL on the same PEM (targets: kro-host "
+                "PEM <= 2.0 x DER, kro-host PEM <= 0.5 x openssl crl PEM; CPU of the whole "
+                "process)\n");
+    for (int list = 0; list < 2; ++list) {
+      const auto cpu = [this, list](int command) {
+        return Get(time_ms_, "BM_Process_Cpu/" + std::to_string(list) + "/" +
+                                 std::to_string(command) + "/iterations:3/manual_time");
+      };
+      const double hostPem = cpu(kHostPem);
+      const double hostDer = cpu(kHostDer);
+      const double sslPem = cpu(kOpenSslPem);
+      const double sslDer = cpu(kOpenSslDer);
+      std::printf("%-10s kro-host CPU PEM %8.1f ms / DER %8.1f ms = %.2f\n", ListName(list),
+                  hostPem, hostDer, hostDer > 0 ? hostPem / hostDer : 0.0);
+      std::printf("%-10s kro-host CPU PEM %8.1f ms / openssl crl PEM %8.1f ms = %.3f\n",
+                  ListName(list), hostPem, sslPem, sslPem > 0 ? hostPem / sslPem : 0.0);
+      std::printf("%-10s kro-host CPU DER %8.1f ms / openssl crl DER %8.1f ms = %.3f\n",
+                  ListName(list), hostDer, sslDer, sslDer > 0 ? hostDer / sslDer : 0.0);
+      const std::string suffix = "/" + std::to_string(list) + "/iterations:3/real_time";
+      const double modulePem = Get(time_ms_, "BM_Module_DecodeIndexPem" + suffix);
+      const double moduleDer = Get(time_ms_, "BM_Module_DecodeIndex" + suffix);
+      const double readPem = Get(time_ms_, "BM_OpenSSL_PemRead" + suffix);
+      std::printf("%-10s in-process decode+index PEM %8.1f ms / DER %8.1f ms = %.2f; / OpenSSL "
+                  "PEM_read_bio_X509_CRL %8.1f ms = %.3f\n",
+                  ListName(list), modulePem, moduleDer, moduleDer > 0 ? modulePem / moduleDer : 0.0,
+                  readPem, readPem > 0 ? modulePem / readPem : 0.0);
+    }
     for (int memory : {kWarm, kCold}) {
       const auto name = [memory](size_t count) {
         return "BM_Module_DecodeIndexScale/" + std::to_string(count) + "/" +
@@ -723,6 +885,9 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (int list = 0; list < 2; ++list) std::remove(ListFile(list).c_str());
+  for (int list = 0; list < 2; ++list) {
+    std::remove(ListFile(list).c_str());
+    std::remove(PemFile(list).c_str());
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "host/module_buffers.h"
 #include "host/module_length.h"
 #include "host/module_status.h"
+#include "kernel/asn1/base64_decode.h"
 #include "kernel/export/byte_string.h"
 #include "kernel/input/der_loader.h"
 
@@ -185,26 +186,6 @@ bool LooksLikeBase64(std::string_view text) {
   return any;
 }
 
-// Decodes Base64 text over itself: every three octets come from four
-// characters already read, so the output never overtakes the input.
-void DecodeBase64InPlace(std::string* text) {
-  std::string& t = *text;
-  size_t written = 0;
-  uint32_t accumulator = 0;
-  int bitsHeld = 0;
-  for (size_t read = 0; read < t.size(); ++read) {
-    const int value = Base64Value(static_cast<unsigned char>(t[read]));
-    if (value < 0) continue;
-    accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
-    bitsHeld += 6;
-    if (bitsHeld >= 8) {
-      bitsHeld -= 8;
-      t[written++] = static_cast<char>((accumulator >> bitsHeld) & 0xFF);
-    }
-  }
-  t.resize(written);
-}
-
 // Where the first line starting with "-----BEGIN" begins, when only text
 // lines come before it; npos otherwise.
 size_t PemHeaderAfterText(std::string_view bytes) {
@@ -331,7 +312,7 @@ std::string CertificateInput(std::string bytes, std::span<const std::string_view
     }
     KeepRange(&bytes, begin, end);
   } else if (LooksLikeBase64(text)) {
-    DecodeBase64InPlace(&bytes);
+    Krnl::DecodeBase64InPlace(bytes);
   }
   return bytes;
 }

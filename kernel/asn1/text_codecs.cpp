@@ -3,6 +3,7 @@
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 
+#include "kernel/asn1/base64_decode.h"
 #include "kernel/asn1/der_header.h"
 #include "kernel/asn1/oid_text.h"
 #include "kernel/core/decimal_text.h"
@@ -26,11 +27,7 @@ const CryptoPP::byte* AsBytes(const void* data) {
 
 void Base64Decode(const char* text, int64_t length, std::string& out) {
   if (text == nullptr || length <= 0) return;
-  std::string decoded;
-  // BaseN_Decoder skips every character outside its alphabet.
-  CryptoPP::StringSource source(AsBytes(text), static_cast<size_t>(length), true,
-                                new CryptoPP::Base64Decoder(new CryptoPP::StringSink(decoded)));
-  out += decoded;
+  AppendBase64Decoded(std::string_view(text, static_cast<size_t>(length)), out);
 }
 
 void HexEncodeBytes(const void* data, int64_t length, std::string& out) {

@@ -1,10 +1,11 @@
 #include "kernel/input/der_loader.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
+#include "kernel/asn1/base64_decode.h"
 #include "kernel/asn1/der_header.h"
-#include "kernel/asn1/text_codecs.h"
 
 namespace Krnl {
 namespace {
@@ -82,23 +83,30 @@ bool StartsAsPem(const char* data, int64_t length) {
 bool ExtractPemBody(int64_t length, std::string& out, const char* data) {
   if (!StartsAsPem(data, length)) return false;
   const std::string_view text(data, static_cast<size_t>(length));
+  if (std::less_equal<>()(out.data(), data) && std::less<>()(data, out.data() + out.capacity())) {
+    // The text lies in `out`, which is about to grow: decode a copy.
+    const std::string copy(text);
+    return ExtractPemBody(length, out, copy.data());
+  }
+  // One pass over the lines into a buffer sized once.
+  const size_t kept = out.size();
+  out.resize(kept + Base64Decoder::MaxOctets(text.size()));
+  char* const first = out.data() + kept;
+  char* at = first;
+  Base64Decoder decoder;
   size_t lineEnd = text.find('\n');
-
-  std::string collected;
   size_t start = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
   while (start < text.size()) {
     lineEnd = text.find('\n', start);
-    std::string_view line = text.substr(start, lineEnd == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : lineEnd - start);
+    const std::string_view line = text.substr(start, lineEnd == std::string_view::npos
+                                                         ? std::string_view::npos
+                                                         : lineEnd - start);
     start = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
-    if (line.empty() || line.find("-----END") != std::string_view::npos) continue;
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\n')) {
-      line.remove_suffix(1);
-    }
-    collected.append(line);
+    // Blanks, CRs and empty lines fall outside the alphabet and are skipped.
+    if (line.find("-----END") == std::string_view::npos) at = decoder.Feed(line, at);
   }
-  Base64Decode(collected.data(), static_cast<int64_t>(collected.size()), out);
+  at = decoder.Finish(at);
+  out.resize(kept + static_cast<size_t>(at - first));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "kernel/asn1/parse_der.h"
 #include "kernel/input/der_loader.h"
 #include "tests/kernel/asn1/test_bytes.h"
+#include "tests/kernel/input/pem_body_reference.h"
 
 namespace {
 
@@ -122,6 +123,55 @@ TEST(ExtractPemBody, Lines) {
   EXPECT_FALSE(Krnl::ExtractPemBody(5, out, nullptr));
   EXPECT_FALSE(Krnl::ExtractPemBody(0, out, "-----BEGIN"));
   EXPECT_FALSE(Krnl::ExtractPemBody(-3, out, "-----BEGIN"));
+}
+
+// The one-pass body against the reference (the lines joined, then Crypto++'s
+// decoder), on texts that stress the line rules and the decoder's edges.
+TEST(ExtractPemBody, AsCollectedLinesThroughCryptopp) {
+  const std::string pem = ReadFile(kFixtures / "ec_cert.pem");
+  ASSERT_FALSE(pem.empty());
+  const std::string begin = "-----BEGIN X-----\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"certificate", pem},
+      {"certificate, CR LF", WithCrLf(pem)},
+      {"certificate twice", pem + pem},
+      {"certificate without its last line feed", pem.substr(0, pem.size() - 1)},
+      {"no final line feed", begin + "TWFu\nTWE"},
+      {"CR LF and a CR alone", "-----BEGIN X-----\r\nTW\r\nFu\rTW\r\n-----END X-----\r\n"},
+      {"= mid-text", begin + "TW=Fu\nTQ==TWFu\n=TWE\n"},
+      {"= splitting a group across lines", begin + "TWF=\nuTW\n"},
+      {"junk characters", begin + "T*W.F!u\n\x80\xffTW\tFu\n:\n"},
+      {"END line in the middle", begin + "TWFu\n-----END X-----\nTWFu\n"},
+      {"END inside a line with Base64 around it", begin + "TWFu\nTWFu-----ENDTWFu\nTQ==\n"},
+      {"END at a line's end, no final feed", begin + "TWFu\nTWFu -----END"},
+      {"a partial END marker is read", begin + "TW----EN\nFu\n"},
+      {"one leftover character", begin + "TWFu\nT\n"},
+      {"two leftover characters", begin + "TWFu\nTW\n"},
+      {"three leftover characters", begin + "TWFu\nTWE\n"},
+      {"leftovers spread over lines", begin + "T\nW\n\nF\n \nu\nT\n"},
+      {"empty lines and blanks only", begin + "\n\n  \n\r\n"},
+      {"first line only", "-----BEGIN X-----"},
+      {"first line and a line feed", begin},
+      {"Base64 on the first line is skipped", "-----BEGIN X----- TWFu\nTWE=\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Krnl::StartsAsPem(c.text.data(), static_cast<int64_t>(c.text.size()))) << c.name;
+    const std::string want = ToHexText(pemtest::ReferencePemBody(c.text));
+    std::string out;
+    EXPECT_TRUE(Krnl::ExtractPemBody(static_cast<int64_t>(c.text.size()), out, c.text.data()))
+        << c.name;
+    EXPECT_EQ(ToHexText(out), want) << c.name;
+    std::string appended = "kept";
+    Krnl::ExtractPemBody(static_cast<int64_t>(c.text.size()), appended, c.text.data());
+    EXPECT_EQ(ToHexText(appended), ToHexText("kept") + want) << c.name;
+  }
+  // The text inside the string the body is appended to.
+  std::string inside = begin + "TWFu\n";
+  Krnl::ExtractPemBody(static_cast<int64_t>(inside.size()), inside, inside.data());
+  EXPECT_EQ(inside, begin + "TWFu\nMan");
 }
 
 // A SEQUENCE whose first line holds "-----BEGIN" (a name in a list, say)
