@@ -1492,20 +1492,9 @@ class KroHostTest(unittest.TestCase):
              after, after),
         ]
         for number, (name, data, why, note) in enumerate(refused):
-            path = written("one_list_%d.crl" % number, data)
-            for question in (["--serial", "05"], ["--cert", cert]):
-                with self.subTest(file=name, question=question[0]):
-                    self.assertEqual(run(["crl"] + question + [path]),
-                                     (1, b"", "kro-host: %s %s\n" % (path, why)))
-            with self.subTest(file=name, question="standard input"):
-                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
-                                 (1, b"", "kro-host: standard input %s\n" % why))
-            for form in ([], ["--fields"]):
-                with self.subTest(file=name, shown=form):
-                    code, out, err = run(["crl"] + form + [path])
-                    self.assertEqual((code, err), (0, "kro-host: %s %s: only the first CRL is "
-                                                      "shown\n" % (path, note)))
-                    self.assertEqual(out, run(["crl"] + form + [older])[1])
+            self.assert_no_question_answered(name, written("one_list_%d.crl" % number, data),
+                                             data, cert, why,
+                                             "%s: only the first CRL is shown" % note, older)
         # Padding after the one list, and blocks of other labels beside it.
         answered = [
             ("sixteen 00 octets", der["newer"] + b"\0" * 16),
@@ -1534,6 +1523,24 @@ class KroHostTest(unittest.TestCase):
             peer = subprocess.run(["openssl", "verify", "-crl_check", "-CAfile", pki.ca1,
                                    "-CRLfile", bundle, cert_pem], capture_output=True, text=True)
             self.assertIn("certificate revoked", peer.stdout + peer.stderr)
+
+    def assert_no_question_answered(self, name, path, data, cert, why, shown, like=None):
+        """--serial and --cert about the file at `path` (and `data` on
+        standard input) exit 1 for `why`; the listing and --fields show a list,
+        the one at `like` when given, and say `shown`."""
+        for question in (["--serial", "05"], ["--cert", cert]):
+            with self.subTest(file=name, question=question[0]):
+                self.assertEqual(run(["crl"] + question + [path]),
+                                 (1, b"", "kro-host: %s %s\n" % (path, why)))
+        with self.subTest(file=name, question="standard input"):
+            self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
+                             (1, b"", "kro-host: standard input %s\n" % why))
+        for form in ([], ["--fields"]):
+            with self.subTest(file=name, shown=form):
+                code, out, err = run(["crl"] + form + [path])
+                self.assertEqual((code, err), (0, "kro-host: %s %s\n" % (path, shown)))
+                if like:
+                    self.assertEqual(out, run(["crl"] + form + [like])[1])
 
     def written(self, name, data):
         path = os.path.join(self.tmp, name)
@@ -1583,18 +1590,9 @@ class KroHostTest(unittest.TestCase):
              outside, "only the CRL of its block is shown"),
         ]
         for number, (name, data, why, note) in enumerate(refused):
-            path = self.written("whole_refused_%d.crl" % number, data)
-            for question in (["--serial", "05"], ["--cert", cert]):
-                with self.subTest(file=name, question=question[0]):
-                    self.assertEqual(run(["crl"] + question + [path]),
-                                     (1, b"", "kro-host: %s %s\n" % (path, why)))
-            with self.subTest(file=name, question="standard input"):
-                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
-                                 (1, b"", "kro-host: standard input %s\n" % why))
-            for form in ([], ["--fields"]):
-                with self.subTest(file=name, shown=form):
-                    code, out, err = run(["crl"] + form + [path])
-                    self.assertEqual((code, err), (0, "kro-host: %s %s: %s\n" % (path, why, note)))
+            self.assert_no_question_answered(name, self.written("whole_refused_%d.crl" % number,
+                                                                data),
+                                             data, cert, why, "%s: %s" % (why, note))
         # An indefinite-length list whose CN holds a PEM header is the DER it is.
         with self.subTest(file="an indefinite-length list whose first line holds -----BEGIN"):
             path = self.written("whole_named_indefinite.crl", indefinite(der["named"]) + b"\n")
