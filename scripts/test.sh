@@ -45,8 +45,8 @@ cmake --build "$out/tsan" -j "$jobs" --target "${thread_targets[@]}"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$out/tsan" -j "$jobs" -L threads --output-on-failure
 
-echo "== fuzz targets (libFuzzer, ${KRO_FUZZ_SECONDS:=25} s each)"
+echo "== fuzz targets (libFuzzer, ${KRO_FUZZ_SECONDS:=25} s each, $jobs at once)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKRO_BUILD_TESTS=OFF -DKRO_BUILD_FUZZERS=ON -DKRO_SANITIZE=address,undefined >/dev/null
-cmake --build "$out/fuzz" -j "$jobs"
-bash scripts/fuzz.sh "$out/fuzz" "$KRO_FUZZ_SECONDS"
+cmake --build "$out/fuzz" -j "$jobs" --target kro_fuzzers
+bash scripts/fuzz.sh "$out/fuzz" "$KRO_FUZZ_SECONDS" "$jobs"

@@ -14,10 +14,14 @@ modules it loads alike.
 OutOfMemoryTest fails call numbers spread over each command's run, one call
 and every call from it on, and runs the CRL commands under address space
 limits. SweepTest (a test of its own: it takes longer) fails every call
-number of each command's run, one at a time."""
+number of each command's run, one at a time; where it runs in the same build
+(KRO_OOM_SWEPT), OutOfMemoryTest leaves the calls it fails alone to it.
+Both fork their runs from kro-host stopped at main (the preload's fork
+server)."""
 import collections
 import concurrent.futures
 import os
+import queue
 import re
 import resource
 import shutil
@@ -39,6 +43,10 @@ SANITIZED = bool(os.environ.get("KRO_SANITIZED"))
 # kro-host runs at once; CMake declares as many processors for the test
 # (PROCESSORS) and passes the count.
 WORKERS = int(os.environ.get("KRO_OOM_WORKERS", "4"))
+SWEEP_RUNS = int(os.environ.get("KRO_OOM_SWEEP_RUNS", "10000"))
+# Whether SweepTest runs in this build (CMake says so): OutOfMemoryTest then
+# leaves the calls it fails alone to it.
+SWEPT = bool(os.environ.get("KRO_OOM_SWEPT"))
 
 OUT_OF_MEMORY = "kro-host: out of memory\n"
 # The dynamic loader's own refusal to load a module (or a library it needs)
@@ -69,6 +77,43 @@ def failing(at, onward=False, count_file=None):
         env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
         env["LSAN_OPTIONS"] = os.environ.get("LSAN_OPTIONS", "") + ":print_suppressions=0"
     return env
+
+
+class Server:
+    """kro-host under the preload, stopped at main as its fork server
+    (KRO_ALLOC_SERVER): each run is forked from there, as a new process
+    would reach main but without loading and relocating the program and its
+    libraries again. Its results are those of run()."""
+
+    def __init__(self, args, folder, name):
+        requests_in, self.requests = os.pipe()
+        answers, answers_out = os.pipe()
+        env = dict(os.environ)
+        env.update(failing(0))
+        env["KRO_ALLOC_SERVER"] = "%d,%d" % (requests_in, answers_out)
+        self.process = subprocess.Popen([HOST] + args, env=env, cwd=SOURCE,
+                                        pass_fds=(requests_in, answers_out))
+        os.close(requests_in)
+        os.close(answers_out)
+        self.answers = os.fdopen(answers)
+        self.out = os.path.join(folder, "%s.out" % name)
+        self.err = os.path.join(folder, "%s.err" % name)
+        assert " " not in self.out + self.err
+
+    def run(self, at, onward):
+        os.write(self.requests, b"%d %d %s %s\n" % (at, onward, self.out.encode(),
+                                                     self.err.encode()))
+        status = self.answers.readline()
+        if not status:
+            raise AssertionError("the fork server ended: exit %d" % self.process.wait())
+        with open(self.out, "rb") as out, open(self.err, "rb") as err:
+            return (os.waitstatus_to_exitcode(int(status)), out.read(),
+                    err.read().decode(errors="replace"))
+
+    def close(self):
+        os.close(self.requests)
+        self.answers.close()
+        self.process.wait()
 
 
 def elements(content):
@@ -141,6 +186,14 @@ def points(total, name=None):
     if total <= most:
         return list(range(1, total + 1))
     return sorted({1 + (total - 1) * i // (most - 1) for i in range(most)})
+
+
+def swept_calls(total):
+    """The call numbers SweepTest fails alone: every one up to
+    KRO_OOM_SWEEP_RUNS (10,000), then a stride that keeps it near that many
+    runs (the signed requests make some 1,600 and 5,300 allocations)."""
+    stride = max(1, -(-total // SWEEP_RUNS))
+    return range(1, total + 1, stride)
 
 
 # A command form: its arguments, its normal exit code and, for output that
@@ -259,8 +312,25 @@ class Judged(unittest.TestCase):
 
     def sweep(self, command, normal, runs, pool):
         """Runs each (call number, onward) of `runs` and judges it; how many
-        ended with kro-host's own out-of-memory message."""
-        results = pool.map(lambda r: run(command.args, failing(*r)), runs)
+        ended with kro-host's own out-of-memory message. The runs are forked
+        by WORKERS fork servers, one for each of the pool's threads."""
+        servers = queue.Queue()
+        for i in range(WORKERS):
+            servers.put(Server(command.args, self.tmp, "server%d" % i))
+
+        def served(at_onward):
+            server = servers.get()
+            try:
+                return server.run(*at_onward)
+            finally:
+                servers.put(server)
+        try:
+            # A forked run that fails nothing is the normal run.
+            self.assertTrue(self.same(command, normal, served((0, False))), command.name)
+            results = list(pool.map(served, runs))
+        finally:
+            for _ in range(WORKERS):
+                servers.get().close()
         caught = 0
         for (at, onward), got in zip(runs, results):
             where = "%s, call %d%s" % (command.name, at, " on" if onward else "")
@@ -276,8 +346,12 @@ class OutOfMemoryTest(Judged):
             for command in self.files.commands():
                 with self.subTest(case=command.name):
                     normal, total = self.normal_run(command)
-                    runs = [(at, onward) for at in points(total, command.name)
-                            for onward in (False, True)]
+                    spread = points(total, command.name)
+                    # Where the sweep runs in the same build it fails these
+                    # calls alone.
+                    swept = swept_calls(total) if SWEPT else range(0)
+                    runs = [(at, False) for at in spread if at not in swept]
+                    runs += [(at, True) for at in spread]
                     host_caught[command.name] = self.sweep(command, normal, runs, pool)
         # Each command met failures in the host's own code, not only in the
         # modules, which answer KRO_E_NO_MEMORY themselves.
@@ -321,18 +395,12 @@ class OutOfMemoryTest(Judged):
 
 
 class SweepTest(Judged):
-    # A command's runs: every call number up to this many, then a stride
-    # that keeps it near this many runs (the signed requests make some
-    # 1,600 and 5,300 allocations).
-    MOST_RUNS = int(os.environ.get("KRO_OOM_SWEEP_RUNS", "10000"))
-
     def test_each_call_failed_alone(self):
         with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
             for command in self.files.commands():
                 with self.subTest(case=command.name):
                     normal, total = self.normal_run(command)
-                    stride = max(1, -(-total // self.MOST_RUNS))
-                    runs = [(at, False) for at in range(1, total + 1, stride)]
+                    runs = [(at, False) for at in swept_calls(total)]
                     self.sweep(command, normal, runs, pool)
 
 

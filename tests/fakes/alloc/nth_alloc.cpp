@@ -10,6 +10,16 @@
 //                              ENOMEM) with errno ENOMEM
 //   KRO_FAIL_ALLOC_ONWARD=1    and so does every call after it
 //   KRO_ALLOC_COUNT_FILE=PATH  the number of calls is written there at exit
+//   KRO_ALLOC_SERVER=IN,OUT    a fork server: the program stops at main and,
+//                              for each line "N ONWARD OUT ERR" read from file
+//                              descriptor IN, forks a run of main failing
+//                              call N (ONWARD 1: and every one after it) with
+//                              standard output and error written to the files
+//                              OUT and ERR, and answers its wait status as a
+//                              line on OUT; it ends at the end of IN. Each run
+//                              starts where a new process's main would, with
+//                              the program loaded and its libraries relocated
+//                              once for all of them.
 // Calls before main (static constructors) are neither counted nor failed:
 // a C++ program cannot answer a failure there. realloc to size 0 and free
 // are never failed.
@@ -19,7 +29,10 @@
 // given back to it. While that is being looked up, the lookup's own
 // allocations come from a small static arena that is never given back.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -123,11 +136,107 @@ void* Refused() {
 using Main = int (*)(int, char**, char**);
 Main g_main = nullptr;
 
-int CountingMain(int argc, char** argv, char** env) {
-  if (const char* at = std::getenv("KRO_FAIL_ALLOC_AT")) {
-    g_failAt = std::strtoull(at, nullptr, 10);
+// The fork server's file descriptors, -1 when there is none.
+int g_serverIn = -1;
+int g_serverOut = -1;
+
+// One request line (without its newline) read from the server's input into
+// `line`; false at the end of the input. Neither stdio nor the allocator is
+// used: the server's state is what each run starts from.
+bool ReadRequest(char* line, size_t size) {
+  static char pending[4096];
+  static size_t held = 0;
+  for (;;) {
+    if (void* end = std::memchr(pending, '\n', held)) {
+      const size_t length = static_cast<size_t>(static_cast<char*>(end) - pending);
+      if (length >= size) return false;
+      std::memcpy(line, pending, length);
+      line[length] = '\0';
+      held -= length + 1;
+      std::memmove(pending, pending + length + 1, held);
+      return true;
+    }
+    if (held == sizeof(pending)) return false;
+    const ssize_t got = read(g_serverIn, pending + held, sizeof(pending) - held);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    held += static_cast<size_t>(got);
   }
-  if (const char* onward = std::getenv("KRO_FAIL_ALLOC_ONWARD")) g_onward = onward[0] == '1';
+}
+
+bool Redirect(const char* path, int fd) {
+  const int opened = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (opened < 0) return false;
+  const bool done = dup2(opened, fd) == fd;
+  close(opened);
+  return done;
+}
+
+void Answer(int status) {
+  char text[16];
+  size_t at = sizeof(text);
+  text[--at] = '\n';
+  unsigned value = static_cast<unsigned>(status);
+  do {
+    text[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  const char* from = text + at;
+  size_t left = sizeof(text) - at;
+  while (left != 0) {
+    const ssize_t put = write(g_serverOut, from, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) _exit(125);
+    from += put;
+    left -= static_cast<size_t>(put);
+  }
+}
+
+// Serves requests until the end of the input; returns in each forked run,
+// set up to fail its call number, and never in the server.
+void Serve() {
+  char line[4096];
+  while (ReadRequest(line, sizeof(line))) {
+    char* rest = line;
+    const uint64_t at = std::strtoull(rest, &rest, 10);
+    const long onward = std::strtol(rest, &rest, 10);
+    while (*rest == ' ') ++rest;
+    char* out = rest;
+    char* err = std::strchr(out, ' ');
+    if (err == nullptr) _exit(125);
+    *err++ = '\0';
+    const pid_t child = fork();
+    if (child < 0) _exit(125);
+    if (child == 0) {
+      close(g_serverIn);
+      close(g_serverOut);
+      if (!Redirect(out, STDOUT_FILENO) || !Redirect(err, STDERR_FILENO)) _exit(125);
+      g_failAt = at;
+      g_onward = onward == 1;
+      return;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) _exit(125);
+    }
+    Answer(status);
+  }
+  _exit(0);
+}
+
+int CountingMain(int argc, char** argv, char** env) {
+  if (const char* server = std::getenv("KRO_ALLOC_SERVER")) {
+    char* rest = nullptr;
+    g_serverIn = static_cast<int>(std::strtol(server, &rest, 10));
+    g_serverOut = *rest == ',' ? static_cast<int>(std::strtol(rest + 1, nullptr, 10)) : -1;
+    if (g_serverIn < 0 || g_serverOut < 0) _exit(125);
+    Serve();
+  } else {
+    if (const char* at = std::getenv("KRO_FAIL_ALLOC_AT")) {
+      g_failAt = std::strtoull(at, nullptr, 10);
+    }
+    if (const char* onward = std::getenv("KRO_FAIL_ALLOC_ONWARD")) g_onward = onward[0] == '1';
+  }
   g_counting = true;
   return g_main(argc, argv, env);
 }
