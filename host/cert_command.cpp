@@ -160,15 +160,15 @@ int CertCommand(int argc, char** argv) {
   int32_t handle = -1;
   kroStatus status = cert->Open(bytes, &handle);
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: %s does not load as a certificate (%s)\n", ShownFileName(file).c_str(),
-                 StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: %s does not load as a certificate (%s)\n",
+                 ShownFileName(file).c_str(), StatusName(status).c_str());
     return 1;
   }
   status = cert->Decode(handle);
   if (status != KRO_OK) {
     // A partly decoded certificate still answers from what it holds.
-    std::fprintf(stderr, "kro-host: %s does not decode as a certificate (%s)\n", ShownFileName(file).c_str(),
-                 StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: %s does not decode as a certificate (%s)\n",
+                 ShownFileName(file).c_str(), StatusName(status).c_str());
   }
   int exitCode = status == KRO_OK ? 0 : 1;
   if (fields) {

@@ -94,7 +94,8 @@ bool CertificateQuestion(const std::string& path, CertFacts* facts) {
   // A serial with octets that its shortest form leaves out is not the
   // number any list can hold: refused, never looked up.
   if (!IsDerInteger(facts->serial)) {
-    std::fprintf(stderr, "kro-host: %s: its serial is not a DER INTEGER\n", ShownFileName(path).c_str());
+    std::fprintf(stderr, "kro-host: %s: its serial is not a DER INTEGER\n",
+                 ShownFileName(path).c_str());
     return false;
   }
   return true;
@@ -342,8 +343,8 @@ int CrlCommand(int argc, char** argv) {
   status = listing ? progress->Decode([&] { return crl->Decode(h); }) : crl->Decode(h);
   if (status != KRO_OK) {
     if (progress) progress->End();
-    std::fprintf(stderr, "kro-host: %s does not decode as a CRL (%s)\n", ShownFileName(file).c_str(),
-                 StatusName(status).c_str());
+    std::fprintf(stderr, "kro-host: %s does not decode as a CRL (%s)\n",
+                 ShownFileName(file).c_str(), StatusName(status).c_str());
     crl->Release(h);
     return 1;
   }

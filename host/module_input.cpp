@@ -32,7 +32,8 @@ bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::str
   std::fprintf(stderr,
                "kro-host: %s does not load as %s (larger than %llu bytes, the most %s "
                "takes)\n",
-               ShownFileName(path).c_str(), input.kind, static_cast<unsigned long long>(input.cap), input.module);
+               ShownFileName(path).c_str(), input.kind, static_cast<unsigned long long>(input.cap),
+               input.module);
   *out = std::string();
   return false;
 }

@@ -137,8 +137,8 @@ int OcspCommand(int argc, char** argv) {
   const kroStatus created = reader->Create(bytes, &handle);
   int exitCode = 0;
   if (created != KRO_OK) {
-    std::fprintf(stderr, "kro-host: %s does not decode as an OCSP response (%s)\n", ShownFileName(file).c_str(),
-                 StatusName(created).c_str());
+    std::fprintf(stderr, "kro-host: %s does not decode as an OCSP response (%s)\n",
+                 ShownFileName(file).c_str(), StatusName(created).c_str());
     exitCode = 1;
   }
   if (fields) {
