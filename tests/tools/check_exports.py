@@ -5,6 +5,7 @@ Reads exports.manifest (one line per file: path, a tab, the declared names)
 and compares each file's defined dynamic symbols with its declared names.
 Every declared name must be exported too.
 """
+import functools
 import subprocess
 import sys
 
@@ -26,8 +27,11 @@ def copy_relocated(path):
     return names
 
 
+@functools.lru_cache(maxsize=None)
 def defined_symbols(path):
-    """Name -> nm type letter of each defined dynamic symbol."""
+    """Name -> nm type letter of each defined dynamic symbol; read once per
+    file, since the same libraries (the C++ runtime, Crypto++, the JVM) are
+    needed by most of the files checked."""
     out = subprocess.run(["nm", "-D", "--defined-only", "--format=posix", path],
                          check=True, capture_output=True, text=True).stdout
     symbols = {}
