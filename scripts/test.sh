@@ -30,12 +30,8 @@ ctest --test-dir "$run_tree" -j "$jobs" --output-on-failure
 echo "== the README's commands, in order"
 python3 "$root/scripts/readme_commands.py"
 
-# The sanitizer and fuzz builds carry line tables, not full debug
-# information: their reports name file and line all the same, and they
-# compile in less time (the run tree keeps full debug information).
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKRO_SANITIZE=address,undefined \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKRO_SANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp" \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
@@ -43,8 +39,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== ThreadSanitizer (thread tests)"
 # Only the programs of the "threads" tests (and what they depend on) are built.
 cmake -S "$root" -B "$out/tsan" -G Ninja -DKRO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKRO_SANITIZE=thread >/dev/null
+  -DKRO_SANITIZE=thread >/dev/null
 mapfile -t thread_targets <"$out/tsan/thread_test_targets.txt"
 cmake --build "$out/tsan" -j "$jobs" --target "${thread_targets[@]}"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
@@ -52,8 +47,6 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 
 echo "== fuzz targets (libFuzzer, ${KRO_FUZZ_SECONDS:=25} s each, $jobs at once)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DKRO_BUILD_TESTS=OFF -DKRO_BUILD_FUZZERS=ON -DKRO_SANITIZE=address,undefined >/dev/null
 cmake --build "$out/fuzz" -j "$jobs" --target kro_fuzzers
 bash scripts/fuzz.sh "$out/fuzz" "$KRO_FUZZ_SECONDS" "$jobs"
