@@ -1462,17 +1462,7 @@ class KroHostTest(unittest.TestCase):
         octets, blanks, line ends) is ignored, as openssl ignores it; the
         listing and --fields show the first list and say the file holds more."""
         pki = self.pki
-        when = "230101000000Z"
-        # The older list does not hold 05; the newer one does.
-        older = pki.raw_crl("one_of_two_older", "ca1", utctime("250101000000Z"), None,
-                            [(b"\x12\x34", when)])
-        newer = pki.raw_crl("one_of_two_newer", "ca1", utctime("250601000000Z"), None,
-                            [(b"\x05", when)])
-        cert = pki.raw_cert("one_of_two_05", "ca1", b"\x05", [pki.key_id("ca1")])
-        der = {}
-        for name, path in [("older", older), ("newer", newer), ("cert", cert)]:
-            with open(path, "rb") as f:
-                der[name] = f.read()
+        older, newer, cert, der = self.two_lists("one_of_two")
 
         pem = pem_block
         written = self.written
@@ -1524,6 +1514,21 @@ class KroHostTest(unittest.TestCase):
                                    "-CRLfile", bundle, cert_pem], capture_output=True, text=True)
             self.assertIn("certificate revoked", peer.stdout + peer.stderr)
 
+    def two_lists(self, prefix):
+        """Two lists of ca1, the older without 05 and the newer revoking it,
+        and a certificate 05 of ca1: their paths, and their DER by name."""
+        when = "230101000000Z"
+        older = self.pki.raw_crl(prefix + "_older", "ca1", utctime("250101000000Z"), None,
+                                 [(b"\x12\x34", when)])
+        newer = self.pki.raw_crl(prefix + "_newer", "ca1", utctime("250601000000Z"), None,
+                                 [(b"\x05", when)])
+        cert = self.pki.raw_cert(prefix + "_05", "ca1", b"\x05", [self.pki.key_id("ca1")])
+        der = {}
+        for name, path in [("older", older), ("newer", newer), ("cert", cert)]:
+            with open(path, "rb") as f:
+                der[name] = f.read()
+        return older, newer, cert, der
+
     def assert_no_question_answered(self, name, path, data, cert, why, shown, like=None):
         """--serial and --cert about the file at `path` (and `data` on
         standard input) exit 1 for `why`; the listing and --fields show a list,
@@ -1553,17 +1558,8 @@ class KroHostTest(unittest.TestCase):
         and DER beside a PEM block, which no text holds. Text around the
         block is explanatory and stays ignored, as do CR LF lines and 00
         padding."""
-        pki = self.pki
         when = "230101000000Z"
-        older = pki.raw_crl("whole_older", "ca1", utctime("250101000000Z"), None,
-                            [(b"\x12\x34", when)])
-        newer = pki.raw_crl("whole_newer", "ca1", utctime("250601000000Z"), None,
-                            [(b"\x05", when)])
-        cert = pki.raw_cert("whole_05", "ca1", b"\x05", [pki.key_id("ca1")])
-        der = {}
-        for name, path in [("older", older), ("newer", newer)]:
-            with open(path, "rb") as f:
-                der[name] = f.read()
+        _, _, cert, der = self.two_lists("whole")
         # A list revoking 05 whose first line holds a PEM header, in its
         # issuer's CN: taken as PEM when more follows it. (Its algorithm
         # carries a NULL, so that no length before the CN is 0A; its
