@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++-multilib cmake ninja-build pkg-config python3 binutils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev googletest libbenchmark-dev libmbedtls-dev
   zlib1g-dev libcrypto++-dev libsqlite3-dev openjdk-17-jdk-headless openjdk-17-jre
   openssl libssl-dev python3-cryptography ca-certificates

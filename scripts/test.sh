@@ -30,8 +30,12 @@ ctest --test-dir "$run_tree" -j "$jobs" --output-on-failure
 echo "== the README's commands, in order"
 python3 "$root/scripts/readme_commands.py"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKRO_SANITIZE=address,undefined
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer (clang)"
+# clang: it compiles this tree in less than half gcc's time, and its checks'
+# data is a fraction of gcc's, which each of the tests' many processes loads
+# and LeakSanitizer scans at its end.
+build "$out/asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DKRO_SANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp" \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure

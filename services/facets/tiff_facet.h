@@ -51,7 +51,7 @@ class CkroAppFacet_TiffTxtParser final : public CkroAbstFacet_TiffTxtParser {
   void* getFormat_ = nullptr;
   void* initFacet_ = nullptr;
   Krnl::RefPtr<TiffTxtFunctionTable> table_;
-  Word reserved_ = 0;
+  [[maybe_unused]] Word reserved_ = 0;
   bool available_ = false;
 };
 

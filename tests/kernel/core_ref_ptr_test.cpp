@@ -75,7 +75,8 @@ TEST(RefPtrTest, CopyMoveAndSelfAssignKeepCountsRight) {
   Krnl::RefPtr<std::string> c = std::move(b);
   EXPECT_FALSE(b.IsSet());
   EXPECT_EQ(a.UseCount(), 2);
-  c = c;
+  Krnl::RefPtr<std::string>& same = c;
+  c = same;
   EXPECT_EQ(a.UseCount(), 2);
   c = Krnl::MakeRef<std::string>("other");
   EXPECT_EQ(a.UseCount(), 1);

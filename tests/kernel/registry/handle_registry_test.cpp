@@ -73,8 +73,8 @@ TEST(HandleRegistryTest, HandlesStayWithinTheirRangeAtTheTop) {
 }
 
 TEST(HandleRegistryTest, BuildStoresTheSchemaAndRunsItsDecode) {
+  int destroyed = 0;  // outlives the registry, whose end releases the schema
   HandleRegistry registry;
-  int destroyed = 0;
   const auto handle = registry.Add(Input(kSeq));
   EXPECT_EQ(registry.LookupSchema(handle), nullptr) << "opened, not decoded";
   EXPECT_FALSE(registry.Build(handle, RefPtr<Krnl::CkroAbstrSchema>()));
@@ -95,8 +95,8 @@ TEST(HandleRegistryTest, BuildStoresTheSchemaAndRunsItsDecode) {
 }
 
 TEST(HandleRegistryTest, FailedDecodeKeepsTheSchemaAndParsesAgainNextTime) {
+  int destroyed = 0;  // outlives the registry, whose end releases the schema
   HandleRegistry registry;
-  int destroyed = 0;
   const auto handle = registry.Add(Input(kSeq));
   ASSERT_TRUE(registry.Parse(handle, nullptr, nullptr));
   Krnl::RegistryEntry* entry = registry.FindEntry(handle);
