@@ -16,8 +16,10 @@ and every call from it on, and runs the CRL commands under address space
 limits. SweepTest (a test of its own: it takes longer) fails every call
 number of each command's run, one at a time; where it runs in the same build
 (KRO_OOM_SWEPT), OutOfMemoryTest leaves the calls it fails alone to it.
-Both fork their runs from kro-host stopped at main (the preload's fork
-server)."""
+Under a sanitizer (KRO_SANITIZED) OutOfMemoryTest fails its spread of calls
+alone only, where the run goes on past the failure; the optimised build
+fails those calls from them on, beside its own spread. Both tests fork their
+runs from kro-host stopped at main (the preload's fork server)."""
 import collections
 import concurrent.futures
 import os
@@ -177,11 +179,13 @@ REVOCATION_FORMS = frozenset([
     "cert", "ocsp"])
 
 
-def points(total, name=None):
+def points(total, name=None, sanitized=None):
     """Every call number up to `total`, or some of them spread evenly: 300,
     under a sanitizer 120 for the revocation forms and 40 for the others
     (KRO_OOM_POINTS: how many; a large number tries every call)."""
-    default = "300" if not SANITIZED else "120" if name in REVOCATION_FORMS else "40"
+    if sanitized is None:
+        sanitized = SANITIZED
+    default = "300" if not sanitized else "120" if name in REVOCATION_FORMS else "40"
     most = int(os.environ.get("KRO_OOM_POINTS", default))
     if total <= most:
         return list(range(1, total + 1))
@@ -351,7 +355,11 @@ class OutOfMemoryTest(Judged):
                     # calls alone.
                     swept = swept_calls(total) if SWEPT else range(0)
                     runs = [(at, False) for at in spread if at not in swept]
-                    runs += [(at, True) for at in spread]
+                    if not SANITIZED:
+                        # The sanitizer build's spread, failed from each call
+                        # on here, where a run costs far less.
+                        onward = set(spread) | set(points(total, command.name, sanitized=True))
+                        runs += [(at, True) for at in sorted(onward)]
                     host_caught[command.name] = self.sweep(command, normal, runs, pool)
         # Each command met failures in the host's own code, not only in the
         # modules, which answer KRO_E_NO_MEMORY themselves.
