@@ -31,7 +31,7 @@ echo "== the README's commands, in order"
 python3 "$root/scripts/readme_commands.py"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (clang)"
-# clang: it compiles this tree in less than half gcc's time, and its checks'
+# clang: it compiles this tree in two thirds of gcc's time, and its checks'
 # data is a fraction of gcc's, which each of the tests' many processes loads
 # and LeakSanitizer scans at its end.
 build "$out/asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
