@@ -202,84 +202,6 @@ size_t PemHeaderAfterText(std::string_view bytes) {
   return std::string_view::npos;
 }
 
-// True when `line` is "-----<word> <label>-----" followed by nothing but
-// blanks (RFC 7468 allows trailing whitespace).
-bool IsPemLine(std::string_view line, std::string_view word, std::string_view label) {
-  constexpr std::string_view kDashes = "-----";
-  if (line.substr(0, kDashes.size()) != kDashes) return false;
-  line.remove_prefix(kDashes.size());
-  if (line.substr(0, word.size()) != word) return false;
-  line.remove_prefix(word.size());
-  if (line.substr(0, 1) != " ") return false;
-  line.remove_prefix(1);
-  if (line.substr(0, label.size()) != label) return false;
-  line.remove_prefix(label.size());
-  if (line.substr(0, kDashes.size()) != kDashes) return false;
-  return line.find_first_not_of(" \t\r", kDashes.size()) == std::string_view::npos;
-}
-
-// The first BEGIN line, from `from` on, that carries one of `labels`: where
-// it starts and ends, and its label; npos as the start when there is none.
-struct PemBegin {
-  size_t start;
-  size_t end;
-  std::string_view label;
-};
-PemBegin NextLabelledBegin(std::string_view text, size_t from,
-                           std::span<const std::string_view> labels) {
-  for (size_t at = from; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    for (const std::string_view label : labels) {
-      if (IsPemLine(line, "BEGIN", label)) return {at, end, label};
-    }
-    at = end + 1;
-  }
-  return {std::string_view::npos, text.size(), {}};
-}
-
-// The first block, from `from` on, whose BEGIN line carries one of `labels`:
-// where its BEGIN line starts and where its END line ends (the end of the
-// text when the END line is missing); npos as the start when there is none.
-std::pair<size_t, size_t> LabelledPemBlock(std::string_view text, size_t from,
-                                           std::span<const std::string_view> labels) {
-  const PemBegin begin = NextLabelledBegin(text, from, labels);
-  if (begin.start == std::string_view::npos) return {begin.start, begin.start};
-  for (size_t next = begin.end + 1; next < text.size();) {
-    size_t nextEnd = text.find('\n', next);
-    if (nextEnd == std::string_view::npos) nextEnd = text.size();
-    if (IsPemLine(text.substr(next, nextEnd - next), "END", begin.label)) {
-      return {begin.start, std::min(nextEnd + 1, text.size())};
-    }
-    next = nextEnd + 1;
-  }
-  return {begin.start, text.size()};
-}
-
-// How many BEGIN lines, from `from` on, carry one of `labels`.
-size_t CountLabelledPemBlocks(std::string_view text, size_t from,
-                              std::span<const std::string_view> labels) {
-  size_t count = 0;
-  for (PemBegin begin = NextLabelledBegin(text, from, labels);
-       begin.start != std::string_view::npos;
-       begin = NextLabelledBegin(text, begin.end + 1, labels)) {
-    ++count;
-  }
-  return count;
-}
-
-// True when `bytes` holds an octet that no text holds.
-bool HoldsControlOctet(std::string_view bytes) {
-  for (const unsigned char c : bytes) {
-    if ((c >= 0x01 && c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) ||
-        c == 0x7F) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Keeps bytes [begin, end) of `bytes`, in its own buffer; the buffer is
 // given back when what is kept is a small part of it (a block of a bundle).
 void KeepRange(std::string* bytes, size_t begin, size_t end) {
@@ -300,17 +222,13 @@ std::string CertificateInput(std::string bytes, std::span<const std::string_view
   if (Krnl::FirstSequenceTail(text.data(), size) == Krnl::DerTail::kPadding) return bytes;
   const size_t pem = Krnl::StartsAsPem(text.data(), size) ? 0 : PemHeaderAfterText(text);
   if (pem != std::string_view::npos) {
-    auto [begin, end] = LabelledPemBlock(text, pem, labels);
-    if (begin == std::string_view::npos) {
-      begin = pem;
-      end = bytes.size();
+    const PemBlock block = LabelledPemBlock(text, pem, labels);
+    if (layout != nullptr) *layout = ReadPemLayout(text, pem, block, labels);
+    if (block.start == std::string_view::npos) {
+      KeepRange(&bytes, pem, bytes.size());
+    } else {
+      KeepRange(&bytes, block.start, block.end);
     }
-    if (layout != nullptr) {
-      layout->labelledBlocks = CountLabelledPemBlocks(text, pem, labels);
-      layout->controlOutside =
-          HoldsControlOctet(text.substr(0, begin)) || HoldsControlOctet(text.substr(end));
-    }
-    KeepRange(&bytes, begin, end);
   } else if (LooksLikeBase64(text)) {
     Krnl::DecodeBase64InPlace(bytes);
   }

@@ -18,6 +18,7 @@
 
 #include "host/decoder_module.h"
 #include "host/host_records.h"
+#include "host/pem_layout.h"
 #include "kernel/runtime/kro_status.h"
 #include "modules/x509/module/cert_facet_slots.h"
 
@@ -103,16 +104,8 @@ class CertReader {
 // cut off, since the module's loader sees PEM only when its first line
 // holds the header. The bytes are cut or decoded in their own buffer, never
 // copied whole: a block picked from a large bundle keeps a buffer of its own
-// size. `layout`, when given, tells what lies outside the part kept.
-struct PemLayout {
-  // Blocks of the PEM text whose label is one of `labels` (0 for DER and
-  // Base64).
-  size_t labelledBlocks = 0;
-  // Of PEM text, whether the octets before or after the part kept hold one
-  // that no text holds: 01 to 08, 0B, 0C, 0E to 1F or 7F (DER, say). 00,
-  // tabs, line ends and every other octet are text.
-  bool controlOutside = false;
-};
+// size. `layout`, when given, tells what the PEM text holds besides the
+// part kept (PemLayout).
 std::string CertificateInput(std::string fileBytes, std::span<const std::string_view> labels = {},
                              PemLayout* layout = nullptr);
 

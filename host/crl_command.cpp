@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "host/certificate_list_shape.h"
 #include "host/command_usage.h"
 #include "host/crl_cert_scope.h"
 #include "host/crl_critical_extensions.h"
@@ -126,10 +127,11 @@ bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert, cons
 // issuer text in `own`; otherwise the reason on stderr. The module keys
 // every entry by that text, so it is the text the serial is looked up
 // under, and a `given` text (--issuer) other than it is refused: under it a
-// revoked serial would read "not revoked". And the list must carry no
-// critical extension that kro-host does not process: `critical` is what
-// UnprocessedCriticalExtension said of the input's DER, or none when the
-// input was not DER and the module's tbsCertList is read instead.
+// revoked serial would read "not revoked". And the list must be a
+// CertificateList of three elements that carries no critical extension
+// kro-host does not process: `critical` is what CriticalOf said of the
+// input's DER, or none when its tbsCertList is not DER and the module's is
+// read instead.
 bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file, bool forCert,
                        const std::string* given, const std::optional<std::string>& critical,
                        std::string* own) {
@@ -162,11 +164,17 @@ bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file,
   return false;
 }
 
-// What UnprocessedCriticalExtension says of the list in `der`, when its
-// tbsCertList reads here; none otherwise (the module's is read instead).
-// Read from the DER the host holds: a copy out of the module would cost
-// more than the reading.
+// What keeps the list in `der` from answering, read from the DER the host
+// holds (a copy out of the module would cost more than the reading): a
+// first element that is no CertificateList of three elements, which the
+// module decodes all the same, or what UnprocessedCriticalExtension says
+// when its tbsCertList reads here; none when it does not (the module's is
+// read instead).
 std::optional<std::string> CriticalOf(std::string_view der) {
+  if (!IsCertificateListShape(der)) {
+    return "it is not a SEQUENCE of tbsCertList, signatureAlgorithm and signatureValue "
+           "(RFC 5280 section 5.1)";
+  }
   std::string_view tbs;
   if (!TbsOfCertificateList(der, &tbs)) return std::nullopt;
   return UnprocessedCriticalExtension(tbs);
@@ -352,10 +360,11 @@ int CrlCommand(int argc, char** argv) {
   // the answer could say "not revoked" where a later one says revoked. The
   // listing and --fields show the first list and say so, the listing once
   // its progress line has ended.
+  const char* const moreTail = hasSerial ? more.question : more.shown;
   const std::string moreNote =
-      more.holds.empty() ? std::string()
-                         : "kro-host: " + ShownFileName(file) + more.holds +
-                               (hasSerial ? more.question : more.shown) + "\n";
+      more.holds.empty() || moreTail == nullptr
+          ? std::string()
+          : "kro-host: " + ShownFileName(file) + more.holds + moreTail + "\n";
   if (!moreNote.empty() && !listing) {
     std::fputs(moreNote.c_str(), stderr);
     if (hasSerial) {

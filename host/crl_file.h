@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/cert_reader.h"
+#include "host/pem_layout.h"
 
 namespace krohost {
 
@@ -23,32 +23,40 @@ class CrlFile {
   // or the bytes as read.
   std::string_view Der() const { return body_.empty() ? std::string_view(text_) : body_; }
   // What the module is given. Of PEM whose body starts with a SEQUENCE that
-  // ends within it, that SEQUENCE alone: the loader takes it as the DER it
-  // is and need not decode the text again. Anything else as read, so that
-  // the module's loader and its messages see what they always saw.
+  // ends within it, the body as the loader would take it of the text: the
+  // SEQUENCE alone, or for one of indefinite length the whole body (which
+  // the loader keeps whole, as it keeps DER), unless that body would read as
+  // PEM again. The loader need not decode the text again. Anything else as
+  // read, so that the module's loader and its messages see what they always
+  // saw.
   std::string_view Handed() const;
 
   // What the file holds besides its one list, as messages say it after the
   // file's name; `holds` is empty when it holds one list and nothing after
-  // it but padding.
+  // it but padding, and, of PEM, nothing beside its block but explanatory
+  // text. Every octet of such a file is read into the answer, is padding
+  // or is text outside the block.
   struct More {
     std::string holds;     // " holds 2 CRLs", " holds data after its CRL", ...
     const char* question;  // what a refused question adds
-    const char* shown;     // what the listing and --fields add
+    const char* shown;     // what the listing and --fields add; NULL: they say nothing
   };
   // " holds N CRLs" (N X509 CRL blocks), " holds data after its CRL" (of
-  // the DER the module decodes), or, of PEM, " holds data that is no text
-  // outside its X509 CRL block" (DER beside the block, say; text around a
-  // block is explanatory and stays ignored).
+  // the DER the module decodes, after a first element of any outer tag),
+  // or, of PEM (PemLayout): " is PEM but holds data that is no text"
+  // (anywhere: DER beside the block, say), " holds a line with more than a
+  // PEM marker on it", " holds no X509 CRL block" (a block of another label
+  // is read; the listing says nothing of it) or " holds a PEM marker line in
+  // the body of its X509 CRL block".
   More MoreThanOneList() const;
 
   // Frees the file's bytes.
   void Clear();
 
  private:
-  std::string text_;  // the module input as read (PEM from its block on)
-  std::string body_;  // the decoded PEM body; empty for anything else
-  uint64_t firstEnd_ = 0;  // where the body's first SEQUENCE ends; 0: none
+  std::string text_;        // the module input as read (PEM from its block on)
+  std::string body_;        // the decoded PEM body; empty for anything else
+  uint64_t handedEnd_ = 0;  // how much of the body is handed over; 0: the text
   PemLayout layout_;
 };
 

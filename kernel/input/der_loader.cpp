@@ -59,10 +59,7 @@ uint64_t FirstElementEnd(const char* data, int64_t length) {
   return 0;
 }
 
-DerTail FirstSequenceTail(const char* data, int64_t length) {
-  if (data == nullptr || length <= 0 || static_cast<uint8_t>(data[0]) != 0x30) {
-    return DerTail::kNone;
-  }
+DerTail FirstElementTail(const char* data, int64_t length) {
   const uint64_t end = FirstElementEnd(data, length);
   if (end == 0) return DerTail::kNone;
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
@@ -71,6 +68,13 @@ DerTail FirstSequenceTail(const char* data, int64_t length) {
     if (b != 0x00 && b != 0x09 && b != 0x0A && b != 0x0D && b != 0x20) return DerTail::kData;
   }
   return DerTail::kPadding;
+}
+
+DerTail FirstSequenceTail(const char* data, int64_t length) {
+  if (data == nullptr || length <= 0 || static_cast<uint8_t>(data[0]) != 0x30) {
+    return DerTail::kNone;
+  }
+  return FirstElementTail(data, length);
 }
 
 bool StartsAsPem(const char* data, int64_t length) {

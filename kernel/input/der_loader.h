@@ -28,14 +28,17 @@ kroStatus LoadDerInput(const void* data, int64_t length, std::string& out);
 // that does not read, or an element that runs past the input.
 uint64_t FirstElementEnd(const char* data, int64_t length);
 
-// What follows the input's first element, when that element is a SEQUENCE
-// that ends within the input (FirstElementEnd), of definite or indefinite
+// What follows the input's first element, when that element is constructed
+// and ends within the input (FirstElementEnd), of definite or indefinite
 // length.
 enum class DerTail {
-  kNone,     // the first element is no such SEQUENCE
+  kNone,     // the first element is no such element
   kPadding,  // it ends the input, or only 00, 09, 0A, 0D and 20 octets follow
   kData,     // other octets follow it
 };
+DerTail FirstElementTail(const char* data, int64_t length);
+// The same, for a first element that is a SEQUENCE (tag 30); kNone for any
+// other.
 DerTail FirstSequenceTail(const char* data, int64_t length);
 
 // True when the input is taken for PEM: its first line (up to the first line

@@ -937,7 +937,8 @@ class KroHostTest(unittest.TestCase):
         # signature value, is the DER it is: the outer list answers, as
         # openssl crl -inform DER reads it. Followed by an octet other than
         # padding it is PEM to the module's loader, which decodes the inner
-        # list, and that list is the one the host checks.
+        # list; the outer list is then DER on the PEM's first line, which no
+        # text holds, and no question is answered.
         with open(lists["unknown critical, DER"], "rb") as f:
             inner = f.read()
         # Unsigned (the module does not verify), with an algorithm whose
@@ -978,8 +979,8 @@ class KroHostTest(unittest.TestCase):
         fields = run(["crl", "--fields", polyglot])[1]
         self.assertIn(b"issuerText         Test CA", fields)
         code, _, err = run(["crl", "--serial", "9ABC", polyglot])
-        self.assertEqual((code, err), (1, "kro-host: %s cannot answer for the serial: %s\n"
-                                       % (polyglot, on_list % UNKNOWN_EXT)))
+        self.assertEqual((code, err), (1, "kro-host: %s is PEM but holds data that is no text\n"
+                                       % polyglot))
         # openssl refuses to decide from the same lists.
         for name, refused in [("unknown critical", True), ("unknown critical on an entry, PEM", True),
                               ("unknown not critical", False)]:
@@ -1572,7 +1573,7 @@ class KroHostTest(unittest.TestCase):
         head = der["named"][:der["named"].index(b"-----BEGIN")]
         self.assertNotIn(b"\n", head)
         after = "holds data after its CRL"
-        outside = "holds data that is no text outside its X509 CRL block"
+        outside = "is PEM but holds data that is no text"
         # Each of these answered from part of the file before.
         refused = [
             ("an indefinite-length list, then a list", indefinite(der["older"]) + der["newer"],
@@ -1613,6 +1614,200 @@ class KroHostTest(unittest.TestCase):
                     self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
             with self.subTest(file=name, shown="listing"):
                 self.assertEqual(run(["crl", path])[0::2], (0, ""))
+
+    def held_list(self):
+        """A list revoking 05, unsigned, with no 0A octet: it stays on the
+        line it is written into. (Its algorithm carries a NULL, so that no
+        length is 0A; its issuer has a CN alone, as the OID of an O ends in
+        0A.)"""
+        algorithm = seq(oid(ECDSA_SHA256), tlv(0x05, b""))
+        held = seq(seq(integer(1), algorithm, seq(set_(seq(oid("2.5.4.3"), utf8("Held CA")))),
+                       utctime("250601000000Z"),
+                       seq(seq(integer(5), utctime("230101000000Z")))),
+                   algorithm, bits(b"\x11" * 8))
+        self.assertNotIn(b"\n", held)
+        return held
+
+    def test_no_list_hides_from_the_answer(self):
+        """Every octet of a file that answers is read into the answer, is
+        padding, or is explanatory text outside its block: a list on a
+        marker line, in a line the body decoder skips, inside the first
+        list or after a list of another outer tag is seen, and no question
+        is answered. openssl reads no CRL from any of these PEM files, and of
+        a DER file it skips the list of another outer tag and reads the one
+        after it, which revokes 05."""
+        older, _, cert, der = self.two_lists("hidden")
+        held = self.held_list()
+        empty = pem_block("X509 CRL", der["older"])
+        begin, end = b"-----BEGIN X509 CRL-----", b"-----END X509 CRL-----"
+        lines = empty.split(b"\n")
+        body = b"\n".join(lines[1:-2]) + b"\n"
+        held64 = base64.b64encode(held)
+        no_text = "is PEM but holds data that is no text"
+        more = "holds a line with more than a PEM marker on it"
+        in_body = "holds a PEM marker line in the body of its X509 CRL block"
+        block = "only the CRL of its block is shown"
+        refused = [
+            # (case, file, why, what the listing and --fields add)
+            ("a list, then the BEGIN marker on its line", held + empty, no_text, block),
+            ("text, a list and the marker on the first line", b"notes " + held + b" " + empty,
+             no_text, block),
+            ("a list after the label on the BEGIN line", begin + held + b"\n" + body + end + b"\n",
+             no_text, block),
+            ("a list inside the BEGIN marker",
+             b"-----BEGIN X509 " + held + b"CRL-----\n" + body + end + b"\n", no_text, block),
+            ("a list inside the END marker",
+             begin + b"\n" + body + b"-----END X509 " + held + b"CRL-----\n", no_text, block),
+            ("a list after the END marker, no line end between", empty[:-1] + held, no_text,
+             block),
+            ("blanks between the END marker and a list", empty[:-1] + b" \t" + held, no_text,
+             block),
+            ("a control octet before the BEGIN marker", b"\x01" + empty, no_text, block),
+            ("text and DEL before the BEGIN marker", b"note\x7f" + empty, no_text, block),
+            ("a control octet in a body line", begin + b"\n" + body[:10] + b"\x02" + body[10:] +
+             end + b"\n", no_text, block),
+            ("the Base64 of a list on a line with -----END",
+             begin + b"\n" + body + held64 + b" -----END\n" + end + b"\n", more, block),
+            ("text after the label on the BEGIN line",
+             begin + b" (2025)\n" + body + end + b"\n", more, block),
+            ("text after the label on the END line", begin + b"\n" + body + end + b" done\n",
+             more, block),
+            ("the Base64 of a list as a label in the body",
+             begin + b"\n" + body + b"-----END " + held64 + b"-----\n" + end + b"\n", in_body,
+             block),
+            ("a marker line of another label in the body",
+             begin + b"\n" + body + b"-----END CERTIFICATE-----\n" + end + b"\n", in_body, block),
+            ("the Base64 of a list as the label of a block",
+             b"-----BEGIN " + held64 + b"-----\n" + body + b"-----END " + held64 + b"-----\n",
+             "holds no X509 CRL block", None),
+        ]
+        # A list whose outer tag is not SEQUENCE, then `held`: as DER, as one
+        # PEM block and as Base64.
+        for tag in (b"\x31", b"\xa0"):
+            other = tag + der["older"][1:] + held
+            for form, data in [("DER", other), ("PEM", pem_block("X509 CRL", other)),
+                               ("Base64", base64.encodebytes(other))]:
+                refused.append(("a list of outer tag %s, then a list, %s" % (tag.hex(), form),
+                                data, "holds data after its CRL", "only the first CRL is shown"))
+        for number, (name, data, why, shown) in enumerate(refused):
+            path = self.written("hidden_%d.crl" % number, data)
+            if shown:
+                # The list shown is `older` but for its outer tag (and the
+                # identity, which hashes it).
+                like = None if name.startswith("a list of outer tag") else older
+                self.assert_no_question_answered(name, path, data, cert, why,
+                                                 "%s: %s" % (why, shown), like)
+                continue
+            for question in (["--serial", "05"], ["--cert", cert]):
+                with self.subTest(file=name, question=question[0]):
+                    self.assertEqual(run(["crl"] + question + [path]),
+                                     (1, b"", "kro-host: %s %s\n" % (path, why)))
+            with self.subTest(file=name, shown="listing"):
+                self.assertEqual(run(["crl", path]), (0, run(["crl", older])[1], ""))
+        # The list is no CertificateList of three elements: the module reads
+        # the first three of a fourth, and of another outer tag.
+        shape = ("cannot answer for the %s: it is not a SEQUENCE of tbsCertList, "
+                 "signatureAlgorithm and signatureValue (RFC 5280 section 5.1)")
+        elements = self.der_elements(der["older"])
+        fourth = seq(*(elements + [held]))
+        shapes = [("a list with a fourth element, DER", fourth),
+                  ("a list with a fourth element, PEM", pem_block("X509 CRL", fourth)),
+                  ("a list with a fourth element, indefinite", indefinite(fourth)),
+                  ("a list of outer tag 31", b"\x31" + der["newer"][1:])]
+        for number, (name, data) in enumerate(shapes):
+            path = self.written("hidden_shape_%d.crl" % number, data)
+            for question, subject in [(["--serial", "05"], "serial"),
+                                      (["--cert", cert], "certificate")]:
+                with self.subTest(file=name, question=question[0]):
+                    self.assertEqual(run(["crl"] + question + [path]),
+                                     (1, b"", "kro-host: %s %s\n" % (path, shape % subject)))
+            with self.subTest(file=name, question="standard input"):
+                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
+                                 (1, b"", "kro-host: the list %s\n" % (shape % "serial")))
+        # openssl reads the list after one of another outer tag in DER.
+        with self.subTest(peer="openssl crl"):
+            path = self.written("hidden_peer.crl", b"\x31" + der["older"][1:] + held)
+            peer = subprocess.run(["openssl", "crl", "-inform", "DER", "-in", path, "-noout",
+                                   "-text"], capture_output=True, text=True)
+            self.assertIn("Serial Number: 05", peer.stdout)
+        # Still answered: text on lines of its own around the block, blanks
+        # after the markers, CR LF lines, 00 octets after the END marker.
+        answered = [
+            ("text on lines of its own", b"A list of ca1\n  ---- notes ----\n" +
+             pem_block("X509 CRL", der["newer"]) + b"checked \xc3\xa4\n"),
+            ("blanks after the markers",
+             pem_block("X509 CRL", der["newer"]).replace(b"-----\n", b"-----  \t\n")),
+            ("CR LF lines and blanks", pem_block("X509 CRL", der["newer"], "\r\n")
+             .replace(b"-----\r\n", b"----- \r\n")),
+            ("00 octets after the END marker on its line",
+             pem_block("X509 CRL", der["newer"])[:-1] + b"\0" * 8),
+        ]
+        for number, (name, data) in enumerate(answered):
+            path = self.written("hidden_answered_%d.crl" % number, data)
+            for question in (["--serial", "05"], ["--cert", cert]):
+                with self.subTest(file=name, question=question[0]):
+                    code, out, err = run(["crl"] + question + [path])
+                    self.assertEqual((code, err), (3, ""))
+                    self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+            with self.subTest(file=name, question="standard input"):
+                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data)[0], 3)
+            with self.subTest(file=name, shown="listing"):
+                self.assertEqual(run(["crl", path])[0::2], (0, ""))
+
+    def der_elements(self, der):
+        """The whole encodings of the elements inside the definite-length
+        SEQUENCE `der`."""
+        def header(data, at):
+            size, start = data[at + 1], at + 2
+            if size & 0x80:
+                count = size & 0x7F
+                size, start = int.from_bytes(data[start:start + count], "big"), start + count
+            return start, size
+        start, size = header(der, 0)
+        elements, at = [], start
+        while at < start + size:
+            content, length = header(der, at)
+            elements.append(der[at:content + length])
+            at = content + length
+        return elements
+
+    def test_a_pem_list_shows_what_its_der_shows(self):
+        """Every field of a PEM list, its identity (a hash of what the module
+        keeps) included, is its DER twin's: of a list of indefinite length
+        the module keeps all that follows it, padding too."""
+        der = self.two_lists("twin")[3]
+        small = bytes.fromhex(
+            "3080302b300b06092a864886f70d01010b300d310b300906035504030c0243411"
+            "70d3235303130313030303030305a300b06092a864886f70d01010b030100000000")
+        twins = [
+            ("a 65-octet list of indefinite length, one 00 after it", small),
+            ("a list of indefinite length, padding after it", indefinite(der["newer"]) + b"\0\r\n"),
+            ("a list of indefinite length", indefinite(der["newer"])),
+            ("a list", der["newer"]),
+        ]
+        for number, (name, data) in enumerate(twins):
+            der_path = self.written("twin_%d.der" % number, data)
+            pem_path = self.written("twin_%d.pem" % number, pem_block("X509 CRL", data))
+            for form in (["--fields"], []):
+                with self.subTest(list=name, shown=form):
+                    self.assertEqual(run(["crl"] + form + [pem_path]),
+                                     run(["crl"] + form + [der_path]))
+        self.assertIn(b"identity           0x1724E2F1\n",
+                      run(["crl", "--fields", self.written("twin_0.pem", pem_block("X509 CRL",
+                                                                                    small))])[1])
+        # A body that would read as PEM itself (an indefinite-length list
+        # whose CN holds "-----BEGIN X", then "X") is cut to its list.
+        algorithm = seq(oid(ECDSA_SHA256), tlv(0x05, b""))
+        named = indefinite(seq(seq(integer(1), algorithm,
+                                   seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
+                                   utctime("250601000000Z"),
+                                   seq(seq(integer(5), utctime("230101000000Z")))),
+                               algorithm, bits(b"\x00\x11")))
+        path = self.written("twin_named.pem", pem_block("X509 CRL", named + b"X"))
+        code, out, err = run(["crl", path])
+        self.assertEqual((code, err), (0, "kro-host: %s holds data after its CRL: only the "
+                                          "first CRL is shown\n" % path))
+        self.assertIn(b"-----BEGIN X", out)
 
     def test_a_file_without_a_crl_is_told_so(self):
         """A bundle of certificates holds no CRL: the first certificate does

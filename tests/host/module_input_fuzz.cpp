@@ -1,8 +1,10 @@
 // Fuzz target of what kro-host hands a decoder module of a file
 // (CertificateInput): the block of a PEM file with the wanted label and the
-// count of such blocks, Base64 text decoded, DER as it is. The bytes are cut and decoded in their own
+// count of such blocks, Base64 text decoded, DER as it is, and what the PEM
+// text holds besides its block. The bytes are cut and decoded in their own
 // buffer; what comes out must be what the plain copying form below gives,
-// which the host used before.
+// which the host used before, and the layout what a walk over every line
+// finds.
 //
 // The first input byte picks the labels (certificate, CRL, the first block,
 // private key); the rest is the file.
@@ -71,14 +73,50 @@ size_t PemHeaderAfterText(const std::string& bytes) {
   return std::string::npos;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
+
 bool IsPemLine(std::string_view line, std::string_view word, std::string_view label) {
   const std::string head = "-----" + std::string(word) + " " + std::string(label) + "-----";
   if (line.substr(0, head.size()) != head) return false;
-  return line.find_first_not_of(" \t\r", head.size()) == std::string_view::npos;
+  for (size_t i = head.size(); i < line.size(); ++i) {
+    if (!IsBlank(line[i])) return false;
+  }
+  return true;
 }
 
+// The line without its trailing blanks must be "-----BEGIN " or "-----END ",
+// a label, "-----".
+bool IsMarkerLine(std::string_view line) {
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  std::string_view label;
+  for (const std::string_view head : {"-----BEGIN ", "-----END "}) {
+    if (line.size() >= head.size() + 5 && line.substr(0, head.size()) == head &&
+        line.substr(line.size() - 5) == "-----") {
+      label = line.substr(head.size(), line.size() - head.size() - 5);
+      auto separator = [](char c) { return c == '-' || c == ' '; };
+      for (size_t i = 0; i < label.size(); ++i) {
+        const auto c = static_cast<unsigned char>(label[i]);
+        if (c < 0x20 || c > 0x7E) return false;
+        if (separator(label[i]) && (i == 0 || i + 1 == label.size() || separator(label[i - 1]))) {
+          return false;
+        }
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HoldsMarker(std::string_view line) {
+  return line.find("-----BEGIN") != std::string_view::npos ||
+         line.find("-----END") != std::string_view::npos;
+}
+
+// The block from its BEGIN line to its END line (or the end of the text),
+// with where it starts and where its body starts and ends.
 std::string LabelledPemBlock(const std::string& text, size_t from,
-                             const std::vector<std::string>& labels, size_t* where) {
+                             const std::vector<std::string>& labels, size_t* where,
+                             size_t* bodyStart, size_t* bodyEnd) {
   for (size_t at = from; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
@@ -86,14 +124,17 @@ std::string LabelledPemBlock(const std::string& text, size_t from,
     for (const std::string& label : labels) {
       if (!IsPemLine(line, "BEGIN", label)) continue;
       *where = at;
+      *bodyStart = std::min(end + 1, text.size());
       for (size_t next = end + 1; next < text.size();) {
         size_t nextEnd = text.find('\n', next);
         if (nextEnd == std::string::npos) nextEnd = text.size();
         if (IsPemLine(std::string_view(text.data() + next, nextEnd - next), "END", label)) {
+          *bodyEnd = next;
           return text.substr(at, std::min(nextEnd + 1, text.size()) - at);
         }
         next = nextEnd + 1;
       }
+      *bodyEnd = text.size();
       return text.substr(at);
     }
     at = end + 1;
@@ -125,25 +166,36 @@ bool NoText(const std::string& bytes) {
   return false;
 }
 
-// The copying form; `blocks` counts the labelled blocks of PEM text,
-// `outside` tells whether what it leaves out of PEM text holds an octet
-// that no text holds.
+// The copying form, and the layout of PEM text found line by line.
 std::string Reference(const std::string& fileBytes, const std::vector<std::string>& labels,
-                      size_t* blocks, bool* outside) {
-  *blocks = 0;
-  *outside = false;
+                      krohost::PemLayout* layout) {
+  *layout = krohost::PemLayout{};
   const auto size = static_cast<int64_t>(fileBytes.size());
   if (Krnl::FirstSequenceTail(fileBytes.data(), size) == Krnl::DerTail::kPadding) {
     return fileBytes;
   }
-  const size_t pem =
-      Krnl::StartsAsPem(fileBytes.data(), size) ? 0 : PemHeaderAfterText(fileBytes);
+  const size_t pem = Krnl::StartsAsPem(fileBytes.data(), size) ? 0 : PemHeaderAfterText(fileBytes);
   if (pem != std::string::npos) {
-    *blocks = CountBlocks(fileBytes, pem, labels);
+    layout->pem = true;
+    layout->labelledBlocks = CountBlocks(fileBytes, pem, labels);
+    layout->controlOctet = NoText(fileBytes);
     size_t start = pem;
-    std::string block = LabelledPemBlock(fileBytes, pem, labels, &start);
+    size_t bodyStart = std::string::npos;
+    size_t bodyEnd = std::string::npos;
+    std::string block = LabelledPemBlock(fileBytes, pem, labels, &start, &bodyStart, &bodyEnd);
     if (block.empty()) block = fileBytes.substr(pem);
-    *outside = NoText(fileBytes.substr(0, start)) || NoText(fileBytes.substr(start + block.size()));
+    for (size_t at = 0; at < fileBytes.size();) {
+      size_t end = fileBytes.find('\n', at);
+      if (end == std::string::npos) end = fileBytes.size();
+      const std::string_view line(fileBytes.data() + at, end - at);
+      if (HoldsMarker(line)) {
+        if (!IsMarkerLine(line)) layout->markerAndMore = true;
+        if (bodyStart != std::string::npos && at >= bodyStart && at < bodyEnd) {
+          layout->markerInBody = true;
+        }
+      }
+      at = end + 1;
+    }
     return block;
   }
   if (!fileBytes.empty() && (static_cast<unsigned char>(fileBytes[0]) & 0x20) != 0 &&
@@ -165,12 +217,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string_view> views(labels.begin(), labels.end());
   krohost::PemLayout layout;
-  size_t expectedBlocks = 0;
-  bool expectedOutside = false;
+  krohost::PemLayout expected;
   const std::string picked = krohost::CertificateInput(file, views, &layout);
-  if (picked != Reference(file, labels, &expectedBlocks, &expectedOutside) ||
-      picked.size() > file.size() || layout.labelledBlocks != expectedBlocks ||
-      layout.controlOutside != expectedOutside) {
+  if (picked != Reference(file, labels, &expected) || picked.size() > file.size() ||
+      layout.pem != expected.pem || layout.labelledBlocks != expected.labelledBlocks ||
+      layout.controlOctet != expected.controlOctet ||
+      layout.markerAndMore != expected.markerAndMore ||
+      layout.markerInBody != expected.markerInBody) {
     std::abort();
   }
   return 0;

@@ -240,6 +240,32 @@ TEST(FirstSequenceTail, WhatFollowsTheFirstElement) {
   EXPECT_EQ(Krnl::FirstSequenceTail(nullptr, 5), Krnl::DerTail::kNone);
 }
 
+// Any constructed first element, not only a SEQUENCE: a list under another
+// outer tag still has an end, and what follows it is told apart.
+TEST(FirstElementTail, AnyConstructedFirstElement) {
+  const struct {
+    const char* name;
+    std::string input;
+    Krnl::DerTail tail;
+  } cases[] = {
+      {"a SET alone", Hex("31 03 02 01 05"), Krnl::DerTail::kPadding},
+      {"a SET, then padding", Hex("31 03 02 01 05 00 0A"), Krnl::DerTail::kPadding},
+      {"a SET, then a list", Hex("31 03 02 01 05 30 03 02 01 06"), Krnl::DerTail::kData},
+      {"a context tag, indefinite, then one octet", Hex("A0 80 02 01 05 00 00 58"),
+       Krnl::DerTail::kData},
+      {"a SEQUENCE, then a list", Hex("30 03 02 01 05 31 03 02 01 06"), Krnl::DerTail::kData},
+      {"primitive", Hex("04 01 00"), Krnl::DerTail::kNone},
+      {"longer than the input", Hex("31 05 02 01 05"), Krnl::DerTail::kNone},
+  };
+  for (const auto& c : cases) {
+    const auto size = static_cast<int64_t>(c.input.size());
+    EXPECT_EQ(Krnl::FirstElementTail(c.input.data(), size), c.tail) << c.name;
+    EXPECT_EQ(Krnl::FirstSequenceTail(c.input.data(), size),
+              c.input[0] == '\x30' ? c.tail : Krnl::DerTail::kNone)
+        << c.name;
+  }
+}
+
 // The end of an indefinite-length element is found by walking what it holds:
 // 00 00 inside a definite child is content, not the end.
 TEST(FirstElementEnd, DefiniteAndIndefinite) {

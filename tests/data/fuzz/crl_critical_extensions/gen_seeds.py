@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Seeds of the crl_critical_extensions fuzz target: whole CRLs (unsigned)
-with list and entry extensions, critical or not, processed or not, and
-Extensions the strict reading refuses.
+with list and entry extensions, critical or not, processed or not,
+Extensions the strict reading refuses, and lists of other outer shapes.
 
     python3 gen_seeds.py     (writes beside itself)
 """
@@ -50,6 +50,11 @@ seeds = {
     "seed_no_value": crl([], [seq(oid(UNKNOWN), boolean(True))]),
     "seed_no_entries": crl([], []),
 }
+# The outer shape: indefinite lengths, a fourth element, another outer tag.
+whole = seeds["seed_processed"]
+seeds["seed_indefinite"] = b"\x30\x80" + whole[3:] + b"\x00\x00"
+seeds["seed_fourth_element"] = seq(whole[3:], whole)
+seeds["seed_set"] = b"\x31" + whole[1:] + whole
 for name, data in seeds.items():
     with open(os.path.join(HERE, name), "wb") as f:
         f.write(data)

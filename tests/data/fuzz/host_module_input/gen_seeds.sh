@@ -20,3 +20,9 @@ cert="$data/x509/full_v3"
 # A block whose END line is missing, and one with blanks after its lines.
 { printf '\x00'; head -n 5 "$cert.pem"; } >"$here/seed_pem_cut"
 { printf '\x02'; sed 's/-----$/-----  \r/' "$cert.pem"; } >"$here/seed_pem_blanks"
+# Marker lines with more than the marker, a marker in the body, a control
+# octet before the block, 00 after an END line without its line end.
+{ printf '\x01'; sed '1s/$/ note/' "$data/crl/full.pem"; } >"$here/seed_marker_and_more"
+{ printf '\x01'; sed '2i -----END CERTIFICATE-----' "$data/crl/full.pem"; } >"$here/seed_marker_in_body"
+{ printf '\x01\x01'; cat "$data/crl/full.pem"; } >"$here/seed_control_before"
+{ printf '\x01'; head -c -1 "$data/crl/full.pem"; printf '\0\0'; } >"$here/seed_end_padded"
