@@ -102,6 +102,12 @@ bool CertificateQuestion(const std::string& path, CertFacts* facts) {
   return true;
 }
 
+// The list as the refusals of a question name it: standard input as "the
+// list", a file by its shown name.
+std::string ListName(const std::string& file) {
+  return file == "-" ? std::string("the list") : ShownFileName(file);
+}
+
 // True when the decoded list can answer for the certificate; otherwise
 // the reason on stderr. When it answers only for a serial it holds, the
 // message for one it does not hold goes to `unlisted`.
@@ -114,7 +120,7 @@ bool ListAnswersFor(const CrlReader& crl, int32_t h, const CertFacts& cert, cons
     return false;
   }
   const ListScope scope = CheckListScope(cert, list, static_cast<int64_t>(std::time(nullptr)));
-  const std::string name = file == "-" ? "the list" : file;
+  const std::string name = ListName(file);
   if (!scope.unlistedRefusal.empty()) {
     *unlisted = "kro-host: " + name + " " + scope.unlistedRefusal + "\n";
   }
@@ -136,7 +142,7 @@ bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file,
                        const std::string* given, const std::optional<std::string>& critical,
                        std::string* own) {
   const std::string cannot =
-      std::string(file == "-" ? "the list" : file.c_str()) +
+      ListName(file) +
       (forCert ? " cannot answer for the certificate: " : " cannot answer for the serial: ");
   std::string der;
   const kroStatus issuerStatus = crl.Bytes(crl::kSlotGetIssuerDer, h, &der);

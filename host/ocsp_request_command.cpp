@@ -255,8 +255,10 @@ int OcspRequestCommand(int argc, char** argv) {
   std::string keyFile;
   if (!ReadCert(*certs, argv[0], &cert) || !ReadCert(*certs, argv[1], &issuer)) return 1;
   if (const std::string why = NotIssuedBy(cert, issuer); !why.empty()) {
-    std::fprintf(stderr, "kro-host: %s was not issued by %s: %s %s\n", argv[0], argv[1],
-                 why.c_str(), argv[1]);
+    const std::string issuerName = ShownFileName(argv[1]);
+    std::fprintf(stderr, "kro-host: %s was not issued by %s: %s %s\n",
+                 ShownFileName(argv[0]).c_str(), issuerName.c_str(), why.c_str(),
+                 issuerName.c_str());
     return 1;
   }
   if (argc == 4) {
@@ -265,7 +267,8 @@ int OcspRequestCommand(int argc, char** argv) {
   }
   const std::string keyBits = PublicKeyBits(issuer.spki);
   if (keyBits.empty()) {
-    std::fprintf(stderr, "kro-host: %s has no readable public key\n", argv[1]);
+    std::fprintf(stderr, "kro-host: %s has no readable public key\n",
+                 ShownFileName(argv[1]).c_str());
     return 1;
   }
 
@@ -287,7 +290,7 @@ int OcspRequestCommand(int argc, char** argv) {
       refusal = "is not the private key of the signer certificate";
     }
     if (refusal != nullptr) {
-      std::fprintf(stderr, "kro-host: %s %s\n", argv[3], refusal);
+      std::fprintf(stderr, "kro-host: %s %s\n", ShownFileName(argv[3]).c_str(), refusal);
       writer->Release(handle);
       std::memset(keyFile.data(), 0, keyFile.size());
       return 1;

@@ -21,6 +21,7 @@
 #include "host/module_length.h"
 #include "host/p12_schemes.h"
 #include "host/terminal_password.h"
+#include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
 #include "modules/pkcs12/facet/p12_slots.h"
 #include "platform/text/utf16.h"
@@ -64,7 +65,7 @@ std::string BmpPassword(const char* text) {
 // reason on standard error.
 bool TakePassword(const std::string& argument, const std::string& file, std::string* out) {
   if (argument == "-" && isatty(STDIN_FILENO) == 1) {
-    return ReadTerminalPassword("Password for " + file + ": ", out);
+    return ReadTerminalPassword("Password for " + ShownFileName(file) + ": ", out);
   }
   if (argument == "-") {
     out->clear();

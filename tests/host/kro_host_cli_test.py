@@ -352,17 +352,19 @@ class Pki:
         return ext(AKI, seq(ctx(0, self.ca_parts(ca)[2] if identifier is None else identifier,
                                 constructed=False)))
 
-    def raw_cert(self, name, ca, serial, extensions, issuer=None):
+    def raw_cert(self, name, ca, serial, extensions, issuer=None, subject=None, spki=None):
         """A leaf of the CA with the serial `serial` (a number, or the INTEGER
         content as octets: a negative number too) and the Extension encodings
         `extensions` as given (a repeated one too, which certificate builders
         refuse), signed with the CA's key, in DER; its issuer is the CA's
-        name or the encoding `issuer`."""
+        name or the encoding `issuer`, its subject a CN of `name` or the
+        encoding `subject`, its SubjectPublicKeyInfo a new P-256 key's or the
+        encoding `spki`."""
         import datetime
         from cryptography.hazmat.primitives import hashes, serialization
         from cryptography.hazmat.primitives.asymmetric import ec
         cert, key, _ = self.ca_parts(ca)
-        spki = ec.generate_private_key(ec.SECP256R1()).public_key().public_bytes(
+        spki = spki or ec.generate_private_key(ec.SECP256R1()).public_key().public_bytes(
             serialization.Encoding.DER, serialization.PublicFormat.SubjectPublicKeyInfo)
         now = datetime.datetime.now(datetime.timezone.utc)
         validity = seq(*[utctime((now + datetime.timedelta(days=d)).strftime("%y%m%d%H%M%SZ"))
@@ -370,7 +372,7 @@ class Pki:
         algorithm = seq(oid(ECDSA_SHA256))
         number = tlv(0x02, serial) if isinstance(serial, bytes) else integer(serial)
         tbs = seq(ctx(0, integer(2)), number, algorithm, issuer or cert.subject.public_bytes(),
-                  validity, seq(set_(seq(oid("2.5.4.3"), utf8(name)))), spki,
+                  validity, subject or seq(set_(seq(oid("2.5.4.3"), utf8(name)))), spki,
                   ctx(3, seq(*extensions)))
         signature = key.sign(tbs, ec.ECDSA(hashes.SHA256()))
         with open(self.path(name + ".der"), "wb") as f:
@@ -1841,6 +1843,122 @@ class KroHostTest(unittest.TestCase):
                              (1, b"", "kro-host: %s does not decode as a CRL (KRO_E_DECODE)\n"
                               % present.replace("\x1b", "\\x1B").replace("\x07", "\\x07")))
 
+    def test_every_message_names_its_file_operand_shown(self):
+        """Each message that names a file operand shows the name with its
+        control characters as \\xHH, and "-" as standard input; the
+        refusals of a question about a list read from standard input call it
+        "the list"."""
+        pki = self.pki
+
+        def odd(path, tag):
+            """A copy of `path` under a name that holds ESC."""
+            copy = os.path.join(self.tmp, "odd \x1b[31m%s%s" % (tag, os.path.splitext(path)[1]))
+            shutil.copy(path, copy)
+            return copy
+
+        def shown(path):
+            return path.replace("\\", "\\\\").replace("\x1b", "\\x1B")
+
+        leaf1, ca2 = odd(pki.leaf1, "leaf1"), odd(pki.ca2, "ca2")
+        no_name_crl, no_name_cert, _ = pki.issuer_lists()["RDN without its SEQUENCE"]
+        critical = pki.critical["unknown critical, DER"]
+        serials = pki.serial_lists()
+        # By name the issuer of leaf2 (ca2's subject, no subject key
+        # identifier), over a public key whose BIT STRING holds no octets.
+        keyless = pki.raw_cert("keyless_ca2", "ca1", 0x42, [], subject=pki.subject_der("ca2"),
+                               spki=seq(seq(oid("1.2.840.10045.2.1"), oid("1.2.840.10045.3.1.7")),
+                                        bits(b"")))
+        no_key = self.written("no_key.pem", b"not a key\n")
+        unsuccessful = self.written("unsuccessful.der", seq(tlv(0x0A, b"\x01")))
+        key1, key2 = pki.path("ca1.key"), pki.path("ca2.key")
+        cannot_cert = "{0} cannot answer for the certificate: "
+        cannot_serial = "{0} cannot answer for the serial: "
+        on_list = ("it carries the critical CRL extension %s, which kro-host does not process"
+                   % UNKNOWN_EXT)
+        the_list, stdin = "the list", "standard input"
+        # (message, its command line around FILE, the file, the message with
+        # {0} for the file's name and "status" for a module's status, the
+        # name of standard input there)
+        cases = [
+            ("a list of another issuer", lambda f: ["crl", "--cert", pki.leaf1, f], pki.crl2,
+             "{0} is not from the certificate's issuer: its issuer name is not the "
+             "certificate's", the_list),
+            ("a list past its nextUpdate", lambda f: ["crl", "--cert", pki.good1, f],
+             pki.lists["expired"], cannot_cert + "its nextUpdate 200201000000Z has passed",
+             the_list),
+            ("a list of some reasons without the serial",
+             lambda f: ["crl", "--cert", pki.kc_unlisted, f], pki.crl1,
+             cannot_cert + "it covers only the reasons keyCompromise for this certificate (the "
+             "reasons of the certificate's cRLDistributionPoints), and the serial is not on it",
+             the_list),
+            ("--cert, a list whose issuer is no Name",
+             lambda f: ["crl", "--cert", no_name_cert, f], no_name_crl,
+             cannot_cert + "its issuer cannot be read", the_list),
+            ("--cert, an unprocessed critical extension",
+             lambda f: ["crl", "--cert", pki.good1, f], critical, cannot_cert + on_list,
+             the_list),
+            ("--serial, another --issuer",
+             lambda f: ["crl", "--serial", "05", "--issuer", "Other CA", f], pki.crl2,
+             cannot_serial + 'it holds the certificates of "Other CAOther Org", not of '
+             '"Other CA"', the_list),
+            ("--serial, an unprocessed critical extension",
+             lambda f: ["crl", "--serial", "05", f], critical, cannot_serial + on_list,
+             the_list),
+            ("--serial, an entry serial that is no DER INTEGER",
+             lambda f: ["crl", "--serial", "05", f], serials["00 before one octet"],
+             cannot_serial + "its entry 1 (serial 0005) carries a serial that is not a DER "
+             "INTEGER", the_list),
+            ("--serial, a list whose issuer is no Name",
+             lambda f: ["crl", "--serial", "05", f], no_name_crl,
+             cannot_serial + "its issuer cannot be read", the_list),
+            ("a list that does not decode", lambda f: ["crl", "--serial", "05", f], pki.leaf1,
+             "{0} does not decode as a CRL (status)", stdin),
+            ("crl CERT that is no certificate", lambda f: ["crl", "--cert", f, pki.crl1],
+             pki.crl1, "{0} is not a certificate (status)", stdin),
+            ("crl CERT whose serial is no DER INTEGER",
+             lambda f: ["crl", "--cert", f, pki.crl1], serials["certificate 007F01020304"],
+             "{0}: its serial is not a DER INTEGER", stdin),
+            ("cert FILE that is no certificate", lambda f: ["cert", f], pki.crl1,
+             "{0} does not decode as a certificate (status)", stdin),
+            ("ocsp FILE that is no response", lambda f: ["ocsp", f], pki.crl1,
+             "{0} does not decode as an OCSP response (status)", stdin),
+            ("ocsp FILE of an unsuccessful response", lambda f: ["ocsp", f], unsuccessful,
+             "{0}: response status malformedRequest (1)", stdin),
+            ("ocsp-request CERT not issued by ISSUER", lambda f: ["ocsp-request", f, ca2],
+             pki.leaf1, "{0} was not issued by %s: its issuer name is not the subject name of %s"
+             % (shown(ca2), shown(ca2)), stdin),
+            ("ocsp-request ISSUER that did not issue CERT",
+             lambda f: ["ocsp-request", leaf1, f], pki.ca2,
+             "%s was not issued by {0}: its issuer name is not the subject name of {0}"
+             % shown(leaf1), stdin),
+            ("ocsp-request ISSUER of another key", lambda f: ["ocsp-request", leaf1, f],
+             pki.twin1, "%s was not issued by {0}: its authority key identifier is not the "
+             "subject key identifier of {0}" % shown(leaf1), stdin),
+            ("ocsp-request ISSUER without a readable public key",
+             lambda f: ["ocsp-request", pki.leaf2, f], keyless,
+             "{0} has no readable public key", stdin),
+            ("ocsp-request SIGNER that is no certificate",
+             lambda f: ["ocsp-request", pki.leaf1, pki.ca1, f, key1], key1,
+             "{0} is not a certificate (status)", stdin),
+            ("ocsp-request KEY that is no key",
+             lambda f: ["ocsp-request", pki.leaf1, pki.ca1, pki.ca1, f], no_key,
+             "{0} is not an RSA or EC private key (PKCS#8, or SEC1 for EC)", stdin),
+            ("ocsp-request KEY of another certificate",
+             lambda f: ["ocsp-request", pki.leaf1, pki.ca1, pki.ca1, f], key2,
+             "{0} is not the private key of the signer certificate", stdin),
+        ]
+        for number, (name, args, path, message, stdin_name) in enumerate(cases):
+            with open(path, "rb") as f:
+                data = f.read()
+            copy = odd(path, "case%d" % number)
+            for source, operand, named, given in [("file", copy, shown(copy), b""),
+                                                  ("standard input", "-", stdin_name, data)]:
+                with self.subTest(message=name, source=source):
+                    code, _, err = run(args(operand), stdin=given)
+                    err = re.sub(r"\(KRO_E_\w+\)$", "(status)", err, flags=re.M)
+                    self.assertEqual((code, err),
+                                     (1, "kro-host: %s\n" % message.format(named)))
+
     def test_ocsp_request_refuses_mismatched_parts(self):
         pki = self.pki
         sec1 = os.path.join(self.tmp, "ca1.sec1.pem")
@@ -1949,44 +2067,54 @@ class KroHostTest(unittest.TestCase):
         import pty
         import select
         p12 = os.path.join(DATA, "pkcs12", "keysig.p12")
-        saved = os.path.join(self.tmp, "terminal_keys.txt")
-        pid, terminal = pty.fork()
-        if pid == 0:
-            # The child's standard streams are the terminal; keys go to a file.
-            os.execv("/bin/sh", ["sh", "-c", 'exec "$0" p12 "$1" - > "$2"', HOST, p12, saved])
-        seen = b""
-        prompted = False
+        # The prompt names a file whose name holds ESC with it escaped.
+        odd = os.path.join(self.tmp, "terminal \x1b[31m.p12")
+        shutil.copy(p12, odd)
+        for path, shown in [(p12, p12), (odd, odd.replace("\x1b", "\\x1B"))]:
+            with self.subTest(file=shown):
+                saved = os.path.join(self.tmp, "terminal_keys.txt")
+                pid, terminal = pty.fork()
+                if pid == 0:
+                    # The child's standard streams are the terminal; keys go to a file.
+                    os.execv("/bin/sh", ["sh", "-c", 'exec "$0" p12 "$1" - > "$2"', HOST, path,
+                                         saved])
+                seen = b""
+                prompted = False
 
-        def read_terminal(until):
-            # A guard against a child that never prompts, not a timing check.
-            nonlocal seen
-            while until not in seen:
-                ready, _, _ = select.select([terminal], [], [], 60)
-                if not ready:
-                    return False
+                def read_terminal(until):
+                    # A guard against a child that never prompts, not a timing check.
+                    nonlocal seen
+                    while until not in seen:
+                        ready, _, _ = select.select([terminal], [], [], 60)
+                        if not ready:
+                            return False
+                        try:
+                            chunk = os.read(terminal, 4096)
+                        except OSError:
+                            return until in seen
+                        if not chunk:
+                            return until in seen
+                        seen += chunk
+                    return True
+
                 try:
-                    chunk = os.read(terminal, 4096)
-                except OSError:
-                    return until in seen
-                if not chunk:
-                    return until in seen
-                seen += chunk
-            return True
-
-        try:
-            prompted = read_terminal(b"Password for " + p12.encode() + b": ")
-            self.assertTrue(prompted, seen)
-            os.write(terminal, b"kro-Test1\n")
-            read_terminal(b"\0never")
-        finally:
-            if not prompted:
-                os.kill(pid, 9)
-            _, status = os.waitpid(pid, 0)
-            os.close(terminal)
-        self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
-        self.assertNotIn(b"kro-Test1", seen)
-        with open(saved, "rb") as f:
-            self.assertEqual(f.read(), run(["p12", p12, "kro-Test1"])[1])
+                    # Both names end so: a prompt that names the file otherwise fails
+                    # here, not at the guard's time limit.
+                    prompted = (read_terminal(b".p12: ") and
+                                b"Password for " + shown.encode() + b": " in seen)
+                    self.assertTrue(prompted, seen)
+                    os.write(terminal, b"kro-Test1\n")
+                    read_terminal(b"\0never")
+                finally:
+                    if not prompted:
+                        os.kill(pid, 9)
+                    _, status = os.waitpid(pid, 0)
+                    os.close(terminal)
+                self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
+                self.assertNotIn(b"kro-Test1", seen)
+                self.assertNotIn(b"\x1b", seen)
+                with open(saved, "rb") as f:
+                    self.assertEqual(f.read(), run(["p12", p12, "kro-Test1"])[1])
 
     def test_decoder_finds_a_bare_module_name(self):
         code, out, _ = run(["decoder", "kroRevListReader.so"])
