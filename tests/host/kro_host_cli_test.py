@@ -1550,6 +1550,21 @@ class KroHostTest(unittest.TestCase):
                 if like:
                     self.assertEqual(out, run(["crl"] + form + [like])[1])
 
+    def assert_answers_revoked(self, name, path, cert, data=None):
+        """--serial 05 and --cert about the file at `path` (and `data` on
+        standard input, when given) answer revoked; the listing says
+        nothing."""
+        for question in (["--serial", "05"], ["--cert", cert]):
+            with self.subTest(file=name, question=question[0]):
+                code, out, err = run(["crl"] + question + [path])
+                self.assertEqual((code, err), (3, ""))
+                self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+        if data is not None:
+            with self.subTest(file=name, question="standard input"):
+                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data)[0::2], (3, ""))
+        with self.subTest(file=name, shown="listing"):
+            self.assertEqual(run(["crl", path])[0::2], (0, ""))
+
     def written(self, name, data):
         path = os.path.join(self.tmp, name)
         with open(path, "wb") as f:
@@ -1608,14 +1623,8 @@ class KroHostTest(unittest.TestCase):
             ("an indefinite-length list in a block", pem_block("X509 CRL", indefinite(der["newer"]))),
         ]
         for number, (name, data) in enumerate(answered):
-            path = self.written("whole_answered_%d.crl" % number, data)
-            for question in (["--serial", "05"], ["--cert", cert]):
-                with self.subTest(file=name, question=question[0]):
-                    code, out, err = run(["crl"] + question + [path])
-                    self.assertEqual((code, err), (3, ""))
-                    self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
-            with self.subTest(file=name, shown="listing"):
-                self.assertEqual(run(["crl", path])[0::2], (0, ""))
+            self.assert_answers_revoked(name, self.written("whole_answered_%d.crl" % number, data),
+                                        cert)
 
     def held_list(self):
         """A list revoking 05, unsigned, with no 0A octet: it stays on the
@@ -1745,16 +1754,8 @@ class KroHostTest(unittest.TestCase):
              pem_block("X509 CRL", der["newer"])[:-1] + b"\0" * 8),
         ]
         for number, (name, data) in enumerate(answered):
-            path = self.written("hidden_answered_%d.crl" % number, data)
-            for question in (["--serial", "05"], ["--cert", cert]):
-                with self.subTest(file=name, question=question[0]):
-                    code, out, err = run(["crl"] + question + [path])
-                    self.assertEqual((code, err), (3, ""))
-                    self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
-            with self.subTest(file=name, question="standard input"):
-                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data)[0], 3)
-            with self.subTest(file=name, shown="listing"):
-                self.assertEqual(run(["crl", path])[0::2], (0, ""))
+            self.assert_answers_revoked(name, self.written("hidden_answered_%d.crl" % number,
+                                                           data), cert, data)
 
     def der_elements(self, der):
         """The whole encodings of the elements inside the definite-length
