@@ -352,12 +352,13 @@ class Pki:
         return ext(AKI, seq(ctx(0, self.ca_parts(ca)[2] if identifier is None else identifier,
                                 constructed=False)))
 
-    def raw_cert(self, name, ca, serial, extensions, issuer=None):
+    def raw_cert(self, name, ca, serial, extensions, issuer=None, algorithm=None):
         """A leaf of the CA with the serial `serial` (a number, or the INTEGER
         content as octets: a negative number too) and the Extension encodings
         `extensions` as given (a repeated one too, which certificate builders
         refuse), signed with the CA's key, in DER; its issuer is the CA's
-        name or the encoding `issuer`."""
+        name or the encoding `issuer`, its signature AlgorithmIdentifier
+        (both of them) ECDSA with SHA-256 or the encoding `algorithm`."""
         import datetime
         from cryptography.hazmat.primitives import hashes, serialization
         from cryptography.hazmat.primitives.asymmetric import ec
@@ -367,7 +368,7 @@ class Pki:
         now = datetime.datetime.now(datetime.timezone.utc)
         validity = seq(*[utctime((now + datetime.timedelta(days=d)).strftime("%y%m%d%H%M%SZ"))
                          for d in (-1, 30)])
-        algorithm = seq(oid(ECDSA_SHA256))
+        algorithm = algorithm or seq(oid(ECDSA_SHA256))
         number = tlv(0x02, serial) if isinstance(serial, bytes) else integer(serial)
         tbs = seq(ctx(0, integer(2)), number, algorithm, issuer or cert.subject.public_bytes(),
                   validity, seq(set_(seq(oid("2.5.4.3"), utf8(name)))), spki,
@@ -1337,37 +1338,76 @@ class KroHostTest(unittest.TestCase):
     def test_fields_show_no_two_values_alike(self):
         """cert --fields: a value of printable ASCII that does not begin
         with 0x and holds no separator of its line shows as it is, a
-        backslash doubled; any other value as 0x and the hex of its octets."""
+        backslash doubled; any other value as 0x and the hex of its octets.
+        Name values reach the host as the module hands them out: a value
+        that is no text cut at its first 00, a text with 00 failing its line;
+        of the subjectAltName, the first name only."""
         def hexed(text):
             return "0x" + text.encode().hex().upper()
+
+        def names(*values, attribute="2.5.4.3"):
+            """An issuer of one attribute per value."""
+            return {"issuer": seq(*[set_(seq(oid(attribute), v)) for v in values])}
+
+        def crl_points(*uris):
+            points = [seq(ctx(0, ctx(0, ctx(6, u.encode(), constructed=False)))) for u in uris]
+            return {"extensions": [ext(CRL_DP, seq(*points))]}
+
+        def alt_names(*general_names):
+            return {"extensions": [ext("2.5.29.17", seq(*general_names))]}
+
+        def ip(*octets_):
+            return ctx(7, bytes(octets_), constructed=False)
+
+        def signature_line(algorithm):
+            """The algorithm as shown, a blank, the signature BIT STRING's hex."""
+            return re.compile(r"\A%s 00[0-9A-F]+\Z" % re.escape(algorithm))
+
+        dns = ctx(2, b"x.example", constructed=False)
         cases = [
-            # (case, field, issuer CN values, cRLDistributionPoints URIs, line)
+            # (case, field, raw_cert arguments, line; a pattern where it
+            # ends with the signature)
             ("the text 0x4101, the octets 41 01", "CertGetIssuerAttrs",
-             [utf8("0x4101"), utf8("A\x01")], [],
+             names(utf8("0x4101"), utf8("A\x01")),
              "2.5.4.3=%s; 2.5.4.3=0x4101" % hexed("0x4101")),
-            ("the text 0x and a name 0x41", "CertGetIssuerAttrs", [utf8("0x"), printable("0x41")],
-             [], "2.5.4.3=0x3078; 2.5.4.3=%s" % hexed("0x41")),
-            ("a backslash", "CertGetIssuerAttrs", [utf8("C:\\x0D\\")], [],
+            ("the text 0x and a name 0x41", "CertGetIssuerAttrs",
+             names(utf8("0x"), printable("0x41")), "2.5.4.3=0x3078; 2.5.4.3=%s" % hexed("0x41")),
+            ("a backslash", "CertGetIssuerAttrs", names(utf8("C:\\x0D\\")),
              "2.5.4.3=C:\\\\x0D\\\\"),
             ("a value with the separator, two without", "CertGetIssuerAttrs",
-             [utf8("a; 2.5.4.3=b"), utf8("a"), utf8("b")], [],
+             names(utf8("a; 2.5.4.3=b"), utf8("a"), utf8("b")),
              "2.5.4.3=%s; 2.5.4.3=a; 2.5.4.3=b" % hexed("a; 2.5.4.3=b")),
-            ("a URL with the separator, two without", "CertGetCrlUrls", None,
-             ["http://x/a,http://y/", "http://x/a", "http://y/"],
+            ("a URL with the separator, two without", "CertGetCrlUrls",
+             crl_points("http://x/a,http://y/", "http://x/a", "http://y/"),
              "%s, http://x/a, http://y/" % hexed("http://x/a,http://y/")),
+            # The signature line's separator is its blank.
+            ("a signature algorithm that is the text a b", "CertGetSignature",
+             {"algorithm": seq(utf8("a b"))}, signature_line("0x612062")),
+            ("a signature algorithm OID", "CertGetSignature", {}, signature_line(ECDSA_SHA256)),
+            # What the module hands out as C strings.
+            ("iPAddress 10.0.0.1 before a dNSName: its octets before the first 00",
+             "CertGetSubjectAltName", alt_names(ip(10, 0, 0, 1), dns), "0x=0x0A"),
+            ("iPAddress 0.0.0.0: no octets", "CertGetSubjectAltName", alt_names(ip(0, 0, 0, 0)),
+             "0x=0x"),
+            ("a dNSName before another: the first only", "CertGetSubjectAltName",
+             alt_names(dns, ctx(2, b"y.example", constructed=False)), "0x=x.example"),
+            ("a BIT STRING value, its unused-bits octet 00", "CertGetIssuerAttrs",
+             names(bits(b"AB"), attribute="2.5.4.45"), "2.5.4.45=0x"),
+            ("a text value with 00", "CertGetIssuerAttrs", names(utf8("a"), utf8("A\x00B")),
+             "(KRO_E_DECODE)"),
         ]
-        for index, (name, field, values, uris, line) in enumerate(cases):
+        for index, (name, field, parts, line) in enumerate(cases):
             with self.subTest(case=name):
-                issuer = seq(*[set_(seq(oid("2.5.4.3"), v)) for v in values]) if values else None
-                points = [seq(ctx(0, ctx(0, ctx(6, u.encode(), constructed=False))))
-                          for u in uris]
-                cert = self.pki.raw_cert("fields_%d" % index, "ca1", 0x51 + index,
-                                         [ext(CRL_DP, seq(*points))] if points else [],
-                                         issuer=issuer)
+                parts = dict({"extensions": []}, **parts)
+                cert = self.pki.raw_cert("fields_%d" % index, "ca1", 0x51 + index, **parts)
                 code, out, err = run(["cert", "--fields", cert])
                 self.assertEqual(code, 0, err)
                 shown = re.search(r"^%s +(.*)$" % field, out.decode(), re.M)
-                self.assertEqual(shown.group(1) if shown else None, line)
+                shown = shown.group(1) if shown else None
+                if isinstance(line, str):
+                    self.assertEqual(shown, line)
+                else:
+                    self.assertRegex(shown, line)
 
     def test_text_from_a_response_reaches_no_terminal_raw(self):
         """ocsp --fields: the times a response holds are printed with their
