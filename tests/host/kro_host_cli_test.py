@@ -1734,7 +1734,8 @@ class KroHostTest(unittest.TestCase):
         code, out, err = run(["p12", modern, "secret"])
         self.assertEqual((code, out), (1, b""))
         self.assertIn("1.2.840.113549.1.5.13 (PBES2) with 1.2.840.113549.1.5.12 (PBKDF2), "
-                      "2.16.840.1.101.3.4.1.42 (aes-256-cbc): not read by the module", err)
+                      "2.16.840.1.101.3.4.1.42 (aes-256-cbc), 2048 iterations: not read by the "
+                      "module", err)
         self.assertIn("kro-host: the module does not read a scheme of this file", err)
 
     def test_p12_refusals_name_their_cause(self):
@@ -1747,10 +1748,10 @@ class KroHostTest(unittest.TestCase):
                            + list(options), check=True)
             return path
 
-        def exported(name, *options):
+        def exported(name, *options, legacy=True):
             path = os.path.join(self.tmp, name)
-            openssl("pkcs12", "-export", "-legacy", "-in", cert, "-inkey", key, "-out", path,
-                    *options)
+            openssl("pkcs12", "-export", *(["-legacy"] if legacy else []), "-in", cert,
+                    "-inkey", key, "-out", path, *options)
             return path
 
         wrong_password = "the module reads these schemes: the password is wrong"
@@ -1776,6 +1777,13 @@ class KroHostTest(unittest.TestCase):
              "identifier"),
             ("wrong password", generated("wrong.p12", "--password", "right"), "wrong", 1,
              wrong_password),
+            # openssl's default PBES2: the scheme is the cause, and its
+            # PBKDF2 iteration count is listed.
+            ("PBES2 with PBKDF2",
+             exported("pbkdf2.p12", "-passout", "pass:x", "-iter", "4321", legacy=False), "x", 1,
+             "shrouded key bag 1.2.840.113549.1.5.13 (PBES2) with 1.2.840.113549.1.5.12 "
+             "(PBKDF2), 2.16.840.1.101.3.4.1.42 (aes-256-cbc), 4321 iterations: not read by "
+             "the module"),
         ]
         for name, path, password, status, cause in cases:
             with self.subTest(case=name):
