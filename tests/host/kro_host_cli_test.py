@@ -1191,9 +1191,10 @@ class KroHostTest(unittest.TestCase):
 
     def test_listing_follows_the_index_key_order(self):
         """The listing's order as the README states it, in Python: by the
-        last four content octets as an unsigned number (one to four octets
-        sign-extended), then by the octets before them; one entry per key,
-        the first in the list; each serial in its shortest form."""
+        last four content octets as an unsigned number (up to four octets
+        sign-extended, no octets as 0), then by the octets before them; one
+        entry per key, the first in the list; each serial in its shortest
+        form."""
         def key(content):
             if len(content) > 4:
                 return int.from_bytes(content[-4:], "big"), content[:-4]
@@ -1220,6 +1221,8 @@ class KroHostTest(unittest.TestCase):
                         "AB0012345678", "0012345678",
                         "7F0102030405060708090A0B0C0D0E0F00000009"]),
             ("README example", ["0009", "0100000000", "05"]),
+            # No octets count as 0: listed once with 00, 0000 and 00000000, as 00.
+            ("an INTEGER of no octets", ["05", "", "00", "0000", "00000000"]),
             ("random", [bytes(draw.randrange(256) for _ in range(draw.randint(1, 20))).hex()
                         for _ in range(12)]),
         ]
