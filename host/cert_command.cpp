@@ -28,7 +28,8 @@ std::string Hex(const std::string& bytes) { return Krnl::HexText(bytes); }
 // A value as the lines show it: printable ASCII that does not begin with
 // "0x" and holds none of `separators` (those of its line) as it is, a
 // backslash doubled; any other value, no octets too, as "0x" and its hex.
-// No two values show alike, and a line splits back at its separators.
+// No two values as the module hands them out show alike, and a line splits
+// back at its separators.
 std::string Shown(const std::string& bytes, std::string_view separators = {}) {
   bool plain = !bytes.empty() && bytes.compare(0, 2, "0x") != 0;
   for (const unsigned char c : bytes) {
@@ -100,7 +101,10 @@ void PrintFields(const CertReader& cert, int32_t h) {
   std::string oid;
   std::string signature;
   const kroStatus sigStatus = cert.Signature(h, &oid, &signature);
-  Line("CertGetSignature", sigStatus, Shown(oid) + " " + Hex(signature));
+  // The algorithm is the OID's dotted text, or the content of another
+  // element in its place: one with a blank shows as hex, so the line splits
+  // back at its blank.
+  Line("CertGetSignature", sigStatus, Shown(oid, " ") + " " + Hex(signature));
   for (const auto& [name, slot] :
        {std::pair{"CertGetIssuerAttrs", x509::kSlotGetIssuerAttrs},
         std::pair{"CertGetSubjectAttrs", x509::kSlotGetSubjectAttrs},
@@ -110,7 +114,8 @@ void PrintFields(const CertReader& cert, int32_t h) {
     std::string text;
     for (const CertReader::Pair& p : pairs) {
       if (!text.empty()) text += "; ";
-      // No type, as no value, is no octets: "0x".
+      // No type, as no value, is no octets: "0x". The module hands these out
+      // as C strings: a value that is no text ends before its first 00.
       text += Shown(p.type, ";=") + "=" + Shown(p.value, ";");
     }
     Line(name, status, text);

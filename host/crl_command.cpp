@@ -64,7 +64,8 @@ std::string UsageText() {
          CrlReader::DefaultModulePath() +
          ")\n"
          "A list with a critical extension kro-host does not process, on the list or on\n"
-         "any entry, with an entry whose serial is not a DER INTEGER, or whose issuer is\n"
+         "any entry, with a certificateIssuer extension on an entry (critical or not),\n"
+         "with an entry whose serial is not a DER INTEGER, or whose issuer is\n"
          "not a Name answers neither --serial nor --cert; nor does a FILE that holds more\n"
          "than one CRL, or data after its CRL other than 00 octets, blanks and line ends.\n"
          "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"

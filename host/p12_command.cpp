@@ -230,9 +230,9 @@ int P12Command(int argc, char** argv) {
       "  --module the PKCS#12 module (default: " +
       LoadedDecoder::DefaultModulePath(Krnl::kPkcs12Contract) + ")\n"
       "An empty password is tried in both forms: 00 00 and no octets.\n"
-      "When decryption fails, the encryption schemes and iteration counts of the\n"
-      "file's encrypted parts are listed on standard error, each marked as read or\n"
-      "not read by the module, with the causes the file shows.\n";
+      "When decryption fails, the encryption schemes and iteration counts (of PBES2,\n"
+      "PBKDF2's) of the file's encrypted parts are listed on standard error, each\n"
+      "marked as read or not read by the module, with the causes the file shows.\n";
   {
     // Both from standard input cannot be: refuse before reading either.
     int operands = 0;

@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kTripleDes = "1.2.840.113549.1.12.1.3";
 constexpr const char* kRc2With40 = "1.2.840.113549.1.12.1.6";
 constexpr const char* kPbes2 = "1.2.840.113549.1.5.13";
+constexpr const char* kPbkdf2 = "1.2.840.113549.1.5.12";
 constexpr const char* kDataOid = "1.2.840.113549.1.7.1";
 constexpr const char* kEncryptedDataOid = "1.2.840.113549.1.7.6";
 constexpr const char* kShroudedKeyBagOid = "1.2.840.113549.1.12.10.1.2";
@@ -30,7 +31,7 @@ std::string SchemeName(const std::string& oid) {
       {"1.2.840.113549.1.12.1.5", "pbeWithSHAAnd128BitRC2-CBC"},
       {kRc2With40, "pbeWithSHAAnd40BitRC2-CBC"},
       {kPbes2, "PBES2"},
-      {"1.2.840.113549.1.5.12", "PBKDF2"},
+      {kPbkdf2, "PBKDF2"},
       {"2.16.840.1.101.3.4.1.2", "aes-128-cbc"},
       {"2.16.840.1.101.3.4.1.22", "aes-192-cbc"},
       {"2.16.840.1.101.3.4.1.42", "aes-256-cbc"},
@@ -109,6 +110,13 @@ P12Scheme ReadScheme(Reader algorithm, const char* part) {
   if (scheme.oid == kPbes2 && body.Next(0x30, &params) && params.Next(0x30, &kdf) &&
       kdf.Oid(&kdfOid) && params.Next(0x30, &cipher) && cipher.Oid(&cipherOid)) {
     scheme.details = Named(kdfOid) + ", " + Named(cipherOid);
+    // PBKDF2-params ::= SEQUENCE { salt CHOICE { specified OCTET STRING,
+    //   otherSource AlgorithmIdentifier }, iterationCount INTEGER, ... }
+    Reader pbkdf2;
+    if (kdfOid == kPbkdf2 && kdf.Next(0x30, &pbkdf2) &&
+        (pbkdf2.Next(0x04, nullptr) || pbkdf2.Next(0x30, nullptr))) {
+      scheme.iterations = ReadCount(&pbkdf2);
+    }
   }
   return scheme;
 }

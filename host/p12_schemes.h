@@ -16,8 +16,9 @@ struct P12Scheme {
   std::string name;     // its name, or empty
   std::string details;  // PBES2: "key derivation OID (name), cipher OID (name)"
   bool moduleReads = false;
-  // The legacy schemes' iteration count (pkcs-12PbeParams): INT64_MAX for
-  // one larger, 0 for zero or a negative count, -1 when it does not read.
+  // The iteration count of the legacy schemes (pkcs-12PbeParams) and of
+  // PBES2's PBKDF2 (PBKDF2-params): INT64_MAX for one larger, 0 for zero or
+  // a negative count, -1 when it does not read or the scheme has none here.
   int64_t iterations = -1;
   // Shrouded key bags: bagAttributes present and not empty, and a localKeyID
   // attribute with a value among them.

@@ -352,14 +352,16 @@ class Pki:
         return ext(AKI, seq(ctx(0, self.ca_parts(ca)[2] if identifier is None else identifier,
                                 constructed=False)))
 
-    def raw_cert(self, name, ca, serial, extensions, issuer=None, subject=None, spki=None):
+    def raw_cert(self, name, ca, serial, extensions, issuer=None, subject=None, spki=None,
+                 algorithm=None):
         """A leaf of the CA with the serial `serial` (a number, or the INTEGER
         content as octets: a negative number too) and the Extension encodings
         `extensions` as given (a repeated one too, which certificate builders
         refuse), signed with the CA's key, in DER; its issuer is the CA's
         name or the encoding `issuer`, its subject a CN of `name` or the
         encoding `subject`, its SubjectPublicKeyInfo a new P-256 key's or the
-        encoding `spki`."""
+        encoding `spki`, its signature AlgorithmIdentifier (both of them)
+        ECDSA with SHA-256 or the encoding `algorithm`."""
         import datetime
         from cryptography.hazmat.primitives import hashes, serialization
         from cryptography.hazmat.primitives.asymmetric import ec
@@ -369,7 +371,7 @@ class Pki:
         now = datetime.datetime.now(datetime.timezone.utc)
         validity = seq(*[utctime((now + datetime.timedelta(days=d)).strftime("%y%m%d%H%M%SZ"))
                          for d in (-1, 30)])
-        algorithm = seq(oid(ECDSA_SHA256))
+        algorithm = algorithm or seq(oid(ECDSA_SHA256))
         number = tlv(0x02, serial) if isinstance(serial, bytes) else integer(serial)
         tbs = seq(ctx(0, integer(2)), number, algorithm, issuer or cert.subject.public_bytes(),
                   validity, subject or seq(set_(seq(oid("2.5.4.3"), utf8(name)))), spki,
@@ -1193,9 +1195,10 @@ class KroHostTest(unittest.TestCase):
 
     def test_listing_follows_the_index_key_order(self):
         """The listing's order as the README states it, in Python: by the
-        last four content octets as an unsigned number (one to four octets
-        sign-extended), then by the octets before them; one entry per key,
-        the first in the list; each serial in its shortest form."""
+        last four content octets as an unsigned number (up to four octets
+        sign-extended, no octets as 0), then by the octets before them; one
+        entry per key, the first in the list; each serial in its shortest
+        form."""
         def key(content):
             if len(content) > 4:
                 return int.from_bytes(content[-4:], "big"), content[:-4]
@@ -1222,6 +1225,8 @@ class KroHostTest(unittest.TestCase):
                         "AB0012345678", "0012345678",
                         "7F0102030405060708090A0B0C0D0E0F00000009"]),
             ("README example", ["0009", "0100000000", "05"]),
+            # No octets count as 0: listed once with 00, 0000 and 00000000, as 00.
+            ("an INTEGER of no octets", ["05", "", "00", "0000", "00000000"]),
             ("random", [bytes(draw.randrange(256) for _ in range(draw.randint(1, 20))).hex()
                         for _ in range(12)]),
         ]
@@ -1340,37 +1345,76 @@ class KroHostTest(unittest.TestCase):
     def test_fields_show_no_two_values_alike(self):
         """cert --fields: a value of printable ASCII that does not begin
         with 0x and holds no separator of its line shows as it is, a
-        backslash doubled; any other value as 0x and the hex of its octets."""
+        backslash doubled; any other value as 0x and the hex of its octets.
+        Name values reach the host as the module hands them out: a value
+        that is no text cut at its first 00, a text with 00 failing its line;
+        of the subjectAltName, the first name only."""
         def hexed(text):
             return "0x" + text.encode().hex().upper()
+
+        def names(*values, attribute="2.5.4.3"):
+            """An issuer of one attribute per value."""
+            return {"issuer": seq(*[set_(seq(oid(attribute), v)) for v in values])}
+
+        def crl_points(*uris):
+            points = [seq(ctx(0, ctx(0, ctx(6, u.encode(), constructed=False)))) for u in uris]
+            return {"extensions": [ext(CRL_DP, seq(*points))]}
+
+        def alt_names(*general_names):
+            return {"extensions": [ext("2.5.29.17", seq(*general_names))]}
+
+        def ip(*octets_):
+            return ctx(7, bytes(octets_), constructed=False)
+
+        def signature_line(algorithm):
+            """The algorithm as shown, a blank, the signature BIT STRING's hex."""
+            return re.compile(r"\A%s 00[0-9A-F]+\Z" % re.escape(algorithm))
+
+        dns = ctx(2, b"x.example", constructed=False)
         cases = [
-            # (case, field, issuer CN values, cRLDistributionPoints URIs, line)
+            # (case, field, raw_cert arguments, line; a pattern where it
+            # ends with the signature)
             ("the text 0x4101, the octets 41 01", "CertGetIssuerAttrs",
-             [utf8("0x4101"), utf8("A\x01")], [],
+             names(utf8("0x4101"), utf8("A\x01")),
              "2.5.4.3=%s; 2.5.4.3=0x4101" % hexed("0x4101")),
-            ("the text 0x and a name 0x41", "CertGetIssuerAttrs", [utf8("0x"), printable("0x41")],
-             [], "2.5.4.3=0x3078; 2.5.4.3=%s" % hexed("0x41")),
-            ("a backslash", "CertGetIssuerAttrs", [utf8("C:\\x0D\\")], [],
+            ("the text 0x and a name 0x41", "CertGetIssuerAttrs",
+             names(utf8("0x"), printable("0x41")), "2.5.4.3=0x3078; 2.5.4.3=%s" % hexed("0x41")),
+            ("a backslash", "CertGetIssuerAttrs", names(utf8("C:\\x0D\\")),
              "2.5.4.3=C:\\\\x0D\\\\"),
             ("a value with the separator, two without", "CertGetIssuerAttrs",
-             [utf8("a; 2.5.4.3=b"), utf8("a"), utf8("b")], [],
+             names(utf8("a; 2.5.4.3=b"), utf8("a"), utf8("b")),
              "2.5.4.3=%s; 2.5.4.3=a; 2.5.4.3=b" % hexed("a; 2.5.4.3=b")),
-            ("a URL with the separator, two without", "CertGetCrlUrls", None,
-             ["http://x/a,http://y/", "http://x/a", "http://y/"],
+            ("a URL with the separator, two without", "CertGetCrlUrls",
+             crl_points("http://x/a,http://y/", "http://x/a", "http://y/"),
              "%s, http://x/a, http://y/" % hexed("http://x/a,http://y/")),
+            # The signature line's separator is its blank.
+            ("a signature algorithm that is the text a b", "CertGetSignature",
+             {"algorithm": seq(utf8("a b"))}, signature_line("0x612062")),
+            ("a signature algorithm OID", "CertGetSignature", {}, signature_line(ECDSA_SHA256)),
+            # What the module hands out as C strings.
+            ("iPAddress 10.0.0.1 before a dNSName: its octets before the first 00",
+             "CertGetSubjectAltName", alt_names(ip(10, 0, 0, 1), dns), "0x=0x0A"),
+            ("iPAddress 0.0.0.0: no octets", "CertGetSubjectAltName", alt_names(ip(0, 0, 0, 0)),
+             "0x=0x"),
+            ("a dNSName before another: the first only", "CertGetSubjectAltName",
+             alt_names(dns, ctx(2, b"y.example", constructed=False)), "0x=x.example"),
+            ("a BIT STRING value, its unused-bits octet 00", "CertGetIssuerAttrs",
+             names(bits(b"AB"), attribute="2.5.4.45"), "2.5.4.45=0x"),
+            ("a text value with 00", "CertGetIssuerAttrs", names(utf8("a"), utf8("A\x00B")),
+             "(KRO_E_DECODE)"),
         ]
-        for index, (name, field, values, uris, line) in enumerate(cases):
+        for index, (name, field, parts, line) in enumerate(cases):
             with self.subTest(case=name):
-                issuer = seq(*[set_(seq(oid("2.5.4.3"), v)) for v in values]) if values else None
-                points = [seq(ctx(0, ctx(0, ctx(6, u.encode(), constructed=False))))
-                          for u in uris]
-                cert = self.pki.raw_cert("fields_%d" % index, "ca1", 0x51 + index,
-                                         [ext(CRL_DP, seq(*points))] if points else [],
-                                         issuer=issuer)
+                parts = dict({"extensions": []}, **parts)
+                cert = self.pki.raw_cert("fields_%d" % index, "ca1", 0x51 + index, **parts)
                 code, out, err = run(["cert", "--fields", cert])
                 self.assertEqual(code, 0, err)
                 shown = re.search(r"^%s +(.*)$" % field, out.decode(), re.M)
-                self.assertEqual(shown.group(1) if shown else None, line)
+                shown = shown.group(1) if shown else None
+                if isinstance(line, str):
+                    self.assertEqual(shown, line)
+                else:
+                    self.assertRegex(shown, line)
 
     def test_text_from_a_response_reaches_no_terminal_raw(self):
         """ocsp --fields: the times a response holds are printed with their
@@ -2008,7 +2052,8 @@ class KroHostTest(unittest.TestCase):
         code, out, err = run(["p12", modern, "secret"])
         self.assertEqual((code, out), (1, b""))
         self.assertIn("1.2.840.113549.1.5.13 (PBES2) with 1.2.840.113549.1.5.12 (PBKDF2), "
-                      "2.16.840.1.101.3.4.1.42 (aes-256-cbc): not read by the module", err)
+                      "2.16.840.1.101.3.4.1.42 (aes-256-cbc), 2048 iterations: not read by the "
+                      "module", err)
         self.assertIn("kro-host: the module does not read a scheme of this file", err)
 
     def test_p12_refusals_name_their_cause(self):
@@ -2021,10 +2066,10 @@ class KroHostTest(unittest.TestCase):
                            + list(options), check=True)
             return path
 
-        def exported(name, *options):
+        def exported(name, *options, legacy=True):
             path = os.path.join(self.tmp, name)
-            openssl("pkcs12", "-export", "-legacy", "-in", cert, "-inkey", key, "-out", path,
-                    *options)
+            openssl("pkcs12", "-export", *(["-legacy"] if legacy else []), "-in", cert,
+                    "-inkey", key, "-out", path, *options)
             return path
 
         wrong_password = "the module reads these schemes: the password is wrong"
@@ -2050,6 +2095,13 @@ class KroHostTest(unittest.TestCase):
              "identifier"),
             ("wrong password", generated("wrong.p12", "--password", "right"), "wrong", 1,
              wrong_password),
+            # openssl's default PBES2: the scheme is the cause, and its
+            # PBKDF2 iteration count is listed.
+            ("PBES2 with PBKDF2",
+             exported("pbkdf2.p12", "-passout", "pass:x", "-iter", "4321", legacy=False), "x", 1,
+             "shrouded key bag 1.2.840.113549.1.5.13 (PBES2) with 1.2.840.113549.1.5.12 "
+             "(PBKDF2), 2.16.840.1.101.3.4.1.42 (aes-256-cbc), 4321 iterations: not read by "
+             "the module"),
         ]
         for name, path, password, status, cause in cases:
             with self.subTest(case=name):
