@@ -65,9 +65,13 @@ std::string UsageText() {
          ")\n"
          "A list with a critical extension kro-host does not process, on the list or on\n"
          "any entry, with a certificateIssuer extension on an entry (critical or not),\n"
-         "with an entry whose serial is not a DER INTEGER, or whose issuer is\n"
-         "not a Name answers neither --serial nor --cert; nor does a FILE that holds more\n"
-         "than one CRL, or data after its CRL other than 00 octets, blanks and line ends.\n"
+         "with an entry whose serial is not a DER INTEGER, whose issuer is not a Name,\n"
+         "or that is no SEQUENCE of tbsCertList, signatureAlgorithm and signatureValue\n"
+         "answers neither --serial nor --cert; nor does a FILE that holds more than one\n"
+         "CRL, or data after its CRL other than 00 octets, blanks and line ends, nor PEM\n"
+         "with octets that no text holds (01-08, 0B, 0C, 0E-1F, 7F) anywhere, a line with\n"
+         "more than a PEM marker (-----BEGIN LABEL----- and blanks) on it, no X509 CRL\n"
+         "block, or a marker line in its body.\n"
          "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"
          "2 a usage error.\n";
 }
