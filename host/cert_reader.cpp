@@ -224,11 +224,9 @@ std::string CertificateInput(std::string bytes, std::span<const std::string_view
   if (pem != std::string_view::npos) {
     const PemBlock block = LabelledPemBlock(text, pem, labels);
     if (layout != nullptr) *layout = ReadPemLayout(text, pem, block, labels);
-    if (block.start == std::string_view::npos) {
-      KeepRange(&bytes, pem, bytes.size());
-    } else {
-      KeepRange(&bytes, block.start, block.end);
-    }
+    // Without a labelled block, from the first block on.
+    const bool labelled = block.start != std::string_view::npos;
+    KeepRange(&bytes, labelled ? block.start : pem, labelled ? block.end : bytes.size());
   } else if (LooksLikeBase64(text)) {
     Krnl::DecodeBase64InPlace(bytes);
   }

@@ -38,26 +38,26 @@ uint64_t ElementEnd(std::string_view bytes, uint64_t at, const asn1::DerHeader& 
 bool IsCertificateListShape(std::string_view der) {
   asn1::DerHeader header;
   if (!ReadHeaderAt(der, 0, &header) || header.tag != asn1::kTagSequence) return false;
-  const uint64_t end = ElementEnd(der, 0, header);
-  if (end == 0) return false;
-  // The content: up to the end-of-contents octets of an indefinite length.
   const bool indefinite = header.indefinite;
+  const std::string_view list =
+      der.substr(0, Krnl::FirstElementEnd(der.data(), static_cast<int64_t>(der.size())));
+  if (list.empty()) return false;
   uint64_t at = header.headerSize;
   static constexpr uint16_t kChildTags[] = {asn1::kTagSequence, asn1::kTagSequence,
                                             asn1::kTagBitString};
   for (const uint16_t tag : kChildTags) {
-    if (at >= end || !ReadHeaderAt(der.substr(0, end), at, &header)) return false;
+    if (!ReadHeaderAt(list, at, &header)) return false;
     // A BIT STRING may be constructed (BER); a SEQUENCE always is.
     const bool tagged =
         header.tag == tag || (tag == asn1::kTagBitString && header.tag == (tag | 0x20));
     if (!tagged) return false;
-    at = ElementEnd(der.substr(0, end), at, header);
+    at = ElementEnd(list, at, header);
     if (at == 0) return false;
   }
-  if (!indefinite) return at == end;
-  // Only the end-of-contents octets may follow (FirstElementEnd found them).
-  return ReadHeaderAt(der.substr(0, end), at, &header) && header.tag == 0 && !header.indefinite &&
-         header.length == 0 && at + header.headerSize == end;
+  if (!indefinite) return at == list.size();
+  // Only the end-of-contents octets that close the list may follow.
+  return ReadHeaderAt(list, at, &header) && header.tag == 0 && !header.indefinite &&
+         header.length == 0 && at + header.headerSize == list.size();
 }
 
 }  // namespace krohost

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace krohost {
@@ -40,6 +41,21 @@ bool IsLabel(std::string_view label) {
     }
   }
   return label.empty() || afterLabelChar;
+}
+
+// The label of `line` when it is "-----<word> <label>-----" followed by
+// blanks alone. The label ends at the first five hyphens: a label holds no
+// two in a row.
+std::optional<std::string_view> MarkerLabel(std::string_view line, std::string_view word) {
+  if (!line.starts_with(kDashes)) return std::nullopt;
+  line.remove_prefix(kDashes.size());
+  if (!line.starts_with(word)) return std::nullopt;
+  line.remove_prefix(word.size());
+  if (!line.starts_with(' ')) return std::nullopt;
+  line.remove_prefix(1);
+  const size_t close = line.find(kDashes);
+  if (close == npos || !OnlyBlanks(line.substr(close + kDashes.size()))) return std::nullopt;
+  return line.substr(0, close);
 }
 
 // The first BEGIN line, from `from` on, that carries one of `labels`: where
@@ -91,33 +107,17 @@ size_t NextMarker(std::string_view text, size_t from) {
 }  // namespace
 
 bool IsPemLine(std::string_view line, std::string_view word, std::string_view label) {
-  if (!line.starts_with(kDashes)) return false;
-  line.remove_prefix(kDashes.size());
-  if (!line.starts_with(word)) return false;
-  line.remove_prefix(word.size());
-  if (!line.starts_with(' ')) return false;
-  line.remove_prefix(1);
-  if (!line.starts_with(label)) return false;
-  line.remove_prefix(label.size());
-  if (!line.starts_with(kDashes)) return false;
-  return OnlyBlanks(line.substr(kDashes.size()));
+  const std::optional<std::string_view> found = MarkerLabel(line, word);
+  return found && *found == label;
 }
 
 bool IsPemMarkerLine(std::string_view line) {
-  if (!line.starts_with(kDashes)) return false;
-  line.remove_prefix(kDashes.size());
-  if (line.starts_with("BEGIN ")) {
-    line.remove_prefix(6);
-  } else if (line.starts_with("END ")) {
-    line.remove_prefix(4);
-  } else {
-    return false;
+  for (const std::string_view word : {"BEGIN", "END"}) {
+    if (const std::optional<std::string_view> label = MarkerLabel(line, word)) {
+      return IsLabel(*label);
+    }
   }
-  // A label holds no two hyphens in a row, so its closing dashes are the
-  // first.
-  const size_t close = line.find(kDashes);
-  return close != npos && IsLabel(line.substr(0, close)) &&
-         OnlyBlanks(line.substr(close + kDashes.size()));
+  return false;
 }
 
 PemBlock LabelledPemBlock(std::string_view text, size_t from,

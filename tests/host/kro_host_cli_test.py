@@ -19,8 +19,8 @@ HOST = None
 DATA = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from der_encoder import (bits, bmp, boolean, ctx, gentime, integer, octets, oid,  # noqa: E402
-                         printable, seq, set_, t61, tlv, utctime, utf8)
+from der_encoder import (bits, bmp, boolean, content_of, ctx, elements, gentime,  # noqa: E402
+                         integer, octets, oid, printable, seq, set_, t61, tlv, utctime, utf8)
 
 
 def run(args, stdin=b"", env=None, prefix=()):
@@ -80,10 +80,7 @@ def pem_block(label, data, line_end="\n"):
 
 def indefinite(der):
     """The SEQUENCE `der` with an indefinite length: 30 80, its content, 00 00."""
-    size, header = der[1], 2
-    if size & 0x80:
-        header += size & 0x7F
-    return b"\x30\x80" + der[header:] + b"\x00\x00"
+    return b"\x30\x80" + content_of(der) + b"\x00\x00"
 
 
 def ext(dotted, value, critical=False, flag=None):
@@ -1763,8 +1760,7 @@ class KroHostTest(unittest.TestCase):
         # the first three of a fourth, and of another outer tag.
         shape = ("cannot answer for the %s: it is not a SEQUENCE of tbsCertList, "
                  "signatureAlgorithm and signatureValue (RFC 5280 section 5.1)")
-        elements = self.der_elements(der["older"])
-        fourth = seq(*(elements + [held]))
+        fourth = seq(*(elements(content_of(der["older"])) + [held]))
         shapes = [("a list with a fourth element, DER", fourth),
                   ("a list with a fourth element, PEM", pem_block("X509 CRL", fourth)),
                   ("a list with a fourth element, indefinite", indefinite(fourth)),
@@ -1800,23 +1796,6 @@ class KroHostTest(unittest.TestCase):
         for number, (name, data) in enumerate(answered):
             self.assert_answers_revoked(name, self.written("hidden_answered_%d.crl" % number,
                                                            data), cert, data)
-
-    def der_elements(self, der):
-        """The whole encodings of the elements inside the definite-length
-        SEQUENCE `der`."""
-        def header(data, at):
-            size, start = data[at + 1], at + 2
-            if size & 0x80:
-                count = size & 0x7F
-                size, start = int.from_bytes(data[start:start + count], "big"), start + count
-            return start, size
-        start, size = header(der, 0)
-        elements, at = [], start
-        while at < start + size:
-            content, length = header(der, at)
-            elements.append(der[at:content + length])
-            at = content + length
-        return elements
 
     def test_a_pem_list_shows_what_its_der_shows(self):
         """Every field of a PEM list, its identity (a hash of what the module

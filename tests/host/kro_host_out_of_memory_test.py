@@ -40,6 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import kro_host_cli_test  # noqa: E402
 from kro_host_cli_test import Pki, openssl  # noqa: E402
+from der_encoder import content_of, elements  # noqa: E402
 
 SANITIZED = bool(os.environ.get("KRO_SANITIZED"))
 # kro-host runs at once; CMake declares as many processors for the test
@@ -116,25 +117,6 @@ class Server:
         os.close(self.requests)
         self.answers.close()
         self.process.wait()
-
-
-def elements(content):
-    """The DER elements that make up `content`, each whole."""
-    items = []
-    at = 0
-    while at < len(content):
-        size, header = content[at + 1], 2
-        if size & 0x80:
-            header += size & 0x7F
-            size = int.from_bytes(content[at + 2:at + header], "big")
-        items.append(content[at:at + header + size])
-        at += header + size
-    return items
-
-
-def content_of(element):
-    size = element[1]
-    return element[2 + (size & 0x7F if size & 0x80 else 0):]
 
 
 def ecdsa_signed_request(key_path):

@@ -1,6 +1,7 @@
 """The DER encoder of the fixture generators: raw TLVs, so structures that no
 certificate builder writes (duplicate extensions, explicit FALSE, wrong tags,
-trailing octets) can be written exactly.
+trailing octets) can be written exactly; and the two readers the tests take
+their encodings apart with (definite lengths only).
 
     sys.path.insert(0, <repository>/tests/tools)
     from der_encoder import *
@@ -8,7 +9,7 @@ trailing octets) can be written exactly.
 
 __all__ = ["length", "tlv", "seq", "set_", "ctx", "integer", "oid_content", "oid", "boolean",
            "null", "octets", "bits", "utf8", "printable", "t61", "ia5", "bmp", "utctime",
-           "gentime"]
+           "gentime", "elements", "content_of"]
 
 
 def length(n):
@@ -100,3 +101,23 @@ def utctime(text):
 
 def gentime(text):
     return tlv(0x18, text.encode("ascii"))
+
+
+def elements(content):
+    """The DER elements that make up `content`, each whole."""
+    items = []
+    at = 0
+    while at < len(content):
+        size, header = content[at + 1], 2
+        if size & 0x80:
+            header += size & 0x7F
+            size = int.from_bytes(content[at + 2:at + header], "big")
+        items.append(content[at:at + header + size])
+        at += header + size
+    return items
+
+
+def content_of(element):
+    """The content of the whole element `element`."""
+    size = element[1]
+    return element[2 + (size & 0x7F if size & 0x80 else 0):]

@@ -208,7 +208,10 @@ TEST(LoadDerInput, DerWhoseFirstLineHoldsAPemHeader) {
   }
 }
 
-TEST(FirstSequenceTail, WhatFollowsTheFirstElement) {
+// What follows any constructed first element (FirstElementTail), and of a
+// SEQUENCE alone (FirstSequenceTail): a list under another outer tag still
+// has an end, and what follows it is told apart.
+TEST(FirstElementTail, WhatFollowsTheFirstElement) {
   const struct {
     const char* name;
     std::string input;
@@ -227,43 +230,28 @@ TEST(FirstSequenceTail, WhatFollowsTheFirstElement) {
        Krnl::DerTail::kData},
       {"indefinite, one octet after it", Hex("30 80 02 01 05 00 00 58"), Krnl::DerTail::kData},
       {"indefinite, never closed", Hex("30 80 02 01 05 00"), Krnl::DerTail::kNone},
-      {"not a SEQUENCE", Hex("31 03 02 01 05"), Krnl::DerTail::kNone},
-      {"bad length", Hex("30 89 00 00 00 00 00 00 00 00 00"), Krnl::DerTail::kNone},
-      {"giant length", Hex("30 88 FF FF FF FF FF FF FF FF 01"), Krnl::DerTail::kNone},
-      {"no input", "", Krnl::DerTail::kNone},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Krnl::FirstSequenceTail(c.input.data(), static_cast<int64_t>(c.input.size())),
-              c.tail)
-        << c.name;
-  }
-  EXPECT_EQ(Krnl::FirstSequenceTail(nullptr, 5), Krnl::DerTail::kNone);
-}
-
-// Any constructed first element, not only a SEQUENCE: a list under another
-// outer tag still has an end, and what follows it is told apart.
-TEST(FirstElementTail, AnyConstructedFirstElement) {
-  const struct {
-    const char* name;
-    std::string input;
-    Krnl::DerTail tail;
-  } cases[] = {
       {"a SET alone", Hex("31 03 02 01 05"), Krnl::DerTail::kPadding},
       {"a SET, then padding", Hex("31 03 02 01 05 00 0A"), Krnl::DerTail::kPadding},
       {"a SET, then a list", Hex("31 03 02 01 05 30 03 02 01 06"), Krnl::DerTail::kData},
       {"a context tag, indefinite, then one octet", Hex("A0 80 02 01 05 00 00 58"),
        Krnl::DerTail::kData},
-      {"a SEQUENCE, then a list", Hex("30 03 02 01 05 31 03 02 01 06"), Krnl::DerTail::kData},
+      {"a SEQUENCE, then a SET", Hex("30 03 02 01 05 31 03 02 01 06"), Krnl::DerTail::kData},
       {"primitive", Hex("04 01 00"), Krnl::DerTail::kNone},
-      {"longer than the input", Hex("31 05 02 01 05"), Krnl::DerTail::kNone},
+      {"a SET longer than the input", Hex("31 05 02 01 05"), Krnl::DerTail::kNone},
+      {"bad length", Hex("30 89 00 00 00 00 00 00 00 00 00"), Krnl::DerTail::kNone},
+      {"giant length", Hex("30 88 FF FF FF FF FF FF FF FF 01"), Krnl::DerTail::kNone},
+      {"no input", "", Krnl::DerTail::kNone},
   };
   for (const auto& c : cases) {
     const auto size = static_cast<int64_t>(c.input.size());
     EXPECT_EQ(Krnl::FirstElementTail(c.input.data(), size), c.tail) << c.name;
+    // The same of a SEQUENCE; nothing of any other first element.
     EXPECT_EQ(Krnl::FirstSequenceTail(c.input.data(), size),
-              c.input[0] == '\x30' ? c.tail : Krnl::DerTail::kNone)
+              c.input.starts_with('\x30') ? c.tail : Krnl::DerTail::kNone)
         << c.name;
   }
+  EXPECT_EQ(Krnl::FirstSequenceTail(nullptr, 5), Krnl::DerTail::kNone);
+  EXPECT_EQ(Krnl::FirstElementTail(nullptr, 5), Krnl::DerTail::kNone);
 }
 
 // The end of an indefinite-length element is found by walking what it holds:
