@@ -202,6 +202,14 @@ size_t PemHeaderAfterText(std::string_view bytes) {
   return std::string_view::npos;
 }
 
+// Where the PEM of `text` starts: 0 when its first line holds "-----BEGIN"
+// (and it is no DER followed by padding), the header after text lines
+// (PemHeaderAfterText), npos when it is no PEM.
+size_t PemStart(std::string_view text) {
+  const auto size = static_cast<int64_t>(text.size());
+  return Krnl::StartsAsPem(text.data(), size) ? 0 : PemHeaderAfterText(text);
+}
+
 // Keeps bytes [begin, end) of `bytes`, in its own buffer; the buffer is
 // given back when what is kept is a small part of it (a block of a bundle).
 void KeepRange(std::string* bytes, size_t begin, size_t end) {
@@ -215,12 +223,21 @@ void KeepRange(std::string* bytes, size_t begin, size_t end) {
 std::string CertificateInput(std::string bytes, std::span<const std::string_view> labels,
                              PemLayout* layout) {
   if (layout != nullptr) *layout = PemLayout{};
-  const std::string_view text(bytes);
-  const auto size = static_cast<int64_t>(text.size());
   // DER that ends the file, or is followed by padding alone, is DER whatever
   // its first line holds.
-  if (Krnl::FirstSequenceTail(text.data(), size) == Krnl::DerTail::kPadding) return bytes;
-  const size_t pem = Krnl::StartsAsPem(text.data(), size) ? 0 : PemHeaderAfterText(text);
+  if (Krnl::FirstSequenceTail(bytes.data(), static_cast<int64_t>(bytes.size())) ==
+      Krnl::DerTail::kPadding) {
+    return bytes;
+  }
+  // An editor's UTF-8 byte order mark before PEM is no text: openssl skips
+  // it. Only one, only at the start, and only before PEM.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kByteOrderMark) &&
+      PemStart(std::string_view(bytes).substr(kByteOrderMark.size())) != std::string_view::npos) {
+    bytes.erase(0, kByteOrderMark.size());
+  }
+  const std::string_view text(bytes);
+  const size_t pem = PemStart(text);
   if (pem != std::string_view::npos) {
     const PemBlock block = LabelledPemBlock(text, pem, labels);
     if (layout != nullptr) *layout = ReadPemLayout(text, pem, block, labels);

@@ -71,7 +71,9 @@ std::string UsageText() {
          "CRL, or data after its CRL other than 00 octets, blanks and line ends, nor PEM\n"
          "with octets that no text holds (01-08, 0B, 0C, 0E-1F, 7F) anywhere, a line with\n"
          "more than a PEM marker (-----BEGIN LABEL----- and blanks) on it, no X509 CRL\n"
-         "block, or a marker line in its body.\n"
+         "block, or a marker line in its body, nor a body that holds more than Base64,\n"
+         "blanks, line ends and the \"=\" padding that ends it (00, other octets, an\n"
+         "empty line after its first), nor DER that holds -----BEGIN X509 CRL-----.\n"
          "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"
          "2 a usage error.\n";
 }
@@ -348,24 +350,29 @@ int CrlCommand(int argc, char** argv) {
     std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return 1;
   }
+  // PEM that readers would read apart is why its list may not decode: said
+  // in place of "does not load" or "does not decode".
+  const auto failed = [&](const char* what, kroStatus status) {
+    if (more.ofLayout) {
+      std::fprintf(stderr, "kro-host: %s%s\n", ShownFileName(file).c_str(), more.holds.c_str());
+    } else {
+      std::fprintf(stderr, "kro-host: %s %s as a CRL (%s)\n", ShownFileName(file).c_str(), what,
+                   StatusName(status).c_str());
+    }
+    return 1;
+  };
   int32_t h = -1;
   kroStatus status = crl->Create(input.Handed(), &h);
   input.Clear();  // the module holds its own copy
-  if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: %s does not load as a CRL (%s)\n", ShownFileName(file).c_str(),
-                 StatusName(status).c_str());
-    return 1;
-  }
+  if (status != KRO_OK) return failed("does not load", status);
   const bool listing = !fields && !hasSerial;
   std::optional<ListingProgress> progress;
   if (listing) progress.emplace();
   status = listing ? progress->Decode([&] { return crl->Decode(h); }) : crl->Decode(h);
   if (status != KRO_OK) {
     if (progress) progress->End();
-    std::fprintf(stderr, "kro-host: %s does not decode as a CRL (%s)\n",
-                 ShownFileName(file).c_str(), StatusName(status).c_str());
     crl->Release(h);
-    return 1;
+    return failed("does not decode", status);
   }
   // A question is answered from one list only: from the first of several
   // the answer could say "not revoked" where a later one says revoked. The

@@ -1,5 +1,8 @@
 #include "host/crl_file.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "host/module_input.h"
 #include "kernel/input/der_loader.h"
 
@@ -28,9 +31,59 @@ std::string_view CrlFile::Handed() const {
   return std::string_view(body_).substr(0, static_cast<size_t>(handedEnd_));
 }
 
+namespace {
+
+constexpr const char* kBlockShown = ": only the CRL of its block is shown";
+constexpr std::string_view kPemCrlBegin = "-----BEGIN X509 CRL-----";
+
+// A fault of the X509 CRL block's body, as a message says it.
+std::string BodyFaultText(const PemBodyFault& fault) {
+  using Kind = PemBodyFault::Kind;
+  const std::string line = std::to_string(fault.line);
+  constexpr const char* kBody = " in the body of its X509 CRL block";
+  switch (fault.kind) {
+    case Kind::kNone:
+      break;
+    case Kind::kOctet: {
+      char octet[8];
+      std::snprintf(octet, sizeof(octet), "0x%02X", fault.octet);
+      return std::string(" holds an octet that is no Base64 (") + octet + ", line " + line +
+             ")" + kBody;
+    }
+    case Kind::kPadding:
+      return " holds \"=\" that is no padding at the end of the Base64 (line " + line + ")" +
+             kBody;
+    case Kind::kEmptyLine:
+      return " holds an empty line (line " + line + ")" + kBody;
+    case Kind::kBlankLine:
+      return " holds a line of blanks alone (line " + line + ")" + kBody;
+    case Kind::kLoneCharacter:
+      return " holds a last Base64 character that makes no octet (line " + line + ")" + kBody;
+  }
+  return {};
+}
+
+}  // namespace
+
 CrlFile::More CrlFile::MoreThanOneList() const {
   const std::string_view der = Der();
-  constexpr const char* kBlockShown = ": only the CRL of its block is shown";
+  if (layout_.pem) {
+    // What a reader of PEM reads apart from the body decoder: octets no
+    // text holds, more than a marker on a marker's line, a marker line in
+    // the body (the decoder skips an END line and reads a BEGIN line's
+    // letters), and what else the body holds but Base64.
+    std::string holds;
+    if (layout_.controlOctet) {
+      holds = " is PEM but holds data that is no text";
+    } else if (layout_.markerAndMore) {
+      holds = " holds a line with more than a PEM marker on it";
+    } else if (layout_.markerInBody) {
+      holds = " holds a PEM marker line in the body of its X509 CRL block";
+    } else {
+      holds = BodyFaultText(layout_.bodyFault);
+    }
+    if (!holds.empty()) return {std::move(holds), "", kBlockShown, true};
+  }
   if (layout_.labelledBlocks > 1) {
     return {" holds " + std::to_string(layout_.labelledBlocks) + " CRLs",
             ": give each its own file", ": only the first CRL is shown"};
@@ -39,19 +92,17 @@ CrlFile::More CrlFile::MoreThanOneList() const {
       Krnl::DerTail::kData) {
     return {" holds data after its CRL", "", ": only the first CRL is shown"};
   }
-  if (!layout_.pem) return {"", "", ""};
-  // Of PEM, what the body decoder never reads: octets no text holds
-  // anywhere, more than a marker on a marker's line, a block's label (a
-  // block of another label has one of any text), a line of the body that
-  // it skips.
-  if (layout_.controlOctet) return {" is PEM but holds data that is no text", "", kBlockShown};
-  if (layout_.markerAndMore) {
-    return {" holds a line with more than a PEM marker on it", "", kBlockShown};
+  if (!layout_.pem) {
+    // openssl reads input as PEM unless told otherwise, and finds a block
+    // wherever a line (or a 254-octet piece of one) starts with its BEGIN
+    // line: a list it would read in place of the DER one.
+    if (der.find(kPemCrlBegin) != std::string_view::npos) {
+      return {std::string(" holds \"") + std::string(kPemCrlBegin) + "\" in its DER", "",
+              ": only its DER list is shown"};
+    }
+    return {"", "", ""};
   }
   if (layout_.labelledBlocks == 0) return {" holds no X509 CRL block", "", nullptr};
-  if (layout_.markerInBody) {
-    return {" holds a PEM marker line in the body of its X509 CRL block", "", kBlockShown};
-  }
   return {"", "", ""};
 }
 

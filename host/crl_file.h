@@ -40,14 +40,20 @@ class CrlFile {
     std::string holds;     // " holds 2 CRLs", " holds data after its CRL", ...
     const char* question;  // what a refused question adds
     const char* shown;     // what the listing and --fields add; NULL: they say nothing
+    // Told whether or not the list decodes, in place of "does not decode":
+    // PEM that readers would read apart. The rest is looked at only once
+    // the list decodes.
+    bool ofLayout = false;
   };
-  // " holds N CRLs" (N X509 CRL blocks), " holds data after its CRL" (of
-  // the DER the module decodes, after a first element of any outer tag),
-  // or, of PEM (PemLayout): " is PEM but holds data that is no text"
+  // Of PEM (PemLayout), first: " is PEM but holds data that is no text"
   // (anywhere: DER beside the block, say), " holds a line with more than a
-  // PEM marker on it", " holds no X509 CRL block" (a block of another label
-  // is read; the listing says nothing of it) or " holds a PEM marker line in
-  // the body of its X509 CRL block".
+  // PEM marker on it", " holds a PEM marker line in the body of its X509 CRL
+  // block", or a fault of the block's body (PemBodyFault) with its line.
+  // Then " holds N CRLs" (N X509 CRL blocks), " holds data after its CRL"
+  // (of the DER the module decodes, after a first element of any outer
+  // tag), of DER " holds \"-----BEGIN X509 CRL-----\"" (a PEM reader would
+  // read the block it starts), and of PEM " holds no X509 CRL block" (a
+  // block of another label is read; the listing says nothing of it).
   More MoreThanOneList() const;
 
   // Frees the file's bytes.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
-#include <utility>
 
 namespace krohost {
 
@@ -15,14 +15,6 @@ constexpr size_t npos = std::string_view::npos;
 // Blanks that may follow a marker.
 bool OnlyBlanks(std::string_view rest) {
   return rest.find_first_not_of(std::string_view(" \t\r\0", 4)) == npos;
-}
-
-// The line of `text` that holds offset `at`: its start and its end (the line
-// feed, or the end of the text).
-std::pair<size_t, size_t> LineAround(std::string_view text, size_t at) {
-  const size_t before = at == 0 ? npos : text.rfind('\n', at - 1);
-  const size_t end = text.find('\n', at);
-  return {before == npos ? 0 : before + 1, end == npos ? text.size() : end};
 }
 
 // RFC 7468 section 3: label = [ labelchar *( ["-" / SP] labelchar ) ],
@@ -94,15 +86,77 @@ bool HoldsControlOctet(std::string_view bytes) {
   return false;
 }
 
-// Where "-----BEGIN" or "-----END" first stands at or after `from`; npos
-// when nowhere.
-size_t NextMarker(std::string_view text, size_t from) {
-  for (size_t at = text.find(kDashes, from); at != npos; at = text.find(kDashes, at + 1)) {
-    const std::string_view after = text.substr(at + kDashes.size());
-    if (after.starts_with("BEGIN") || after.starts_with("END")) return at;
+// True when "-----BEGIN" or "-----END" stands anywhere in `line`. Each
+// find starts one past the last, so a line of hyphens costs its length.
+bool HoldsMarker(std::string_view line) {
+  for (size_t at = line.find(kDashes); at != npos; at = line.find(kDashes, at + 1)) {
+    const std::string_view after = line.substr(at + kDashes.size());
+    if (after.starts_with("BEGIN") || after.starts_with("END")) return true;
   }
-  return npos;
+  return false;
 }
+
+bool IsBase64Character(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         c == '+' || c == '/';
+}
+
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The grammar of a block's body, fed its lines in order (PemBodyFault).
+class BodyGrammar {
+ public:
+  void Line(std::string_view line, size_t number) {
+    if (fault_.kind != PemBodyFault::Kind::kNone) return;
+    const bool blanksAlone =
+        std::all_of(line.begin(), line.end(), [](char c) { return IsBlank(c); });
+    if (blanksAlone) {
+      if (lines_++ > 0) {
+        fault_ = {line.empty() ? PemBodyFault::Kind::kEmptyLine : PemBodyFault::Kind::kBlankLine,
+                  0, number};
+      }
+      return;
+    }
+    ++lines_;
+    for (const char c : line) {
+      const auto octet = static_cast<unsigned char>(c);
+      if (IsBase64Character(octet)) {
+        // Base64 after padding: the padding stood in the middle.
+        if (padding_ > 0) return Fault(PemBodyFault::Kind::kPadding, 0, paddingLine_);
+        ++characters_;
+        lastCharacterLine_ = number;
+      } else if (octet == '=') {
+        if (padding_++ == 0) paddingLine_ = number;
+      } else if (!IsBlank(octet) && !kNoText[octet]) {
+        return Fault(PemBodyFault::Kind::kOctet, octet, number);
+      }
+    }
+  }
+
+  // The fault, once every line is read: padding is right only where it
+  // completes the last group.
+  PemBodyFault Finish() {
+    if (fault_.kind != PemBodyFault::Kind::kNone) return fault_;
+    if (characters_ % 4 == 1) {
+      Fault(PemBodyFault::Kind::kLoneCharacter, 0, lastCharacterLine_);
+    } else if (padding_ > 0 && (characters_ % 4 == 0 || (characters_ + padding_) % 4 != 0)) {
+      Fault(PemBodyFault::Kind::kPadding, 0, paddingLine_);
+    }
+    return fault_;
+  }
+
+ private:
+  void Fault(PemBodyFault::Kind kind, unsigned char octet, size_t line) {
+    fault_ = {kind, octet, line};
+  }
+
+  PemBodyFault fault_;
+  size_t lines_ = 0;
+  uint64_t characters_ = 0;
+  uint64_t padding_ = 0;
+  size_t paddingLine_ = 0;
+  size_t lastCharacterLine_ = 0;
+};
 
 }  // namespace
 
@@ -140,21 +194,28 @@ PemLayout ReadPemLayout(std::string_view text, size_t pem, const PemBlock& block
                         std::span<const std::string_view> labels) {
   PemLayout layout;
   layout.pem = true;
-  for (PemBegin begin = NextLabelledBegin(text, pem, labels); begin.start != npos;
-       begin = NextLabelledBegin(text, begin.end + 1, labels)) {
-    ++layout.labelledBlocks;
-  }
-  layout.controlOctet = HoldsControlOctet(text);
-  // Every line that holds a marker, each looked at once: the walk goes on
-  // after the line's end.
-  for (size_t at = NextMarker(text, 0); at != npos; at = NextMarker(text, at)) {
-    const auto [start, end] = LineAround(text, at);
-    if (!IsPemMarkerLine(text.substr(start, end - start))) layout.markerAndMore = true;
-    if (block.start != npos && start >= block.bodyStart && start < block.bodyEnd) {
-      layout.markerInBody = true;
+  BodyGrammar body;
+  size_t number = 0;
+  for (size_t at = 0; at < text.size(); ++number) {
+    size_t end = text.find('\n', at);
+    if (end == npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    const bool inBody = block.start != npos && at >= block.bodyStart && at < block.bodyEnd;
+    if (!layout.controlOctet && HoldsControlOctet(line)) layout.controlOctet = true;
+    if (HoldsMarker(line)) {
+      if (!IsPemMarkerLine(line)) layout.markerAndMore = true;
+      if (inBody) layout.markerInBody = true;
+      if (at >= pem) {
+        const std::optional<std::string_view> label = MarkerLabel(line, "BEGIN");
+        if (label && std::find(labels.begin(), labels.end(), *label) != labels.end()) {
+          ++layout.labelledBlocks;
+        }
+      }
     }
-    at = end;
+    if (inBody) body.Line(line, number + 1);
+    at = end + 1;
   }
+  if (block.start != npos) layout.bodyFault = body.Finish();
   return layout;
 }
 

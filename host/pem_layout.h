@@ -37,6 +37,29 @@ struct PemBlock {
 PemBlock LabelledPemBlock(std::string_view text, size_t from,
                           std::span<const std::string_view> labels);
 
+// The first octet or line of a block's body, from the end of its BEGIN line
+// to the start of its END line, that Base64 readers would not all read
+// alike. The body holds the Base64 alphabet (A-Z, a-z, 0-9, "+", "/"),
+// blanks (space, tab, CR) and line ends, and "=" only as the padding that
+// completes the last group of four. Any other octet a decoder would skip
+// and another reader would not: the body decoder reads past 00, openssl
+// stops there. A line of blanks alone after the first line of the body
+// ends headers to openssl and is skipped by the decoder. A last character
+// that no octet is made of is read by neither.
+struct PemBodyFault {
+  enum class Kind {
+    kNone,
+    kOctet,          // `octet` on `line`: 00, a printable other than Base64, 80 to FF
+    kPadding,        // "=" on `line` that pads no last group (in a line, or too many)
+    kEmptyLine,      // `line` is empty, after the first line of the body
+    kBlankLine,      // `line` holds blanks alone, after the first line of the body
+    kLoneCharacter,  // the body's Base64 ends with a character of a group of one
+  };
+  Kind kind = Kind::kNone;
+  unsigned char octet = 0;
+  size_t line = 0;  // of the text, from 1
+};
+
 // What a PEM text holds besides its one block (the first of `labels`).
 struct PemLayout {
   bool pem = false;  // the text was read as PEM; nothing below is set otherwise
@@ -50,14 +73,17 @@ struct PemLayout {
   // alone (IsPemMarkerLine): more on the line than the marker.
   bool markerAndMore = false;
   // A line in the body of the labelled block that holds "-----BEGIN" or
-  // "-----END": the body decoder skips such lines, so nothing may stand
-  // there.
+  // "-----END": the body decoder skips an END line and reads a BEGIN line's
+  // letters, so nothing of the kind may stand there.
   bool markerInBody = false;
+  // The first fault of the labelled block's body, marker lines and the
+  // octets of `controlOctet` left to those.
+  PemBodyFault bodyFault;
 };
 
 // The layout of PEM text `text` whose PEM header is at `pem` and whose block
 // of `labels` is `block` (LabelledPemBlock; none: no block has one of
-// them). One pass over the text for each kind of fault.
+// them). One pass over the text, line by line.
 PemLayout ReadPemLayout(std::string_view text, size_t pem, const PemBlock& block,
                         std::span<const std::string_view> labels);
 

@@ -1797,6 +1797,172 @@ class KroHostTest(unittest.TestCase):
             self.assert_answers_revoked(name, self.written("hidden_answered_%d.crl" % number,
                                                            data), cert, data)
 
+    def test_every_octet_of_the_block_is_read(self):
+        """Of the X509 CRL block's body, every octet is Base64, a blank, a
+        line end or the padding that ends the Base64. Any other octet (00
+        too, where openssl ends a line and the body decoder reads on), an
+        empty line after the first (openssl's end of headers), "=" that pads
+        nothing, a last character no octet is made of and a marker line of
+        any label keep a question from being answered, whether or not the
+        list decodes. A DER list holding a CRL block's BEGIN line is read as
+        that block by a PEM reader, and is refused too."""
+        older, _, cert, der = self.two_lists("octets")
+        lines = pem_block("X509 CRL", der["older"]).split(b"\n")[1:-2]
+        self.assertGreaterEqual(len(lines), 3)
+
+        def block(*body):
+            return b"\n".join([b"-----BEGIN X509 CRL-----", *body, b"-----END X509 CRL-----", b""])
+
+        def padded(data, pads):
+            """The body lines of `data` and 00 padding after it, whose Base64
+            ends with `pads` "=" characters."""
+            data += b"\0" * ((3 - pads - len(data)) % 3)
+            body = pem_block("X509 CRL", data).split(b"\n")[1:-2]
+            self.assertEqual(len(body[-1]) - len(body[-1].rstrip(b"=")), pads)
+            return body
+
+        body = " in the body of its X509 CRL block"
+        octet = "holds an octet that is no Base64 (0x%02X, line %d)" + body
+        padding = 'holds "=" that is no padding at the end of the Base64 (line %d)' + body
+        in_body = "holds a PEM marker line in the body of its X509 CRL block"
+        shown = "only the CRL of its block is shown"
+        two = padded(der["older"], 2)
+        whole = padded(der["older"], 0)
+        with open(os.path.join(DATA, "crl", "two_readings.pem"), "rb") as f:
+            two_readings = f.read()
+        refused = [
+            # (case, file, why, the list the listing shows when it is `older`)
+            ("one block, two lists: M, 00, more Base64", two_readings, octet % (0, 2), None),
+            ("00 at the end of a body line", block(lines[0] + b"\0", *lines[1:]), octet % (0, 2),
+             older),
+            ("! inside a body line", block(lines[0][:9] + b"!" + lines[0][9:], *lines[1:]),
+             octet % (0x21, 2), older),
+            ("- at the end of a body line", block(lines[0], lines[1] + b"-", *lines[2:]),
+             octet % (0x2D, 3), older),
+            ("an octet above 7F inside a body line",
+             block(lines[0], lines[1][:5] + b"\xa0" + lines[1][5:], *lines[2:]),
+             octet % (0xA0, 3), older),
+            ("a no-break space at the end of a body line",
+             block(lines[0] + b"\xc2\xa0", *lines[1:]), octet % (0xC2, 2), older),
+            ("a byte order mark in the body", block(lines[0], b"\xef\xbb\xbf" + lines[1],
+                                                    *lines[2:]), octet % (0xEF, 3), older),
+            ("= inside a body line", block(lines[0], lines[1][:8] + b"=" + lines[1][8:],
+                                           *lines[2:]), padding % 3, older),
+            ("a line of = alone between two body lines", block(lines[0], b"=", *lines[1:]),
+             padding % 3, older),
+            ("a third = at the end", block(*two[:-1], two[-1] + b"="), padding % (len(two) + 1),
+             older),
+            ("= after a whole last group", block(*whole[:-1], whole[-1] + b"=="),
+             padding % (len(whole) + 1), older),
+            ("a last character that makes no octet", block(*whole, b"Q"),
+             "holds a last Base64 character that makes no octet (line %d)" % (len(whole) + 2) +
+             body, older),
+            ("an empty line between two body lines", block(lines[0], b"", *lines[1:]),
+             "holds an empty line (line 3)" + body, older),
+            ("a line of blanks alone between two body lines",
+             block(lines[0], b" \t\r", *lines[1:]), "holds a line of blanks alone (line 3)" + body,
+             older),
+            ("two empty lines after the BEGIN line", block(b"", b"", *lines),
+             "holds an empty line (line 3)" + body, older),
+            ("an empty line before the END line", block(*lines, b""),
+             "holds an empty line (line %d)" % (len(lines) + 2) + body, older),
+            ("a BEGIN line before the END line", block(*lines, b"-----BEGIN NOTE-----"), in_body,
+             older),
+            ("a BEGIN line of the CRL's label before the END line",
+             block(*lines, b"-----BEGIN X509 CRL-----"), in_body, older),
+            ("two byte order marks before the BEGIN line",
+             b"\xef\xbb\xbf\xef\xbb\xbf" + block(*lines),
+             "holds a line with more than a PEM marker on it", older),
+            ("a byte order mark before a later BEGIN line",
+             block(*lines) + b"\xef\xbb\xbf" + pem_block("NOTE", b"a note"),
+             "holds a line with more than a PEM marker on it", older),
+        ]
+        for number, (name, data, why, like) in enumerate(refused):
+            self.assert_no_question_answered(name, self.written("octets_%d.crl" % number, data),
+                                             data, cert, why, "%s: %s" % (why, shown), like)
+        # When the fault keeps the list from decoding, the fault is told.
+        undecoded = [
+            ("a BEGIN line as the first body line", block(b"-----BEGIN NOTE-----", *lines),
+             in_body),
+            ("a BEGIN line of the CRL's label between two body lines",
+             block(lines[0], b"-----BEGIN X509 CRL-----", *lines[1:]), in_body),
+            ("a block of no list, holding !", block(b"MIIB!AAAA"), octet % (0x21, 2)),
+            # No PEM: its first BEGIN line starts with the mark.
+            ("a byte order mark before the BEGIN line after text",
+             b"notes\n\xef\xbb\xbf" + block(*lines),
+             "does not decode as a CRL (KRO_E_INVALID_ARG)"),
+        ]
+        for number, (name, data, why) in enumerate(undecoded):
+            path = self.written("octets_undecoded_%d.crl" % number, data)
+            for form in (["--serial", "05"], ["--cert", cert], ["--fields"], []):
+                with self.subTest(file=name, form=form):
+                    self.assertEqual(run(["crl"] + form + [path]),
+                                     (1, b"", "kro-host: %s %s\n" % (path, why)))
+            with self.subTest(file=name, form="standard input"):
+                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
+                                 (1, b"", "kro-host: standard input %s\n" % why))
+        # A DER list whose signature value holds a PEM block of a list that
+        # revokes 05: openssl reads that block unless told the file is DER.
+        inner = b"\n" + pem_block("X509 CRL", der["newer"])
+        carrier = seq(*elements(content_of(der["older"]))[:2], bits(inner))
+        why = 'holds "-----BEGIN X509 CRL-----" in its DER'
+        for form, data in [("DER", carrier), ("Base64", base64.encodebytes(carrier))]:
+            self.assert_no_question_answered(
+                "a %s list holding a CRL block" % form,
+                self.written("octets_carrier.%s" % form, data), data, cert, why,
+                why + ": only its DER list is shown")
+        with self.subTest(peer="openssl crl, the two readings and the carrier"):
+            for data in (two_readings, carrier):
+                peer = subprocess.run(["openssl", "crl", "-in", self.written("octets_peer", data),
+                                       "-noout", "-text"], capture_output=True, text=True)
+                self.assertIn("Serial Number: 05", peer.stdout)
+        # Still answered: blanks on body lines, a first empty line, 00 outside
+        # the block, a byte order mark before PEM (openssl skips it).
+        newer = pem_block("X509 CRL", der["newer"])
+        newer_lines = newer.split(b"\n")
+        note = pem_block("NOTE", b"a note")
+        answered = [
+            ("blanks at the end of body lines", b"\n".join(
+                newer_lines[:1] + [line + b" \t\r" for line in newer_lines[1:-2]] +
+                newer_lines[-2:])),
+            ("blanks inside a body line", newer.replace(newer_lines[1], newer_lines[1][:7] + b" " +
+                                                       newer_lines[1][7:])),
+            ("an empty line after the BEGIN line",
+             newer.replace(b"CRL-----\n", b"CRL-----\n\n", 1)),
+            ("00 after the BEGIN marker on its line",
+             newer.replace(b"CRL-----\n", b"CRL-----\0\0\n", 1)),
+            ("00 after the END marker on its line", newer[:-1] + b"\0\n"),
+            ("lines of 00 after the block", newer + b"\0\0\0\n\0\n\0"),
+            ("00 between a block of another label and the CRL's block",
+             note + b"\0\0\n\0\n" + newer),
+            ("00 after the END marker, no final line end", newer[:-1] + b"\0\0"),
+            ("a byte order mark before the BEGIN line", b"\xef\xbb\xbf" + newer),
+            ("a byte order mark before the BEGIN line, CR LF lines",
+             b"\xef\xbb\xbf" + pem_block("X509 CRL", der["newer"], "\r\n")),
+            ("a byte order mark, then a line of text", b"\xef\xbb\xbfA list\n" + newer),
+            ("a byte order mark inside a line of text", b"A list \xef\xbb\xbf\n" + newer),
+        ]
+        for number, (name, data) in enumerate(answered):
+            self.assert_answers_revoked(name, self.written("octets_answered_%d.crl" % number,
+                                                           data), cert, data)
+        with self.subTest(peer="openssl crl, a byte order mark"):
+            self.assertEqual(subprocess.run(
+                ["openssl", "crl", "-in", self.written("octets_bom", b"\xef\xbb\xbf" + newer),
+                 "-noout"], capture_output=True).returncode, 0)
+        # A DER list whose issuer name holds "-----BEGIN X" holds no CRL
+        # block: it answers.
+        algorithm = seq(oid(ECDSA_SHA256), tlv(0x05, b""))
+        named = seq(seq(integer(1), algorithm, seq(set_(seq(oid("2.5.4.3"),
+                                                            utf8("-----BEGIN X")))),
+                        utctime("250601000000Z"), seq(seq(integer(5), utctime("230101000000Z")))),
+                    algorithm, bits(b"\x00" * 8))
+        path = self.written("octets_named.crl", named)
+        for source, stdin in [(path, b""), ("-", named)]:
+            with self.subTest(file="a DER list whose issuer holds -----BEGIN X", source=source):
+                code, out, err = run(["crl", "--serial", "05", source], stdin=stdin)
+                self.assertEqual((code, err), (3, ""))
+                self.assertTrue(out.startswith(b"revoked  yes\n"), out)
+
     def test_a_pem_list_shows_what_its_der_shows(self):
         """Every field of a PEM list, its identity (a hash of what the module
         keeps) included, is its DER twin's: of a list of indefinite length

@@ -4,7 +4,7 @@
 // text holds besides its block. The bytes are cut and decoded in their own
 // buffer; what comes out must be what the plain copying form below gives,
 // which the host used before, and the layout what a walk over every line
-// finds.
+// finds. A byte order mark before PEM is dropped.
 //
 // The first input byte picks the labels (certificate, CRL, the first block,
 // private key); the rest is the file.
@@ -166,14 +166,89 @@ bool NoText(const std::string& bytes) {
   return false;
 }
 
+bool IsControl(unsigned char c) {
+  return (c >= 0x01 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
+// The first fault of a block's body that starts on line `firstLine`: each
+// kind where it first shows, the earliest winning (a line of blanks at its
+// start, an octet where it stands, misplaced padding at the Base64 after
+// it), then what the count of characters tells.
+krohost::PemBodyFault BodyFaultOf(std::string_view body, size_t firstLine) {
+  using Kind = krohost::PemBodyFault::Kind;
+  constexpr size_t npos = std::string_view::npos;
+  size_t bestAt = npos;
+  krohost::PemBodyFault best;
+  auto consider = [&](size_t at, Kind kind, unsigned char octet, size_t line) {
+    if (at < bestAt) {
+      bestAt = at;
+      best = {kind, octet, line};
+    }
+  };
+  std::vector<size_t> lineOf(body.size() + 1);
+  size_t number = firstLine;
+  for (size_t at = 0, k = 0; at < body.size(); ++k, ++number) {
+    size_t end = body.find('\n', at);
+    if (end == npos) end = body.size();
+    for (size_t i = at; i <= end && i < lineOf.size(); ++i) lineOf[i] = number;
+    const std::string_view line = body.substr(at, end - at);
+    if (line.find_first_not_of(" \t\r") == npos) {
+      if (k > 0) consider(at, line.empty() ? Kind::kEmptyLine : Kind::kBlankLine, 0, number);
+    } else {
+      for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (Base64Value(c) < 0 && c != '=' && c != ' ' && c != '\t' && c != '\r' &&
+            !IsControl(c)) {
+          consider(at + i, Kind::kOctet, c, number);
+          break;
+        }
+      }
+    }
+    at = end + 1;
+  }
+  const size_t equals = body.find('=');
+  if (equals != npos) {
+    for (size_t i = equals; i < body.size(); ++i) {
+      if (Base64Value(static_cast<unsigned char>(body[i])) >= 0) {
+        consider(i, Kind::kPadding, 0, lineOf[equals]);
+        break;
+      }
+    }
+  }
+  if (bestAt != npos) return best;
+  size_t characters = 0;
+  size_t last = 0;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (Base64Value(static_cast<unsigned char>(body[i])) >= 0) {
+      ++characters;
+      last = i;
+    }
+  }
+  const size_t padding = static_cast<size_t>(std::count(body.begin(), body.end(), '='));
+  if (characters % 4 == 1) return {Kind::kLoneCharacter, 0, lineOf[last]};
+  if (padding > 0 && (characters % 4 == 0 || (characters + padding) % 4 != 0)) {
+    return {Kind::kPadding, 0, lineOf[equals]};
+  }
+  return {};
+}
+
 // The copying form, and the layout of PEM text found line by line.
-std::string Reference(const std::string& fileBytes, const std::vector<std::string>& labels,
+std::string Reference(std::string fileBytes, const std::vector<std::string>& labels,
                       krohost::PemLayout* layout) {
   *layout = krohost::PemLayout{};
-  const auto size = static_cast<int64_t>(fileBytes.size());
-  if (Krnl::FirstSequenceTail(fileBytes.data(), size) == Krnl::DerTail::kPadding) {
+  if (Krnl::FirstSequenceTail(fileBytes.data(), static_cast<int64_t>(fileBytes.size())) ==
+      Krnl::DerTail::kPadding) {
     return fileBytes;
   }
+  // One byte order mark before what reads as PEM without it is dropped.
+  if (fileBytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    const std::string rest = fileBytes.substr(3);
+    if (Krnl::StartsAsPem(rest.data(), static_cast<int64_t>(rest.size())) ||
+        PemHeaderAfterText(rest) != std::string::npos) {
+      fileBytes = rest;
+    }
+  }
+  const auto size = static_cast<int64_t>(fileBytes.size());
   const size_t pem = Krnl::StartsAsPem(fileBytes.data(), size) ? 0 : PemHeaderAfterText(fileBytes);
   if (pem != std::string::npos) {
     layout->pem = true;
@@ -195,6 +270,13 @@ std::string Reference(const std::string& fileBytes, const std::vector<std::strin
         }
       }
       at = end + 1;
+    }
+    if (bodyStart != std::string::npos) {
+      const auto firstLine = static_cast<size_t>(
+          std::count(fileBytes.begin(), fileBytes.begin() + static_cast<ptrdiff_t>(bodyStart),
+                     '\n') + 1);
+      layout->bodyFault = BodyFaultOf(
+          std::string_view(fileBytes).substr(bodyStart, bodyEnd - bodyStart), firstLine);
     }
     return block;
   }
@@ -223,7 +305,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       layout.pem != expected.pem || layout.labelledBlocks != expected.labelledBlocks ||
       layout.controlOctet != expected.controlOctet ||
       layout.markerAndMore != expected.markerAndMore ||
-      layout.markerInBody != expected.markerInBody) {
+      layout.markerInBody != expected.markerInBody ||
+      layout.bodyFault.kind != expected.bodyFault.kind ||
+      layout.bodyFault.octet != expected.bodyFault.octet ||
+      layout.bodyFault.line != expected.bodyFault.line) {
     std::abort();
   }
   return 0;

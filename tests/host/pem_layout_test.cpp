@@ -103,6 +103,60 @@ TEST(PemLayout, WhatTheTextHoldsBesidesItsBlock) {
   }
 }
 
+// The body of the block holds Base64, blanks, line ends and the padding
+// that completes the last group; the first octet or line that no two
+// readers would read alike is named with its line.
+TEST(PemLayout, BodyGrammar) {
+  using Kind = PemBodyFault::Kind;
+  const std::string begin = "-----BEGIN X509 CRL-----\n";
+  const std::string end = "-----END X509 CRL-----\n";
+  const struct {
+    const char* name;
+    std::string body;
+    Kind kind;
+    unsigned char octet;
+    size_t line;
+  } cases[] = {
+      {"Base64 and padding", "MAMC\nAQU=\n", Kind::kNone, 0, 0},
+      {"blanks inside and after lines", "MA MC\t\r\nAQU= \r\n", Kind::kNone, 0, 0},
+      {"an empty first line", "\nMAMCAQU=\n", Kind::kNone, 0, 0},
+      {"a first line of blanks", " \t\nMAMCAQU=\n", Kind::kNone, 0, 0},
+      {"two padding characters", "MAMCAQ==\n", Kind::kNone, 0, 0},
+      {"no padding", "MAMCAQ\n", Kind::kNone, 0, 0},
+      {"no body", "", Kind::kNone, 0, 0},
+      {"a control octet, left to the octets no text holds", "MAMC\x01"
+       "AQU=\n",
+       Kind::kNone, 0, 0},
+      {"00 inside a line", "MA\0MCAQU=\n"s, Kind::kOctet, 0x00, 2},
+      {"00 ending a line", "MAMC\nAQU=\0\n"s, Kind::kOctet, 0x00, 3},
+      {"a printable octet", "MAMC\nAQ:U=\n", Kind::kOctet, ':', 3},
+      {"a hyphen", "MAMC-AQU=\n", Kind::kOctet, '-', 2},
+      {"an octet above 7F", "MAMCAQU=\xC2\xA0\n", Kind::kOctet, 0xC2, 2},
+      {"= inside a line", "MA=MCAQU\n", Kind::kPadding, 0, 2},
+      {"a line of = between lines", "MAMC\n=\nAQU=\n", Kind::kPadding, 0, 3},
+      {"a third =", "MAMCAQ==\n=\n", Kind::kPadding, 0, 2},
+      {"= after a whole group", "MAMCAQU=\n=\n", Kind::kPadding, 0, 2},
+      {"one = where two pad", "MAMCAQ=\n", Kind::kPadding, 0, 2},
+      {"a last character of no octet", "MAMC\nA\n", Kind::kLoneCharacter, 0, 3},
+      {"an empty line after the first", "MAMC\n\nAQU=\n", Kind::kEmptyLine, 0, 3},
+      {"two empty first lines", "\n\nMAMCAQU=\n", Kind::kEmptyLine, 0, 3},
+      {"a line of blanks after the first", "MAMC\n \r\nAQU=\n", Kind::kBlankLine, 0, 3},
+      {"the first fault of two", "MAMC\n\nAQ!U=\n", Kind::kEmptyLine, 0, 3},
+  };
+  for (const auto& c : cases) {
+    const PemBodyFault fault = LayoutOf(begin + c.body + end).bodyFault;
+    EXPECT_EQ(fault.kind, c.kind) << c.name;
+    EXPECT_EQ(fault.octet, c.octet) << c.name;
+    EXPECT_EQ(fault.line, c.line) << c.name;
+  }
+  // Without an END line the body runs to the end of the text: an empty
+  // line at its end is in it. Without a block there is no body.
+  const PemBodyFault open = LayoutOf(begin + "MAMCAQU=\n\n").bodyFault;
+  EXPECT_EQ(open.kind, Kind::kEmptyLine);
+  EXPECT_EQ(open.line, 3u);
+  EXPECT_EQ(LayoutOf("-----BEGIN A-----\nM!\n-----END A-----\n").bodyFault.kind, Kind::kNone);
+}
+
 // The block ends at an END line of its own label alone; without one, its
 // body runs to the end of the text.
 TEST(PemLayout, BlockBounds) {

@@ -26,3 +26,9 @@ cert="$data/x509/full_v3"
 { printf '\x01'; sed '2i -----END CERTIFICATE-----' "$data/crl/full.pem"; } >"$here/seed_marker_in_body"
 { printf '\x01\x01'; cat "$data/crl/full.pem"; } >"$here/seed_control_before"
 { printf '\x01'; head -c -1 "$data/crl/full.pem"; printf '\0\0'; } >"$here/seed_end_padded"
+# The block's body: 00 and another octet on its lines, padding inside a
+# line, an empty line after the first; a byte order mark before the block.
+{ printf '\x01'; sed '2s/^\(.\)/\1\x00/' "$data/crl/full.pem"; } >"$here/seed_body_octet"
+{ printf '\x01'; sed -e '2s/$/=/' -e '3s/^/!/' "$data/crl/full.pem"; } >"$here/seed_body_padding"
+{ printf '\x01'; sed '3i\\' "$data/crl/full.pem"; } >"$here/seed_body_empty_line"
+{ printf '\x01\xef\xbb\xbf'; cat "$data/crl/full.pem"; } >"$here/seed_byte_order_mark"
