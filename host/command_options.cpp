@@ -1,6 +1,7 @@
 #include "host/command_options.h"
 
 #include "host/command_usage.h"
+#include "host/visible_text.h"
 
 namespace krohost {
 
@@ -32,7 +33,7 @@ int ReadFileCommandLine(int argc, char** argv, const std::string& usage,
 }
 
 int MissingValue(const std::string& usage, const std::string& option) {
-  return UsageError(usage, option + " needs a value");
+  return UsageError(usage, VisibleText(option) + " needs a value");
 }
 
 }  // namespace krohost

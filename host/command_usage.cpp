@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/visible_text.h"
+
 namespace krohost {
 
 bool AsksForHelp(int argc, char** argv) {
@@ -24,7 +26,7 @@ int UsageError(const std::string& usage, const std::string& problem) {
 }
 
 int UnknownOption(const std::string& usage, const std::string& option) {
-  return UsageError(usage, "unknown option " + option);
+  return UsageError(usage, "unknown option " + VisibleText(option));
 }
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }

@@ -19,7 +19,8 @@ int ShowHelp(const std::string& usage);
 // "kro-host: PROBLEM" (when not empty) and `usage` on standard error; 2.
 int UsageError(const std::string& usage, const std::string& problem = {});
 
-// UsageError naming an option the command does not know.
+// UsageError naming an option the command does not know, shown through
+// VisibleText: it is the command line's text.
 int UnknownOption(const std::string& usage, const std::string& option);
 
 // True for an argument that looks like an option ("-x", "--x"; "-" alone

@@ -166,7 +166,7 @@ int DecoderCommand(int argc, char** argv) {
     }
   } else {
     std::fprintf(stderr, "kro-host: %s is not a known prefix: give WORD and SLOTS\n",
-                 prefix.c_str());
+                 krohost::VisibleText(prefix).c_str());
     return 2;
   }
 
@@ -180,7 +180,8 @@ int DecoderCommand(int argc, char** argv) {
   std::string format;
   const kroStatus providerStatus = module->Provider(&provider);
   const kroStatus formatStatus = module->Format(&format);
-  std::printf("module   %s\nprefix   %s\n", krohost::VisibleText(path).c_str(), prefix.c_str());
+  std::printf("module   %s\nprefix   %s\n", krohost::VisibleText(path).c_str(),
+              krohost::VisibleText(prefix).c_str());
   std::printf("provider %s (0x%08X)\n", provider.c_str(), providerStatus);
   std::printf("format   %s (0x%08X)\n", format.c_str(), formatStatus);
   int problems = (providerStatus == KRO_OK ? 0 : 1) + (formatStatus == KRO_OK ? 0 : 1);
@@ -225,7 +226,8 @@ int LoadCommand(int argc, char** argv) {
   int missing = 0;
   for (int i = 1; i < argc; ++i) {
     const bool found = module->Bind(argv[i]) != nullptr;
-    std::printf("export %-32s %s\n", argv[i], found ? "bound" : "missing");
+    std::printf("export %-32s %s\n", krohost::VisibleText(argv[i]).c_str(),
+                found ? "bound" : "missing");
     missing += found ? 0 : 1;
   }
   std::printf("thread registry of the process:\n");
@@ -267,7 +269,7 @@ int RunCommand(int argc, char** argv) {
     if (command == c.name) return c.run(argc - 2, argv + 2);
   }
   if (krohost::IsOption(command)) return krohost::UnknownOption(kUsage, command);
-  return krohost::UsageError(kUsage, "unknown command " + command);
+  return krohost::UsageError(kUsage, "unknown command " + krohost::VisibleText(command));
 }
 
 // Makes the calling thread the registry's main node: 0, or the exit code of

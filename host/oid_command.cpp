@@ -107,7 +107,7 @@ int OidCommand(int argc, char** argv) {
                                           "sig",  "encode", "decode"};
   bool known = false;
   for (const char* c : kCommands) known = known || command == c;
-  if (!known) return UsageError(usage, "unknown oid command " + command);
+  if (!known) return UsageError(usage, "unknown oid command " + VisibleText(command));
   if (command == "sig" && argc - i != 2) return UsageError(usage);
 
   std::string error;

@@ -82,7 +82,7 @@ bool TakePassword(const std::string& argument, const std::string& file, std::str
     const char* value = std::getenv(argument.c_str() + 4);
     if (value == nullptr) {
       std::fprintf(stderr, "kro-host: the environment variable %s is not set\n",
-                   argument.c_str() + 4);
+                   VisibleText(argument.substr(4)).c_str());
       return false;
     }
     *out = value;
@@ -237,6 +237,7 @@ int P12Command(int argc, char** argv) {
     // Both from standard input cannot be: refuse before reading either.
     int operands = 0;
     bool bothStdin = true;
+    bool envWithoutName = false;
     for (int i = 0; i < argc; ++i) {
       if (std::strcmp(argv[i], "--module") == 0) {
         ++i;
@@ -244,9 +245,16 @@ int P12Command(int argc, char** argv) {
       }
       ++operands;
       bothStdin = bothStdin && std::strcmp(argv[i], "-") == 0;
+      if (operands == 2) envWithoutName = std::strcmp(argv[i], "env:") == 0;
     }
-    if (operands == 2 && bothStdin && !AsksForHelp(argc, argv)) {
-      return UsageError(kUsage, "FILE and PASSWORD cannot both come from standard input");
+    if (operands == 2 && !AsksForHelp(argc, argv)) {
+      if (bothStdin) {
+        return UsageError(kUsage, "FILE and PASSWORD cannot both come from standard input");
+      }
+      // "env:" alone names no variable to take the password from.
+      if (envWithoutName) {
+        return UsageError(kUsage, "env: needs the name of an environment variable");
+      }
     }
   }
   if (const int code = PrepareDecoderCommand(Krnl::kPkcs12Contract, argc, argv, 2, kUsage, &in);

@@ -2033,6 +2033,85 @@ class KroHostTest(unittest.TestCase):
                              (1, b"", "kro-host: %s does not decode as a CRL (KRO_E_DECODE)\n"
                               % present.replace("\x1b", "\\x1B").replace("\x07", "\\x07")))
 
+    def odd_prefix_module(self):
+        """A decoder module whose exports begin with the prefix P ESC [31m
+        FF (the assembler takes any octets in a quoted name); each of its
+        functions answers KRO_E_FAILED. None without a C compiler."""
+        compiler = shutil.which("cc") or shutil.which("gcc")
+        if compiler is None:
+            return None
+        source = os.path.join(self.tmp, "odd_prefix.c")
+        module = os.path.join(self.tmp, "odd_prefix.so")
+        with open(source, "w") as f:
+            f.write(r'''#define EXPORT(suffix) __asm__("\"P\033[31m\377" suffix "\"")
+unsigned Init(void *c) EXPORT("Init");
+unsigned Provider(char **t, int *n) EXPORT("GetProvider");
+unsigned Format(char **t, int *n) EXPORT("GetFormat");
+unsigned InitFacet(void *t) EXPORT("InitFacet");
+unsigned Init(void *c) { (void)c; return 0xE100FFFFu; }
+unsigned Provider(char **t, int *n) { (void)t; (void)n; return 0xE100FFFFu; }
+unsigned Format(char **t, int *n) { (void)t; (void)n; return 0xE100FFFFu; }
+unsigned InitFacet(void *t) { (void)t; return 0xE100FFFFu; }
+''')
+        subprocess.run([compiler, "-shared", "-fPIC", "-o", module, source], check=True,
+                       capture_output=True)
+        return module
+
+    def test_command_line_text_is_echoed_escaped(self):
+        """Each message and output line that repeats text of the command line
+        shows its ESC and its octet that is not UTF-8 as \\xHH, never raw."""
+        odd, shown = b"\x1b[31m\xff", "\\x1B[31m\\xFF"
+        p12 = os.fsencode(os.path.join(DATA, "pkcs12", "keysig.p12"))
+        crl, leaf1 = os.fsencode(self.pki.crl1), os.fsencode(self.pki.leaf1)
+        option, unknown = b"-" + odd, "kro-host: unknown option -{0}"
+        module = self.odd_prefix_module()
+        # (case, arguments, exit code, the stream and the line it holds, with
+        # {0} for the text shown)
+        cases = [
+            ("command", [b"x" + odd], 2, "err", "kro-host: unknown command x{0}"),
+            ("option before the command", [option], 2, "err", unknown),
+            ("load option", [b"load", option], 2, "err", unknown),
+            ("decoder option", [b"decoder", option], 2, "err", unknown),
+            ("cert option", [b"cert", option, leaf1], 2, "err", unknown),
+            ("ocsp option", [b"ocsp", crl, option], 2, "err", unknown),
+            ("crl option", [b"crl", option, crl], 2, "err", unknown),
+            ("p12 option", [b"p12", option, p12, b"x"], 2, "err", unknown),
+            ("sniff option", [b"sniff", option], 2, "err", unknown),
+            ("tsp-request option", [b"tsp-request", option], 2, "err", unknown),
+            ("ocsp-request option", [b"ocsp-request", leaf1, option], 2, "err", unknown),
+            ("oid option", [b"oid", option, b"name", b"1.2"], 2, "err", unknown),
+            ("readers option", [b"readers", option], 2, "err", unknown),
+            ("apdu option", [b"apdu", option, b"00"], 2, "err", unknown),
+            ("oid command", [b"oid", b"x" + odd, b"1.2"], 2, "err",
+             "kro-host: unknown oid command x{0}"),
+            ("decoder prefix", [b"decoder", b"kroRevListReader.so", b"P" + odd], 2, "err",
+             "kro-host: P{0} is not a known prefix: give WORD and SLOTS"),
+            # The module loads under the prefix, and its Init fails.
+            ("decoder prefix line",
+             module and [b"decoder", os.fsencode(module), b"P" + odd, b"0", b"4"], 1, "out",
+             "prefix   P{0}"),
+            ("load export line", [b"load", b"kroRevListReader.so", b"Dec" + odd], 1, "out",
+             "export " + ("Dec" + shown).ljust(32) + " missing"),
+            ("p12 environment variable", [b"p12", p12, b"env:KRO" + odd], 1, "err",
+             "kro-host: the environment variable KRO{0} is not set"),
+        ]
+        for name, args, status, stream, line in cases:
+            with self.subTest(case=name):
+                if args is None:
+                    self.skipTest("no C compiler for the module")
+                p = subprocess.run([HOST] + args, capture_output=True)
+                self.assertEqual(p.returncode, status, p.stderr)
+                self.assertNotIn(b"\x1b", p.stdout + p.stderr)
+                self.assertNotIn(b"\xff", p.stdout + p.stderr)
+                lines = (p.stdout if stream == "out" else p.stderr).decode().splitlines()
+                self.assertIn(line.format(shown), lines)
+        with self.subTest(case="p12 env: without a name"):
+            # A usage error, before the file is read.
+            code, out, err = run(["p12", self.missing, "env:"])
+            self.assertEqual((code, out), (2, b""))
+            self.assertEqual(err.splitlines()[0],
+                             "kro-host: env: needs the name of an environment variable")
+
     def test_every_message_names_its_file_operand_shown(self):
         """Each message that names a file operand shows the name with its
         control characters as \\xHH, and "-" as standard input; the
