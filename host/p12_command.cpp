@@ -125,7 +125,7 @@ std::string DecryptFailureText(const std::string& fileBytes) {
     std::string scheme = s.oid;
     if (!s.name.empty()) scheme += " (" + s.name + ")";
     if (!s.details.empty()) scheme += " with " + s.details;
-    if (s.iterations >= 0) scheme += ", " + std::to_string(s.iterations) + " iterations";
+    if (!s.iterationText.empty()) scheme += ", " + s.iterationText;
     std::string verdict = "read by the module";
     if (!s.moduleReads) {
       verdict = "not read by the module";
@@ -232,7 +232,9 @@ int P12Command(int argc, char** argv) {
       "An empty password is tried in both forms: 00 00 and no octets.\n"
       "When decryption fails, the encryption schemes and iteration counts (of PBES2,\n"
       "PBKDF2's) of the file's encrypted parts are listed on standard error, each\n"
-      "marked as read or not read by the module, with the causes the file shows.\n";
+      "marked as read or not read by the module, with the causes the file shows.\n"
+      "An iteration count is listed with the value its INTEGER holds, in decimal and\n"
+      "with its sign; one of more than 256 octets by its length.\n";
   {
     // Both from standard input cannot be: refuse before reading either.
     int operands = 0;

@@ -1,7 +1,9 @@
 #include "host/p12_schemes.h"
 
 #include <cstdint>
+#include <string_view>
 
+#include "host/integer_text.h"
 #include "kernel/asn1/der_header.h"
 #include "kernel/asn1/oid_text.h"
 
@@ -68,20 +70,35 @@ struct Reader {
 
 constexpr const char* kLocalKeyIdOid = "1.2.840.113549.1.9.21";
 
-// An INTEGER's value: INT64_MAX for one larger, 0 for zero or below, -1 when
-// the element is not an INTEGER.
-int64_t ReadCount(Reader* r) {
+// The INTEGER at `r` as `scheme`'s iteration count: its value for the
+// verdict (INT64_MAX for one larger, 0 for zero or below, -1 when the
+// element is no INTEGER or has no octets) and its listed text.
+void ReadCount(Reader* r, P12Scheme* scheme) {
   Reader content;
-  if (!r->Next(0x02, &content) || content.size == 0) return -1;
-  if ((content.data[0] & 0x80) != 0) return 0;
-  while (content.size > 1 && content.data[0] == 0) {
-    ++content.data;
-    --content.size;
+  if (!r->Next(0x02, &content) || content.size == 0) return;
+  const std::string_view octets(reinterpret_cast<const char*>(content.data), content.size);
+  const size_t valueSize = IntegerValueSize(octets);
+  const bool negative = (content.data[0] & 0x80) != 0;
+  if (valueSize > kListedCountOctets) {
+    scheme->iterationText = std::string(negative ? "a negative" : "an") +
+                            " iteration count of " + std::to_string(valueSize) + " octets";
+  } else {
+    const std::string value = IntegerText(octets);
+    scheme->iterationText = value + (value == "1" ? " iteration" : " iterations");
   }
-  if (content.size > 8 || (content.size == 8 && (content.data[0] & 0x80) != 0)) return INT64_MAX;
+  if (negative) {
+    scheme->iterations = 0;
+    return;
+  }
+  const uint8_t* digits = content.data + (content.size - valueSize);
+  // A positive value of eight octets has its top bit clear.
+  if (valueSize > 8) {
+    scheme->iterations = INT64_MAX;
+    return;
+  }
   int64_t value = 0;
-  for (size_t i = 0; i < content.size; ++i) value = (value << 8) | content.data[i];
-  return value;
+  for (size_t i = 0; i < valueSize; ++i) value = (value << 8) | digits[i];
+  scheme->iterations = value;
 }
 
 std::string Named(const std::string& oid) {
@@ -100,7 +117,7 @@ P12Scheme ReadScheme(Reader algorithm, const char* part) {
   // pkcs-12PbeParams ::= SEQUENCE { salt OCTET STRING, iterations INTEGER }
   Reader pbeParams;
   if (scheme.moduleReads && body.Next(0x30, &pbeParams) && pbeParams.Next(0x04, nullptr)) {
-    scheme.iterations = ReadCount(&pbeParams);
+    ReadCount(&pbeParams, &scheme);
     return scheme;
   }
   // PBES2-params ::= SEQUENCE { keyDerivationFunc AlgorithmIdentifier,
@@ -115,7 +132,7 @@ P12Scheme ReadScheme(Reader algorithm, const char* part) {
     Reader pbkdf2;
     if (kdfOid == kPbkdf2 && kdf.Next(0x30, &pbkdf2) &&
         (pbkdf2.Next(0x04, nullptr) || pbkdf2.Next(0x30, nullptr))) {
-      scheme.iterations = ReadCount(&pbkdf2);
+      ReadCount(&pbkdf2, &scheme);
     }
   }
   return scheme;

@@ -2,11 +2,12 @@
 """Writes a PKCS#12 file (RFC 7292) in the legacy layout the PKCS#12 module
 reads, with the choices the openssl command line does not offer: the empty
 password as no octets at all (not the BMPString terminator 00 00), several
-key bags, iteration counts of any size, key bags without attributes.
+key bags, iteration counts of any size, key bags without attributes, key
+bags whose iteration count INTEGER holds any octets at all.
 
 gen_p12.py KEY.pem CERT.pem OUT.p12 [--password TEXT] [--empty-as-no-octets]
            [--iterations N] [--key-bags N] [--no-bag-attributes]
-           [--key-bag-iterations N]
+           [--key-bag-iterations N] [--key-bag-count-octets HEX]
 
 Layout: a data ContentInfo holding the pkcs8ShroudedKeyBags and an
 encryptedData ContentInfo holding the certificate bag, both encrypted with
@@ -14,7 +15,10 @@ pbeWithSHAAnd3-KeyTripleDES-CBC, and a MacData with HMAC-SHA1 (RFC 7292
 Appendix B key derivation, SHA-1). The key derivation is done here, the
 cipher by `openssl enc -des-ede3-cbc`; with --key-bag-iterations the key
 bags' EncryptedPrivateKeyInfo comes from `openssl pkcs8 -v1 PBE-SHA1-3DES`
-instead, whose derivation is fast enough for counts near a million."""
+instead, whose derivation is fast enough for counts near a million. With
+--key-bag-count-octets the key bags' iteration count INTEGER has these content
+octets (hex, none for an empty INTEGER), while their keys are encrypted with
+--iterations: counts no derivation runs with, such as -5 or 2^152."""
 import argparse
 import hashlib
 import hmac
@@ -23,7 +27,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from der_encoder import ctx, integer, null, octets, oid, seq, set_  # noqa: E402
+from der_encoder import ctx, integer, null, octets, oid, seq, set_, tlv  # noqa: E402
 
 
 DATA = "1.2.840.113549.1.7.1"
@@ -88,6 +92,7 @@ def main():
     parser.add_argument("--key-bags", type=int, default=1)
     parser.add_argument("--no-bag-attributes", action="store_true")
     parser.add_argument("--key-bag-iterations", type=int)
+    parser.add_argument("--key-bag-count-octets", type=bytes.fromhex)
     args = parser.parse_args()
 
     pkcs8 = openssl("pkcs8", "-topk8", "-nocrypt", "-in", args.key, "-outform", "DER")
@@ -112,8 +117,11 @@ def main():
                            "-outform", "DER")
         else:
             salt = os.urandom(8)
-            epki = seq(pbe_algorithm(salt, args.iterations),
-                       octets(encrypt_3des(password, salt, args.iterations, pkcs8)))
+            algorithm = pbe_algorithm(salt, args.iterations)
+            if args.key_bag_count_octets is not None:
+                algorithm = seq(oid(PBE_3DES), seq(octets(salt),
+                                                   tlv(0x02, args.key_bag_count_octets)))
+            epki = seq(algorithm, octets(encrypt_3des(password, salt, args.iterations, pkcs8)))
         key_bags += seq(oid(SHROUDED_KEY_BAG), ctx(0, epki), attributes(bytes([1, n])))
     cert_bag = seq(oid(CERT_BAG), ctx(0, seq(oid(X509_CERTIFICATE),
                                                  ctx(0, octets(cert_der)))),

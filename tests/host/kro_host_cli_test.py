@@ -2340,6 +2340,56 @@ unsigned InitFacet(void *t) { (void)t; return 0xE100FFFFu; }
                 if cause != wrong_password:
                     self.assertNotIn("password is wrong", err)
 
+    def test_p12_lists_iteration_counts_as_the_file_holds_them(self):
+        # The key bag's iteration count INTEGER holds each row's content
+        # octets (its key is encrypted with 2048 iterations, the password
+        # given is wrong): the listing shows the INTEGER's value, sign and
+        # all, and the verdict judges that value. The certificates' part
+        # keeps its 2048.
+        pki = self.pki
+        outside = "iteration count outside the module's 1 to 1,000,000"
+        read = "read by the module"
+        cases = [
+            ("negative", "fb", "-5 iterations", outside),
+            ("negative in four octets", "fffffffb", "-5 iterations", outside),
+            ("eight octets, top bit set", "80" + "00" * 7, "-9223372036854775808 iterations",
+             outside),
+            ("2^63 in nine octets", "0080" + "00" * 7, "9223372036854775808 iterations",
+             outside),
+            ("twenty octets", "01" + "00" * 19, "%d iterations" % (1 << 152), outside),
+            ("negative, twenty octets", "80" + "00" * 19, "%d iterations" % -(1 << 159),
+             outside),
+            ("256 octets, the longest listed by value", "7f" + "ff" * 255,
+             "%d iterations" % ((1 << 2047) - 1), outside),
+            ("257 octets, listed by length", "01" + "00" * 256,
+             "an iteration count of 257 octets", outside),
+            ("negative, 257 octets", "80" + "00" * 256,
+             "a negative iteration count of 257 octets", outside),
+            ("zero", "00", "0 iterations", outside),
+            ("one", "01", "1 iteration", read),
+            ("2048", "0800", "2048 iterations", read),
+        ]
+        prefix = ("kro-host: shrouded key bag 1.2.840.113549.1.12.1.3 "
+                  "(pbeWithSHAAnd3-KeyTripleDES-CBC)")
+        certificates = ("kro-host: encrypted data   1.2.840.113549.1.12.1.3 "
+                        "(pbeWithSHAAnd3-KeyTripleDES-CBC), 2048 iterations: read by the module\n")
+        for number, (name, content, listed, verdict) in enumerate(cases + [
+                # An INTEGER of no octets has no value: no count is listed.
+                ("no octets", "", None, "iteration count not readable")]):
+            with self.subTest(case=name):
+                path = os.path.join(self.tmp, "count%d.p12" % number)
+                subprocess.run([sys.executable, os.path.join(HERE, "gen_p12.py"),
+                                pki.path("leaf1.key"), pki.leaf1, path, "--password", "x",
+                                "--key-bag-count-octets", content], check=True)
+                code, out, err = run(["p12", path, "wrong"])
+                self.assertEqual((code, out), (1, b""))
+                line = prefix + (", " + listed if listed else "") + ": " + verdict + "\n"
+                self.assertIn(line, err)
+                self.assertIn(certificates, err)
+                above = ("kro-host: an iteration count is above the module's limit of "
+                         "1,000,000 (or below 1)\n")
+                self.assertEqual(above in err, verdict == outside, err)
+
     def test_p12_password_typed_on_the_terminal(self):
         import pty
         import select
