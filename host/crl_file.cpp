@@ -1,9 +1,9 @@
 #include "host/crl_file.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "host/module_input.h"
+#include "kernel/core/hex_text.h"
 #include "kernel/input/der_loader.h"
 
 namespace krohost {
@@ -45,10 +45,9 @@ std::string BodyFaultText(const PemBodyFault& fault) {
     case Kind::kNone:
       break;
     case Kind::kOctet: {
-      char octet[8];
-      std::snprintf(octet, sizeof(octet), "0x%02X", fault.octet);
-      return std::string(" holds an octet that is no Base64 (") + octet + ", line " + line +
-             ")" + kBody;
+      std::string hex;
+      Krnl::AssignHex(std::string_view(reinterpret_cast<const char*>(&fault.octet), 1), hex);
+      return " holds an octet that is no Base64 (0x" + hex + ", line " + line + ")" + kBody;
     }
     case Kind::kPadding:
       return " holds \"=\" that is no padding at the end of the Base64 (line " + line + ")" +

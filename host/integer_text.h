@@ -16,8 +16,9 @@ size_t IntegerValueSize(std::string_view content);
 // The value of INTEGER content `content` (two's complement, most significant
 // octet first) in decimal, with "-" before a negative one: 00 is "0", FB
 // "-5", 0080 "128", 8000000000000000 "-9223372036854775808". Empty for no
-// octets. The work grows with the square of IntegerValueSize: callers bound
-// the length they convert.
+// octets. Krnl::SignedOctetsToDecimal of the value's octets: the work grows
+// with the square of IntegerValueSize, and callers bound the length they
+// convert.
 std::string IntegerText(std::string_view content);
 
 }  // namespace krohost

@@ -112,8 +112,8 @@ class BodyGrammar {
         std::all_of(line.begin(), line.end(), [](char c) { return IsBlank(c); });
     if (blanksAlone) {
       if (lines_++ > 0) {
-        fault_ = {line.empty() ? PemBodyFault::Kind::kEmptyLine : PemBodyFault::Kind::kBlankLine,
-                  0, number};
+        Fault(line.empty() ? PemBodyFault::Kind::kEmptyLine : PemBodyFault::Kind::kBlankLine, 0,
+              number);
       }
       return;
     }

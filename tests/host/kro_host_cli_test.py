@@ -83,6 +83,17 @@ def indefinite(der):
     return b"\x30\x80" + content_of(der) + b"\x00\x00"
 
 
+def begin_x_list(signature):
+    """An unsigned list revoking 05 whose issuer's CN is "-----BEGIN X", so
+    that its first line holds a PEM header; `signature` is what its BIT
+    STRING holds after the unused-bits octet. (Its algorithm carries a NULL,
+    so that no length before the CN is 0A.)"""
+    algorithm = seq(oid(ECDSA_SHA256), tlv(0x05, b""))
+    return seq(seq(integer(1), algorithm, seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
+                   utctime("250601000000Z"), seq(seq(integer(5), utctime("230101000000Z")))),
+               algorithm, bits(signature))
+
+
 def ext(dotted, value, critical=False, flag=None):
     """One Extension with the raw extnValue content `value`; `flag`, when
     given, is the whole encoding written in place of the critical BOOLEAN
@@ -1617,17 +1628,11 @@ class KroHostTest(unittest.TestCase):
         and DER beside a PEM block, which no text holds. Text around the
         block is explanatory and stays ignored, as do CR LF lines and 00
         padding."""
-        when = "230101000000Z"
         _, _, cert, der = self.two_lists("whole")
         # A list revoking 05 whose first line holds a PEM header, in its
-        # issuer's CN: taken as PEM when more follows it. (Its algorithm
-        # carries a NULL, so that no length before the CN is 0A; its
-        # signature holds a line feed and Base64 characters, as one may.)
-        algorithm = seq(oid(ECDSA_SHA256), tlv(0x05, b""))
-        der["named"] = seq(seq(integer(1), algorithm,
-                               seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
-                               utctime("250601000000Z"), seq(seq(integer(5), utctime(when)))),
-                           algorithm, bits(b"\x00\nABCDEFGH"))
+        # issuer's CN: taken as PEM when more follows it. (Its signature
+        # holds a line feed and Base64 characters, as one may.)
+        der["named"] = begin_x_list(b"\x00\nABCDEFGH")
         head = der["named"][:der["named"].index(b"-----BEGIN")]
         self.assertNotIn(b"\n", head)
         after = "holds data after its CRL"
@@ -1951,11 +1956,7 @@ class KroHostTest(unittest.TestCase):
                  "-noout"], capture_output=True).returncode, 0)
         # A DER list whose issuer name holds "-----BEGIN X" holds no CRL
         # block: it answers.
-        algorithm = seq(oid(ECDSA_SHA256), tlv(0x05, b""))
-        named = seq(seq(integer(1), algorithm, seq(set_(seq(oid("2.5.4.3"),
-                                                            utf8("-----BEGIN X")))),
-                        utctime("250601000000Z"), seq(seq(integer(5), utctime("230101000000Z")))),
-                    algorithm, bits(b"\x00" * 8))
+        named = begin_x_list(b"\x00" * 8)
         path = self.written("octets_named.crl", named)
         for source, stdin in [(path, b""), ("-", named)]:
             with self.subTest(file="a DER list whose issuer holds -----BEGIN X", source=source):
@@ -1989,12 +1990,7 @@ class KroHostTest(unittest.TestCase):
                                                                                     small))])[1])
         # A body that would read as PEM itself (an indefinite-length list
         # whose CN holds "-----BEGIN X", then "X") is cut to its list.
-        algorithm = seq(oid(ECDSA_SHA256), tlv(0x05, b""))
-        named = indefinite(seq(seq(integer(1), algorithm,
-                                   seq(set_(seq(oid("2.5.4.3"), utf8("-----BEGIN X")))),
-                                   utctime("250601000000Z"),
-                                   seq(seq(integer(5), utctime("230101000000Z")))),
-                               algorithm, bits(b"\x00\x11")))
+        named = indefinite(begin_x_list(b"\x00\x11"))
         path = self.written("twin_named.pem", pem_block("X509 CRL", named + b"X"))
         code, out, err = run(["crl", path])
         self.assertEqual((code, err), (0, "kro-host: %s holds data after its CRL: only the "

@@ -159,15 +159,14 @@ size_t CountBlocks(const std::string& text, size_t from, const std::vector<std::
   return count;
 }
 
-bool NoText(const std::string& bytes) {
-  for (const unsigned char c : bytes) {
-    if (c != 0 && c != '\t' && c != '\n' && c != '\r' && (c < 0x20 || c == 0x7F)) return true;
-  }
-  return false;
-}
 
 bool IsControl(unsigned char c) {
   return (c >= 0x01 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
+bool NoText(const std::string& bytes) {
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [](char c) { return IsControl(static_cast<unsigned char>(c)); });
 }
 
 // The first fault of a block's body that starts on line `firstLine`: each
