@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "host/certificate_file.h"
 #include "host/command_options.h"
-#include "host/module_input.h"
 #include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
 
@@ -153,8 +153,8 @@ int CertCommand(int argc, char** argv) {
     return code;
   }
 
-  std::string bytes;
-  if (!ReadModuleInput(file, kCertificateInput, &bytes)) return 1;
+  CertificateFile input;
+  if (!input.Read(file)) return 1;
 
   std::string error;
   auto cert = CertReader::Load(modulePath, &error);
@@ -162,19 +162,26 @@ int CertCommand(int argc, char** argv) {
     std::fprintf(stderr, "kro-host: %s\n", VisibleText(error).c_str());
     return 1;
   }
+  // Text that readers would read apart is why the certificate may not
+  // load or decode: said in place of "does not load" or "does not decode".
+  const WholeFileFault layout = input.LayoutFault();
+  const auto failed = [&](const char* what, kroStatus status) {
+    if (layout.kind != WholeFileFault::Kind::kNone) {
+      std::fprintf(stderr, "kro-host: %s%s\n", ShownFileName(file).c_str(), layout.holds.c_str());
+    } else {
+      std::fprintf(stderr, "kro-host: %s %s as a certificate (%s)\n", ShownFileName(file).c_str(),
+                   what, StatusName(status).c_str());
+    }
+  };
   int32_t handle = -1;
-  kroStatus status = cert->Open(bytes, &handle);
+  kroStatus status = cert->Open(input.Handed(), &handle);
   if (status != KRO_OK) {
-    std::fprintf(stderr, "kro-host: %s does not load as a certificate (%s)\n",
-                 ShownFileName(file).c_str(), StatusName(status).c_str());
+    failed("does not load", status);
     return 1;
   }
   status = cert->Decode(handle);
-  if (status != KRO_OK) {
-    // A partly decoded certificate still answers from what it holds.
-    std::fprintf(stderr, "kro-host: %s does not decode as a certificate (%s)\n",
-                 ShownFileName(file).c_str(), StatusName(status).c_str());
-  }
+  // A partly decoded certificate still answers from what it holds.
+  if (status != KRO_OK) failed("does not decode", status);
   int exitCode = status == KRO_OK ? 0 : 1;
   if (fields) {
     PrintFields(*cert, handle);
@@ -189,6 +196,14 @@ int CertCommand(int argc, char** argv) {
     }
   }
   cert->Close(handle);
+  // What the file holds besides the certificate shown, said after it.
+  if (status == KRO_OK) {
+    const WholeFileFault fault = input.Fault();
+    if (const char* tail = CertificateFile::ShownTail(fault); tail != nullptr) {
+      std::fprintf(stderr, "kro-host: %s%s%s\n", ShownFileName(file).c_str(), fault.holds.c_str(),
+                   tail);
+    }
+  }
   return exitCode;
 }
 

@@ -1,6 +1,5 @@
 #include "host/cert_reader.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -8,9 +7,7 @@
 #include "host/module_buffers.h"
 #include "host/module_length.h"
 #include "host/module_status.h"
-#include "kernel/asn1/base64_decode.h"
 #include "kernel/export/byte_string.h"
-#include "kernel/input/der_loader.h"
 
 namespace krohost {
 
@@ -160,94 +157,6 @@ kroStatus CertReader::Extension(int32_t handle, const std::string& oid, std::str
   der->clear();
   if (!values.empty()) *der = values.front();
   return OutOfMemoryThrown(status);
-}
-
-namespace {
-
-int Base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// True when every byte is a Base64 character, "=" or white space.
-bool LooksLikeBase64(std::string_view text) {
-  bool any = false;
-  for (const unsigned char c : text) {
-    if (Base64Value(c) >= 0) {
-      any = true;
-    } else if (c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-      return false;
-    }
-  }
-  return any;
-}
-
-// Where the first line starting with "-----BEGIN" begins, when only text
-// lines come before it; npos otherwise.
-size_t PemHeaderAfterText(std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    if (bytes.compare(at, 10, "-----BEGIN") == 0) return at;
-    const size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) return std::string_view::npos;
-    for (size_t i = at; i < end; ++i) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c < 0x20 && c != '\t' && c != '\r') return std::string_view::npos;
-    }
-    at = end + 1;
-  }
-  return std::string_view::npos;
-}
-
-// Where the PEM of `text` starts: 0 when its first line holds "-----BEGIN"
-// (and it is no DER followed by padding), the header after text lines
-// (PemHeaderAfterText), npos when it is no PEM.
-size_t PemStart(std::string_view text) {
-  const auto size = static_cast<int64_t>(text.size());
-  return Krnl::StartsAsPem(text.data(), size) ? 0 : PemHeaderAfterText(text);
-}
-
-// Keeps bytes [begin, end) of `bytes`, in its own buffer; the buffer is
-// given back when what is kept is a small part of it (a block of a bundle).
-void KeepRange(std::string* bytes, size_t begin, size_t end) {
-  bytes->erase(end);
-  bytes->erase(0, begin);
-  if (bytes->size() < bytes->capacity() / 2) bytes->shrink_to_fit();
-}
-
-}  // namespace
-
-std::string CertificateInput(std::string bytes, std::span<const std::string_view> labels,
-                             PemLayout* layout) {
-  if (layout != nullptr) *layout = PemLayout{};
-  // DER that ends the file, or is followed by padding alone, is DER whatever
-  // its first line holds.
-  if (Krnl::FirstSequenceTail(bytes.data(), static_cast<int64_t>(bytes.size())) ==
-      Krnl::DerTail::kPadding) {
-    return bytes;
-  }
-  // An editor's UTF-8 byte order mark before PEM is no text: openssl skips
-  // it. Only one, only at the start, and only before PEM.
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kByteOrderMark) &&
-      PemStart(std::string_view(bytes).substr(kByteOrderMark.size())) != std::string_view::npos) {
-    bytes.erase(0, kByteOrderMark.size());
-  }
-  const std::string_view text(bytes);
-  const size_t pem = PemStart(text);
-  if (pem != std::string_view::npos) {
-    const PemBlock block = LabelledPemBlock(text, pem, labels);
-    if (layout != nullptr) *layout = ReadPemLayout(text, pem, block, labels);
-    // Without a labelled block, from the first block on.
-    const bool labelled = block.start != std::string_view::npos;
-    KeepRange(&bytes, labelled ? block.start : pem, labelled ? block.end : bytes.size());
-  } else if (LooksLikeBase64(text)) {
-    Krnl::DecodeBase64InPlace(bytes);
-  }
-  return bytes;
 }
 
 std::string StatusName(kroStatus status) {

@@ -18,7 +18,6 @@
 
 #include "host/decoder_module.h"
 #include "host/host_records.h"
-#include "host/pem_layout.h"
 #include "kernel/runtime/kro_status.h"
 #include "modules/x509/module/cert_facet_slots.h"
 
@@ -92,22 +91,6 @@ class CertReader {
   HostRecords records_;
   Krnl::FacetTable* table_ = nullptr;
 };
-
-// File contents as the decoder modules take them: DER passes as it is (a
-// SEQUENCE that ends the file or is followed by padding alone is DER even
-// when its first line holds "-----BEGIN");
-// text that is neither DER nor PEM (Base64 without PEM lines) is decoded
-// here. PEM is handed on as text from the first block whose label (RFC 7468)
-// is one of `labels` to that block's END line, so a key before a
-// certificate does not hide it; without such a block, from the first block
-// on. Text lines before a PEM header ("Bag Attributes", mail headers) are
-// cut off, since the module's loader sees PEM only when its first line
-// holds the header. The bytes are cut or decoded in their own buffer, never
-// copied whole: a block picked from a large bundle keeps a buffer of its own
-// size. `layout`, when given, tells what the PEM text holds besides the
-// part kept (PemLayout).
-std::string CertificateInput(std::string fileBytes, std::span<const std::string_view> labels = {},
-                             PemLayout* layout = nullptr);
 
 // The status code's name ("KRO_OK", "KRO_E_INVALID_ARG", ...), or its hex.
 std::string StatusName(kroStatus status);

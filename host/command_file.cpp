@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/cert_reader.h"
+#include "host/input_doors.h"
 #include "host/visible_text.h"
 
 namespace krohost {
@@ -82,10 +82,15 @@ bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit) 
 }
 
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, PemLayout* layout) {
+                   std::string* out, InputLayout* layout) {
+  return ReadInputFile(path, labels, out, layout, PemExtent::kWholeText);
+}
+
+bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
+                   std::string* out, InputLayout* layout, PemExtent extent) {
   std::string bytes;
   if (!ReadCommandFile(path, &bytes, kModuleInputLimit)) return false;
-  *out = CertificateInput(std::move(bytes), labels, layout);
+  *out = CertificateInput(std::move(bytes), labels, layout, extent);
   return true;
 }
 

@@ -15,7 +15,8 @@
 
 namespace krohost {
 
-struct PemLayout;
+struct InputLayout;
+enum class PemExtent;
 
 // No limit on a file's size.
 inline constexpr uint64_t kAnySize = std::numeric_limits<uint64_t>::max();
@@ -41,9 +42,11 @@ inline constexpr std::string_view kPrivateKeyPem[] = {"PRIVATE KEY", "EC PRIVATE
 // PEM from the first block labelled with one of `labels` ("CERTIFICATE",
 // "X509 CRL", ...; empty: the first block). A file larger than
 // kModuleInputLimit is refused before it is read. The bytes are read into
-// one buffer of the file's size and the block picked in it; `layout` as
-// CertificateInput tells it.
+// one buffer of the file's size and the block picked in it; `layout` and
+// `extent` as CertificateInput takes them.
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, PemLayout* layout = nullptr);
+                   std::string* out, InputLayout* layout = nullptr);
+bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
+                   std::string* out, InputLayout* layout, PemExtent extent);
 
 }  // namespace krohost

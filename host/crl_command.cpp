@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "host/certificate_file.h"
 #include "host/certificate_list_shape.h"
 #include "host/command_usage.h"
 #include "host/crl_cert_scope.h"
@@ -19,7 +20,6 @@
 #include "host/crl_xml_pages.h"
 #include "host/der_reader.h"
 #include "host/listing_progress.h"
-#include "host/module_input.h"
 #include "host/name_match.h"
 #include "host/serial_text.h"
 #include "host/standard_output.h"
@@ -63,17 +63,29 @@ std::string UsageText() {
          "  --module the CRL module (default: " +
          CrlReader::DefaultModulePath() +
          ")\n"
+         "FILE is read as DER, as PEM (from its X509 CRL block; one UTF-8 byte order\n"
+         "mark before it is skipped) or as Base64 text, whose octets are read again as\n"
+         "DER or PEM (Base64 of PEM by the rules of PEM, its lines counted in the PEM).\n"
          "A list with a critical extension kro-host does not process, on the list or on\n"
          "any entry, with a certificateIssuer extension on an entry (critical or not),\n"
          "with an entry whose serial is not a DER INTEGER, whose issuer is not a Name,\n"
          "or that is no SEQUENCE of tbsCertList, signatureAlgorithm and signatureValue\n"
-         "answers neither --serial nor --cert; nor does a FILE that holds more than one\n"
-         "CRL, or data after its CRL other than 00 octets, blanks and line ends, nor PEM\n"
-         "with octets that no text holds (01-08, 0B, 0C, 0E-1F, 7F) anywhere, a line with\n"
-         "more than a PEM marker (-----BEGIN LABEL----- and blanks) on it, no X509 CRL\n"
-         "block, or a marker line in its body, nor a body that holds more than Base64,\n"
-         "blanks, line ends and the \"=\" padding that ends it (00, other octets, an\n"
-         "empty line after its first), nor DER that holds -----BEGIN X509 CRL-----.\n"
+         "answers neither --serial nor --cert; nor does a FILE that holds\n"
+         "  more than one CRL, or data after its CRL other than 00, blanks, line ends;\n"
+         "  as DER, -----BEGIN X509 CRL-----;\n"
+         "  as PEM, octets that no text holds (01-08, 0B, 0C, 0E-1F, 7F) anywhere, a\n"
+         "  line with more than a PEM marker (-----BEGIN LABEL----- and blanks) on it,\n"
+         "  no X509 CRL block, or a marker line in its body; or a body of more than\n"
+         "  Base64, blanks, line ends and the one or two \"=\" that complete its last\n"
+         "  group: 00 or another octet, \"=\" before the end or more of it, a last\n"
+         "  character that makes no octet, an empty line or a line of blanks alone\n"
+         "  after its first, a later line that opens with 254 or more blanks;\n"
+         "  as Base64 text, \"=\" other than that padding (\"AA==\" inside, say), an\n"
+         "  empty line or a line of blanks alone between two lines of Base64, or a last\n"
+         "  character that makes no octet.\n"
+         "CERT is held to the same rules as DER, PEM or Base64; as PEM up to the end of\n"
+         "its first CERTIFICATE block, which it must have: the rest of a chain is not\n"
+         "read.\n"
          "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"
          "2 a usage error.\n";
 }
@@ -81,8 +93,8 @@ std::string UsageText() {
 // What the check needs of a certificate, read through the certificate
 // module. False with the reason on stderr.
 bool CertificateQuestion(const std::string& path, CertFacts* facts) {
-  std::string bytes;
-  if (!ReadModuleInput(path, kCertificateInput, &bytes)) return false;
+  CertificateFile file;
+  if (!file.Read(path)) return false;
   std::string error;
   auto cert = CertReader::Load(CertReader::DefaultModulePath(), &error);
   if (!cert) {
@@ -90,11 +102,19 @@ bool CertificateQuestion(const std::string& path, CertFacts* facts) {
     return false;
   }
   int32_t h = -1;
-  kroStatus status = cert->Open(bytes, &h);
+  kroStatus status = cert->Open(file.Handed(), &h);
   if (status == KRO_OK) status = cert->Decode(h);
   if (status == KRO_OK) ReadCertFacts(*cert, h, facts, &status);
   if (h > 0) cert->Close(h);
-  if (status != KRO_OK || facts->serial.empty()) {
+  // The certificate is read from the whole of CERT, as the list from the
+  // whole of its file: a CERT that readers read apart names no one serial.
+  const bool decoded = status == KRO_OK && !facts->serial.empty();
+  const WholeFileFault fault = decoded ? file.Fault() : file.LayoutFault();
+  if (fault.kind != WholeFileFault::Kind::kNone) {
+    std::fprintf(stderr, "kro-host: %s%s\n", ShownFileName(path).c_str(), fault.holds.c_str());
+    return false;
+  }
+  if (!decoded) {
     std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", ShownFileName(path).c_str(),
                  StatusName(status).c_str());
     return false;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "host/module_input.h"
-#include "kernel/core/hex_text.h"
+#include "host/whole_file.h"
 #include "kernel/input/der_loader.h"
 
 namespace krohost {
@@ -31,77 +31,27 @@ std::string_view CrlFile::Handed() const {
   return std::string_view(body_).substr(0, static_cast<size_t>(handedEnd_));
 }
 
-namespace {
-
-constexpr const char* kBlockShown = ": only the CRL of its block is shown";
-constexpr std::string_view kPemCrlBegin = "-----BEGIN X509 CRL-----";
-
-// A fault of the X509 CRL block's body, as a message says it.
-std::string BodyFaultText(const PemBodyFault& fault) {
-  using Kind = PemBodyFault::Kind;
-  const std::string line = std::to_string(fault.line);
-  constexpr const char* kBody = " in the body of its X509 CRL block";
+CrlFile::More CrlFile::MoreThanOneList() const {
+  using Kind = WholeFileFault::Kind;
+  WholeFileFault fault = WholeFileFaultOf(layout_, Der(), kCrlItem);
   switch (fault.kind) {
     case Kind::kNone:
       break;
-    case Kind::kOctet: {
-      std::string hex;
-      Krnl::AssignHex(std::string_view(reinterpret_cast<const char*>(&fault.octet), 1), hex);
-      return " holds an octet that is no Base64 (0x" + hex + ", line " + line + ")" + kBody;
-    }
-    case Kind::kPadding:
-      return " holds \"=\" that is no padding at the end of the Base64 (line " + line + ")" +
-             kBody;
-    case Kind::kEmptyLine:
-      return " holds an empty line (line " + line + ")" + kBody;
-    case Kind::kBlankLine:
-      return " holds a line of blanks alone (line " + line + ")" + kBody;
-    case Kind::kLoneCharacter:
-      return " holds a last Base64 character that makes no octet (line " + line + ")" + kBody;
+    case Kind::kLayout:
+      return {std::move(fault.holds), "",
+              fault.inBase64Text ? ": only the CRL its Base64 decodes to is shown"
+                                 : ": only the CRL of its block is shown",
+              true};
+    case Kind::kBlocks:
+      return {std::move(fault.holds), ": give each its own file", ": only the first CRL is shown"};
+    case Kind::kDataAfter:
+      return {std::move(fault.holds), "", ": only the first CRL is shown"};
+    case Kind::kDerBegin:
+      return {std::move(fault.holds), "", ": only its DER list is shown"};
+    case Kind::kNoBlock:
+      // The listing shows the block it reads, and says nothing of it.
+      return {std::move(fault.holds), "", nullptr};
   }
-  return {};
-}
-
-}  // namespace
-
-CrlFile::More CrlFile::MoreThanOneList() const {
-  const std::string_view der = Der();
-  if (layout_.pem) {
-    // What a reader of PEM reads apart from the body decoder: octets no
-    // text holds, more than a marker on a marker's line, a marker line in
-    // the body (the decoder skips an END line and reads a BEGIN line's
-    // letters), and what else the body holds but Base64.
-    std::string holds;
-    if (layout_.controlOctet) {
-      holds = " is PEM but holds data that is no text";
-    } else if (layout_.markerAndMore) {
-      holds = " holds a line with more than a PEM marker on it";
-    } else if (layout_.markerInBody) {
-      holds = " holds a PEM marker line in the body of its X509 CRL block";
-    } else {
-      holds = BodyFaultText(layout_.bodyFault);
-    }
-    if (!holds.empty()) return {std::move(holds), "", kBlockShown, true};
-  }
-  if (layout_.labelledBlocks > 1) {
-    return {" holds " + std::to_string(layout_.labelledBlocks) + " CRLs",
-            ": give each its own file", ": only the first CRL is shown"};
-  }
-  if (Krnl::FirstElementTail(der.data(), static_cast<int64_t>(der.size())) ==
-      Krnl::DerTail::kData) {
-    return {" holds data after its CRL", "", ": only the first CRL is shown"};
-  }
-  if (!layout_.pem) {
-    // openssl reads input as PEM unless told otherwise, and finds a block
-    // wherever a line (or a 254-octet piece of one) starts with its BEGIN
-    // line: a list it would read in place of the DER one.
-    if (der.find(kPemCrlBegin) != std::string_view::npos) {
-      return {std::string(" holds \"") + std::string(kPemCrlBegin) + "\" in its DER", "",
-              ": only its DER list is shown"};
-    }
-    return {"", "", ""};
-  }
-  if (layout_.labelledBlocks == 0) return {" holds no X509 CRL block", "", nullptr};
   return {"", "", ""};
 }
 
@@ -109,7 +59,7 @@ void CrlFile::Clear() {
   text_ = std::string();
   body_ = std::string();
   handedEnd_ = 0;
-  layout_ = PemLayout{};
+  layout_ = InputLayout{};
 }
 
 }  // namespace krohost

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/pem_layout.h"
+#include "host/input_doors.h"
 
 namespace krohost {
 
@@ -45,15 +45,17 @@ class CrlFile {
     // the list decodes.
     bool ofLayout = false;
   };
-  // Of PEM (PemLayout), first: " is PEM but holds data that is no text"
-  // (anywhere: DER beside the block, say), " holds a line with more than a
-  // PEM marker on it", " holds a PEM marker line in the body of its X509 CRL
-  // block", or a fault of the block's body (PemBodyFault) with its line.
-  // Then " holds N CRLs" (N X509 CRL blocks), " holds data after its CRL"
-  // (of the DER the module decodes, after a first element of any outer
-  // tag), of DER " holds \"-----BEGIN X509 CRL-----\"" (a PEM reader would
-  // read the block it starts), and of PEM " holds no X509 CRL block" (a
-  // block of another label is read; the listing says nothing of it).
+  // WholeFileFaultOf the file, as a CRL: of Base64 text, a fault of its
+  // grammar; of PEM, as read or as the file's Base64 decodes to, " is PEM
+  // but holds data that is no text" (anywhere: DER beside the block, say),
+  // " holds a line with more than a PEM marker on it", " holds a PEM marker
+  // line in the body of its X509 CRL block", or a fault of the block's body
+  // with its line. Then " holds N CRLs" (N X509 CRL blocks), " holds data
+  // after its CRL" (of the DER the module decodes, after a first element of
+  // any outer tag), of DER " holds \"-----BEGIN X509 CRL-----\"" (a PEM
+  // reader would read the block it starts), and of PEM " holds no X509 CRL
+  // block" (a block of another label is read; the listing says nothing of
+  // it).
   More MoreThanOneList() const;
 
   // Frees the file's bytes.
@@ -63,7 +65,7 @@ class CrlFile {
   std::string text_;        // the module input as read (PEM from its block on)
   std::string body_;        // the decoded PEM body; empty for anything else
   uint64_t handedEnd_ = 0;  // how much of the body is handed over; 0: the text
-  PemLayout layout_;
+  InputLayout layout_;
 };
 
 }  // namespace krohost

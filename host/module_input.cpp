@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "host/cert_reader.h"
 #include "host/command_file.h"
 #include "host/visible_text.h"
 #include "modules/ocsp_response/response_slots.h"
@@ -20,14 +19,19 @@ constexpr std::string_view kCrlLabels[] = {"X509 CRL"};
 // Constant: no allocation before main, where a failed one could not be
 // answered.
 constinit const ModuleInput kCertificateInput{
-    kCertificateLabels, x509::kMaxCertificateInput, "a certificate", "the certificate module"};
-constinit const ModuleInput kCrlInput{kCrlLabels, kModuleInputLimit, "a CRL", "the CRL module"};
-constinit const ModuleInput kOcspResponseInput{
-    {}, ocspresp::kMaxResponseInput, "an OCSP response", "the OCSP response module"};
+    kCertificateLabels, x509::kMaxCertificateInput, "a certificate", "the certificate module",
+    PemExtent::kToBlockEnd};
+constinit const ModuleInput kCrlInput{kCrlLabels, kModuleInputLimit, "a CRL", "the CRL module",
+                                      PemExtent::kWholeText};
+constinit const ModuleInput kOcspResponseInput{{},
+                                               ocspresp::kMaxResponseInput,
+                                               "an OCSP response",
+                                               "the OCSP response module",
+                                               PemExtent::kWholeText};
 
 bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out,
-                     PemLayout* layout) {
-  if (!ReadInputFile(path, input.pemLabels, out, layout)) return false;
+                     InputLayout* layout) {
+  if (!ReadInputFile(path, input.pemLabels, out, layout, input.extent)) return false;
   if (out->size() <= input.cap) return true;
   std::fprintf(stderr,
                "kro-host: %s does not load as %s (larger than %llu bytes, the most %s "

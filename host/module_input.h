@@ -9,18 +9,23 @@
 #include <string>
 #include <string_view>
 
+#include "host/pem_layout.h"
+
 namespace krohost {
 
-struct PemLayout;
+struct InputLayout;
 
 struct ModuleInput {
   std::span<const std::string_view> pemLabels;  // RFC 7468 labels; none: the first block
   uint64_t cap;                        // the most bytes the module takes
   const char* kind;                    // as messages name it: "a certificate"
   const char* module;                  // "the certificate module"
+  PemExtent extent;                    // how much of a PEM text its layout covers
 };
 
-// The certificate module takes 1 MiB as given, PEM text included.
+// The certificate module takes 1 MiB as given, PEM text included. Of PEM,
+// the text up to the certificate's block is looked at: the rest of a chain
+// is neither read nor checked.
 extern const ModuleInput kCertificateInput;
 // The CRL module takes what any module takes (kModuleInputLimit).
 extern const ModuleInput kCrlInput;
@@ -31,8 +36,8 @@ extern const ModuleInput kOcspResponseInput;
 // than the module takes: "kro-host: FILE does not load as a certificate
 // (larger than 1048576 bytes, the most the certificate module takes)" on
 // standard error. `layout`, when given, tells what the file holds outside
-// the part handed over (PemLayout).
+// the part handed over (InputLayout).
 bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out,
-                     PemLayout* layout = nullptr);
+                     InputLayout* layout = nullptr);
 
 }  // namespace krohost

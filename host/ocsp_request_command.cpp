@@ -12,10 +12,10 @@
 #include <string>
 
 #include "host/cert_reader.h"
+#include "host/certificate_file.h"
 #include "host/command_file.h"
 #include "host/command_usage.h"
 #include "host/failed_allocation_exit.h"
-#include "host/module_input.h"
 #include "host/ocsp_command.h"
 #include "host/ocsp_request_writer.h"
 #include "host/visible_text.h"
@@ -99,10 +99,10 @@ std::string AuthorityKeyIdentifier(const std::string& extensionValue) {
 }
 
 bool ReadCert(const CertReader& reader, const std::string& path, CertParts* out) {
-  std::string input;
-  if (!ReadModuleInput(path, kCertificateInput, &input)) return false;
+  CertificateFile file;
+  if (!file.Read(path)) return false;
   int32_t h = -1;
-  kroStatus status = reader.Open(input, &h);
+  kroStatus status = reader.Open(file.Handed(), &h);
   if (status == KRO_OK) status = reader.Decode(h);
   if (status == KRO_OK) status = reader.Bytes(x509::kSlotGetDer, h, &out->der);
   if (status == KRO_OK) status = reader.Bytes(x509::kSlotGetSubjectDer, h, &out->subject);
@@ -120,6 +120,13 @@ bool ReadCert(const CertReader& reader, const std::string& path, CertParts* out)
     }
   }
   if (h > 0) reader.Close(h);
+  // Its serial and issuer go into the request: read from the whole file,
+  // as every reader of it reads them.
+  const WholeFileFault fault = status == KRO_OK ? file.Fault() : file.LayoutFault();
+  if (fault.kind != WholeFileFault::Kind::kNone) {
+    std::fprintf(stderr, "kro-host: %s%s\n", ShownFileName(path).c_str(), fault.holds.c_str());
+    return false;
+  }
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", ShownFileName(path).c_str(),
                  StatusName(status).c_str());

@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/base64_grammar.h"
+
 namespace krohost {
 
 // True when `line` (without its line feed) is "-----<word> <label>-----"
@@ -23,68 +25,53 @@ bool IsPemLine(std::string_view line, std::string_view word, std::string_view la
 // followed by blanks alone as above.
 bool IsPemMarkerLine(std::string_view line);
 
-// The first block of `text`, from `from` on, whose BEGIN line carries one of
-// `labels`: where its BEGIN line starts, where its body (the lines between
-// its BEGIN and END lines) starts and ends, and where its END line ends.
-// Without an END line the body and the block run to the end of the text.
-// `start` is npos when there is no such block.
+// The block of `text` whose BEGIN line is the first, from the PEM header on,
+// to carry one of the labels: where its BEGIN line starts, where its body
+// (the lines between its BEGIN and END lines) starts and ends, and where
+// its END line ends. Without an END line the body and the block run to the
+// end of the text. `start` is npos when there is no such block.
 struct PemBlock {
   size_t start;
   size_t bodyStart;
   size_t bodyEnd;
   size_t end;
 };
-PemBlock LabelledPemBlock(std::string_view text, size_t from,
-                          std::span<const std::string_view> labels);
 
-// The first octet or line of a block's body, from the end of its BEGIN line
-// to the start of its END line, that Base64 readers would not all read
-// alike. The body holds the Base64 alphabet (A-Z, a-z, 0-9, "+", "/"),
-// blanks (space, tab, CR) and line ends, and "=" only as the padding that
-// completes the last group of four. Any other octet a decoder would skip
-// and another reader would not: the body decoder reads past 00, openssl
-// stops there. A line of blanks alone after the first line of the body
-// ends headers to openssl and is skipped by the decoder. A last character
-// that no octet is made of is read by neither.
-struct PemBodyFault {
-  enum class Kind {
-    kNone,
-    kOctet,          // `octet` on `line`: 00, a printable other than Base64, 80 to FF
-    kPadding,        // "=" on `line` that pads no last group (in a line, or too many)
-    kEmptyLine,      // `line` is empty, after the first line of the body
-    kBlankLine,      // `line` holds blanks alone, after the first line of the body
-    kLoneCharacter,  // the body's Base64 ends with a character of a group of one
-  };
-  Kind kind = Kind::kNone;
-  unsigned char octet = 0;
-  size_t line = 0;  // of the text, from 1
-};
-
-// What a PEM text holds besides its one block (the first of `labels`).
+// What a PEM text holds besides its one block.
 struct PemLayout {
   bool pem = false;  // the text was read as PEM; nothing below is set otherwise
-  // BEGIN lines, from the first PEM header on, that carry one of the labels.
+  // BEGIN lines, from the PEM header on, that carry one of the labels.
   size_t labelledBlocks = 0;
-  // An octet that no text holds anywhere in the file: 01 to 08, 0B, 0C, 0E
-  // to 1F or 7F (DER, say). 00, tabs, line ends and every other octet are
-  // text.
+  // An octet that no text holds: 01 to 08, 0B, 0C, 0E to 1F or 7F (DER,
+  // say). 00, tabs, line ends and every other octet are text.
   bool controlOctet = false;
   // A line that holds "-----BEGIN" or "-----END" and is no marker line
   // alone (IsPemMarkerLine): more on the line than the marker.
   bool markerAndMore = false;
-  // A line in the body of the labelled block that holds "-----BEGIN" or
-  // "-----END": the body decoder skips an END line and reads a BEGIN line's
-  // letters, so nothing of the kind may stand there.
+  // A line in the body of the block that holds "-----BEGIN" or "-----END":
+  // the body decoder skips an END line and reads a BEGIN line's letters, so
+  // nothing of the kind may stand there.
   bool markerInBody = false;
-  // The first fault of the labelled block's body, marker lines and the
-  // octets of `controlOctet` left to those.
-  PemBodyFault bodyFault;
+  // The first fault of the block's body (Base64Grammar::Mode::kPemBody),
+  // marker lines and the octets of `controlOctet` left to those.
+  Base64Fault bodyFault;
 };
 
-// The layout of PEM text `text` whose PEM header is at `pem` and whose block
-// of `labels` is `block` (LabelledPemBlock; none: no block has one of
-// them). One pass over the text, line by line.
-PemLayout ReadPemLayout(std::string_view text, size_t pem, const PemBlock& block,
-                        std::span<const std::string_view> labels);
+// How much of the text the layout covers.
+enum class PemExtent {
+  kWholeText,  // every line: a question is answered from the one block of the file
+  kToBlockEnd, // up to the block's END line: what follows (the rest of a chain) is not read
+};
+
+struct PemScan {
+  PemBlock block;
+  PemLayout layout;
+};
+
+// The block of `labels` in PEM text `text` whose PEM header is at `pem`,
+// and the layout around it, in one pass over the text's lines that looks
+// at each octet once.
+PemScan ScanPem(std::string_view text, size_t pem, std::span<const std::string_view> labels,
+                PemExtent extent = PemExtent::kWholeText);
 
 }  // namespace krohost

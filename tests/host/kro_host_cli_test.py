@@ -463,7 +463,66 @@ class Pki:
         return self.path(name + ".crl")
 
 
-class KroHostTest(unittest.TestCase):
+class WholeFileChecks:
+    """The checks of a question answered from the whole of a file, for a
+    test class with a Pki in `pki` and a folder in `tmp`."""
+
+    def two_lists(self, prefix):
+        """Two lists of ca1, the older without 05 and the newer revoking it,
+        and a certificate 05 of ca1: their paths, and their DER by name."""
+        when = "230101000000Z"
+        older = self.pki.raw_crl(prefix + "_older", "ca1", utctime("250101000000Z"), None,
+                                 [(b"\x12\x34", when)])
+        newer = self.pki.raw_crl(prefix + "_newer", "ca1", utctime("250601000000Z"), None,
+                                 [(b"\x05", when)])
+        cert = self.pki.raw_cert(prefix + "_05", "ca1", b"\x05", [self.pki.key_id("ca1")])
+        der = {}
+        for name, path in [("older", older), ("newer", newer), ("cert", cert)]:
+            with open(path, "rb") as f:
+                der[name] = f.read()
+        return older, newer, cert, der
+
+    def assert_no_question_answered(self, name, path, data, cert, why, shown, like=None):
+        """--serial and --cert about the file at `path` (and `data` on
+        standard input) exit 1 for `why`; the listing and --fields show a list,
+        the one at `like` when given, and say `shown`."""
+        for question in (["--serial", "05"], ["--cert", cert]):
+            with self.subTest(file=name, question=question[0]):
+                self.assertEqual(run(["crl"] + question + [path]),
+                                 (1, b"", "kro-host: %s %s\n" % (path, why)))
+        with self.subTest(file=name, question="standard input"):
+            self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
+                             (1, b"", "kro-host: standard input %s\n" % why))
+        for form in ([], ["--fields"]):
+            with self.subTest(file=name, shown=form):
+                code, out, err = run(["crl"] + form + [path])
+                self.assertEqual((code, err), (0, "kro-host: %s %s\n" % (path, shown)))
+                if like:
+                    self.assertEqual(out, run(["crl"] + form + [like])[1])
+
+    def assert_answers_revoked(self, name, path, cert, data=None):
+        """--serial 05 and --cert about the file at `path` (and `data` on
+        standard input, when given) answer revoked; the listing says
+        nothing."""
+        for question in (["--serial", "05"], ["--cert", cert]):
+            with self.subTest(file=name, question=question[0]):
+                code, out, err = run(["crl"] + question + [path])
+                self.assertEqual((code, err), (3, ""))
+                self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+        if data is not None:
+            with self.subTest(file=name, question="standard input"):
+                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data)[0::2], (3, ""))
+        with self.subTest(file=name, shown="listing"):
+            self.assertEqual(run(["crl", path])[0::2], (0, ""))
+
+    def written(self, name, data):
+        path = os.path.join(self.tmp, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+
+class KroHostTest(WholeFileChecks, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="kro_host_cli_")
@@ -1568,60 +1627,6 @@ class KroHostTest(unittest.TestCase):
             peer = subprocess.run(["openssl", "verify", "-crl_check", "-CAfile", pki.ca1,
                                    "-CRLfile", bundle, cert_pem], capture_output=True, text=True)
             self.assertIn("certificate revoked", peer.stdout + peer.stderr)
-
-    def two_lists(self, prefix):
-        """Two lists of ca1, the older without 05 and the newer revoking it,
-        and a certificate 05 of ca1: their paths, and their DER by name."""
-        when = "230101000000Z"
-        older = self.pki.raw_crl(prefix + "_older", "ca1", utctime("250101000000Z"), None,
-                                 [(b"\x12\x34", when)])
-        newer = self.pki.raw_crl(prefix + "_newer", "ca1", utctime("250601000000Z"), None,
-                                 [(b"\x05", when)])
-        cert = self.pki.raw_cert(prefix + "_05", "ca1", b"\x05", [self.pki.key_id("ca1")])
-        der = {}
-        for name, path in [("older", older), ("newer", newer), ("cert", cert)]:
-            with open(path, "rb") as f:
-                der[name] = f.read()
-        return older, newer, cert, der
-
-    def assert_no_question_answered(self, name, path, data, cert, why, shown, like=None):
-        """--serial and --cert about the file at `path` (and `data` on
-        standard input) exit 1 for `why`; the listing and --fields show a list,
-        the one at `like` when given, and say `shown`."""
-        for question in (["--serial", "05"], ["--cert", cert]):
-            with self.subTest(file=name, question=question[0]):
-                self.assertEqual(run(["crl"] + question + [path]),
-                                 (1, b"", "kro-host: %s %s\n" % (path, why)))
-        with self.subTest(file=name, question="standard input"):
-            self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data),
-                             (1, b"", "kro-host: standard input %s\n" % why))
-        for form in ([], ["--fields"]):
-            with self.subTest(file=name, shown=form):
-                code, out, err = run(["crl"] + form + [path])
-                self.assertEqual((code, err), (0, "kro-host: %s %s\n" % (path, shown)))
-                if like:
-                    self.assertEqual(out, run(["crl"] + form + [like])[1])
-
-    def assert_answers_revoked(self, name, path, cert, data=None):
-        """--serial 05 and --cert about the file at `path` (and `data` on
-        standard input, when given) answer revoked; the listing says
-        nothing."""
-        for question in (["--serial", "05"], ["--cert", cert]):
-            with self.subTest(file=name, question=question[0]):
-                code, out, err = run(["crl"] + question + [path])
-                self.assertEqual((code, err), (3, ""))
-                self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
-        if data is not None:
-            with self.subTest(file=name, question="standard input"):
-                self.assertEqual(run(["crl", "--serial", "05", "-"], stdin=data)[0::2], (3, ""))
-        with self.subTest(file=name, shown="listing"):
-            self.assertEqual(run(["crl", path])[0::2], (0, ""))
-
-    def written(self, name, data):
-        path = os.path.join(self.tmp, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
 
     def test_the_whole_file_decides(self):
         """What the one-list rule sees: the end of an indefinite-length list,

@@ -1,13 +1,14 @@
 // Fuzz target of what kro-host hands a decoder module of a file
-// (CertificateInput): the block of a PEM file with the wanted label and the
-// count of such blocks, Base64 text decoded, DER as it is, and what the PEM
-// text holds besides its block. The bytes are cut and decoded in their own
-// buffer; what comes out must be what the plain copying form below gives,
-// which the host used before, and the layout what a walk over every line
-// finds. A byte order mark before PEM is dropped.
+// (CertificateInput): DER as it is, the block of a PEM file with the wanted
+// label (a byte order mark before PEM dropped), and Base64 text decoded and
+// read again as DER or PEM, but never as Base64 again. What comes out must
+// be what the plain copying form below gives, and the layout (the Base64
+// text's fault, the PEM layout of the file or of what its Base64 decodes
+// to) what a walk over every line finds, each rule looked at on its own.
 //
-// The first input byte picks the labels (certificate, CRL, the first block,
-// private key); the rest is the file.
+// The first input byte picks the labels (its two low bits: certificate,
+// CRL, the first block, private key) and the extent of the PEM layout (bit
+// 2: up to the block's END line, or the whole text); the rest is the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cert_reader.h"
+#include "host/input_doors.h"
 #include "kernel/input/der_loader.h"
 
 namespace {
+
+using Fault = krohost::Base64Fault;
+using Kind = krohost::Base64Fault::Kind;
+constexpr size_t npos = std::string::npos;
 
 int Base64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -30,18 +35,22 @@ int Base64Value(unsigned char c) {
   return -1;
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 bool LooksLikeBase64(const std::string& text) {
   bool any = false;
   for (const unsigned char c : text) {
     if (Base64Value(c) >= 0) {
       any = true;
-    } else if (c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+    } else if (c != '=' && c != '\n' && !IsSpace(static_cast<char>(c))) {
       return false;
     }
   }
   return any;
 }
 
+// Every character outside the alphabet skipped; a last group of two or
+// three characters gives its one or two octets, a lone one none.
 std::string DecodeBase64(const std::string& text) {
   std::string out;
   uint32_t accumulator = 0;
@@ -59,21 +68,38 @@ std::string DecodeBase64(const std::string& text) {
   return out;
 }
 
+struct Line {
+  size_t start;  // of its first octet in the text
+  size_t next;   // past its line feed (the text's end without one)
+  std::string_view text;
+};
+
+std::vector<Line> LinesOf(std::string_view text) {
+  std::vector<Line> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t feed = text.find('\n', at);
+    const size_t end = feed == npos ? text.size() : feed;
+    lines.push_back({at, feed == npos ? text.size() : feed + 1, text.substr(at, end - at)});
+    at = lines.back().next;
+  }
+  return lines;
+}
+
 size_t PemHeaderAfterText(const std::string& bytes) {
   for (size_t at = 0; at < bytes.size();) {
     if (bytes.compare(at, 10, "-----BEGIN") == 0) return at;
     const size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) return std::string::npos;
+    if (end == npos) return npos;
     for (size_t i = at; i < end; ++i) {
       const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c < 0x20 && c != '\t' && c != '\r') return std::string::npos;
+      if (c < 0x20 && c != '\t' && c != '\r') return npos;
     }
     at = end + 1;
   }
-  return std::string::npos;
+  return npos;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
+bool IsBlank(char c) { return IsSpace(c) || c == '\0'; }
 
 bool IsPemLine(std::string_view line, std::string_view word, std::string_view label) {
   const std::string head = "-----" + std::string(word) + " " + std::string(label) + "-----";
@@ -112,103 +138,76 @@ bool HoldsMarker(std::string_view line) {
          line.find("-----END") != std::string_view::npos;
 }
 
-// The block from its BEGIN line to its END line (or the end of the text),
-// with where it starts and where its body starts and ends.
-std::string LabelledPemBlock(const std::string& text, size_t from,
-                             const std::vector<std::string>& labels, size_t* where,
-                             size_t* bodyStart, size_t* bodyEnd) {
-  for (size_t at = from; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + at, end - at);
-    for (const std::string& label : labels) {
-      if (!IsPemLine(line, "BEGIN", label)) continue;
-      *where = at;
-      *bodyStart = std::min(end + 1, text.size());
-      for (size_t next = end + 1; next < text.size();) {
-        size_t nextEnd = text.find('\n', next);
-        if (nextEnd == std::string::npos) nextEnd = text.size();
-        if (IsPemLine(std::string_view(text.data() + next, nextEnd - next), "END", label)) {
-          *bodyEnd = next;
-          return text.substr(at, std::min(nextEnd + 1, text.size()) - at);
-        }
-        next = nextEnd + 1;
-      }
-      *bodyEnd = text.size();
-      return text.substr(at);
-    }
-    at = end + 1;
-  }
-  return {};
-}
-
-size_t CountBlocks(const std::string& text, size_t from, const std::vector<std::string>& labels) {
-  size_t count = 0;
-  for (size_t at = from; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + at, end - at);
-    for (const std::string& label : labels) {
-      if (IsPemLine(line, "BEGIN", label)) {
-        ++count;
-        break;
-      }
-    }
-    at = end + 1;
-  }
-  return count;
-}
-
-
 bool IsControl(unsigned char c) {
   return (c >= 0x01 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
 }
 
-bool NoText(const std::string& bytes) {
-  return std::any_of(bytes.begin(), bytes.end(),
-                     [](char c) { return IsControl(static_cast<unsigned char>(c)); });
+bool BlanksAlone(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), IsSpace);
 }
 
-// The first fault of a block's body that starts on line `firstLine`: each
-// kind where it first shows, the earliest winning (a line of blanks at its
-// start, an octet where it stands, misplaced padding at the Base64 after
-// it), then what the count of characters tells.
-krohost::PemBodyFault BodyFaultOf(std::string_view body, size_t firstLine) {
-  using Kind = krohost::PemBodyFault::Kind;
-  constexpr size_t npos = std::string_view::npos;
+// The first fault of Base64 text against the grammar: of a block's body
+// whose first line is line `firstLine` of its text, or (`body` false) of a
+// file of Base64 text. Each rule's fault is placed where a reader going
+// forward meets it and the earliest wins; then what the count of
+// characters and "=" tells.
+Fault GrammarFault(std::string_view text, size_t firstLine, bool body) {
   size_t bestAt = npos;
-  krohost::PemBodyFault best;
+  Fault best;
   auto consider = [&](size_t at, Kind kind, unsigned char octet, size_t line) {
     if (at < bestAt) {
       bestAt = at;
       best = {kind, octet, line};
     }
   };
-  std::vector<size_t> lineOf(body.size() + 1);
-  size_t number = firstLine;
-  for (size_t at = 0, k = 0; at < body.size(); ++k, ++number) {
-    size_t end = body.find('\n', at);
-    if (end == npos) end = body.size();
-    for (size_t i = at; i <= end && i < lineOf.size(); ++i) lineOf[i] = number;
-    const std::string_view line = body.substr(at, end - at);
-    if (line.find_first_not_of(" \t\r") == npos) {
-      if (k > 0) consider(at, line.empty() ? Kind::kEmptyLine : Kind::kBlankLine, 0, number);
-    } else {
-      for (size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (Base64Value(c) < 0 && c != '=' && c != ' ' && c != '\t' && c != '\r' &&
-            !IsControl(c)) {
-          consider(at + i, Kind::kOctet, c, number);
-          break;
-        }
+  const std::vector<Line> lines = LinesOf(text);
+  std::vector<size_t> lineOf(text.size() + 1, 0);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    for (size_t i = lines[k].start; i < lines[k].next; ++i) lineOf[i] = firstLine + k;
+  }
+  auto blankKind = [](std::string_view line) {
+    return line.empty() ? Kind::kEmptyLine : Kind::kBlankLine;
+  };
+  if (body) {
+    // After the first line: no line of blanks alone, none that opens with
+    // 254 blanks.
+    for (size_t k = 1; k < lines.size(); ++k) {
+      const std::string_view line = lines[k].text;
+      if (BlanksAlone(line)) {
+        consider(lines[k].start, blankKind(line), 0, firstLine + k);
+      } else if (line.size() >= 254 && std::all_of(line.begin(), line.begin() + 254, IsSpace)) {
+        consider(lines[k].start, Kind::kLeadingBlanks, 0, firstLine + k);
       }
     }
-    at = end + 1;
+  } else {
+    // A line of blanks alone between the first data line and the last.
+    size_t firstData = npos;
+    size_t lastData = npos;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (BlanksAlone(lines[k].text)) continue;
+      if (firstData == npos) firstData = k;
+      lastData = k;
+    }
+    for (size_t k = 0; firstData != npos && k < lines.size(); ++k) {
+      if (k > firstData && k < lastData && BlanksAlone(lines[k].text)) {
+        consider(lines[k].start, blankKind(lines[k].text), 0, firstLine + k);
+      }
+    }
   }
-  const size_t equals = body.find('=');
+  for (const Line& line : lines) {
+    for (size_t i = 0; i < line.text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(line.text[i]);
+      if (Base64Value(c) < 0 && c != '=' && !IsSpace(line.text[i]) && !IsControl(c)) {
+        consider(line.start + i, Kind::kOctet, c, lineOf[line.start]);
+        break;
+      }
+    }
+  }
+  // Base64 after "=".
+  const size_t equals = text.find('=');
   if (equals != npos) {
-    for (size_t i = equals; i < body.size(); ++i) {
-      if (Base64Value(static_cast<unsigned char>(body[i])) >= 0) {
+    for (size_t i = equals; i < text.size(); ++i) {
+      if (Base64Value(static_cast<unsigned char>(text[i])) >= 0) {
         consider(i, Kind::kPadding, 0, lineOf[equals]);
         break;
       }
@@ -217,74 +216,114 @@ krohost::PemBodyFault BodyFaultOf(std::string_view body, size_t firstLine) {
   if (bestAt != npos) return best;
   size_t characters = 0;
   size_t last = 0;
-  for (size_t i = 0; i < body.size(); ++i) {
-    if (Base64Value(static_cast<unsigned char>(body[i])) >= 0) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (Base64Value(static_cast<unsigned char>(text[i])) >= 0) {
       ++characters;
       last = i;
     }
   }
-  const size_t padding = static_cast<size_t>(std::count(body.begin(), body.end(), '='));
+  const auto padding = static_cast<size_t>(std::count(text.begin(), text.end(), '='));
   if (characters % 4 == 1) return {Kind::kLoneCharacter, 0, lineOf[last]};
-  if (padding > 0 && (characters % 4 == 0 || (characters + padding) % 4 != 0)) {
-    return {Kind::kPadding, 0, lineOf[equals]};
-  }
+  // Three characters left over take one "=", two take two, none take none.
+  const size_t due[] = {0, 0, 2, 1};
+  if (padding > 0 && padding != due[characters % 4]) return {Kind::kPadding, 0, lineOf[equals]};
   return {};
 }
 
-// The copying form, and the layout of PEM text found line by line.
-std::string Reference(std::string fileBytes, const std::vector<std::string>& labels,
-                      krohost::PemLayout* layout) {
+bool Labelled(std::string_view line, const std::vector<std::string>& labels, std::string* label) {
+  for (const std::string& candidate : labels) {
+    if (IsPemLine(line, "BEGIN", candidate)) {
+      *label = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+// PEM text whose header is at `pem`: the block of `labels` (from the
+// header to the end without one), and the layout found line by line over
+// the extent.
+std::string PemBlockOf(const std::string& text, size_t pem, const std::vector<std::string>& labels,
+                       krohost::PemExtent extent, krohost::PemLayout* layout) {
+  const std::vector<Line> lines = LinesOf(text);
+  std::string label;
+  size_t begin = npos;
+  for (size_t k = 0; k < lines.size() && begin == npos; ++k) {
+    if (lines[k].start >= pem && Labelled(lines[k].text, labels, &label)) begin = k;
+  }
+  size_t end = npos;
+  for (size_t k = begin; begin != npos && k + 1 < lines.size() && end == npos; ++k) {
+    if (IsPemLine(lines[k + 1].text, "END", label)) end = k + 1;
+  }
+  const size_t scanned =
+      extent == krohost::PemExtent::kToBlockEnd && end != npos ? end + 1 : lines.size();
   *layout = krohost::PemLayout{};
-  if (Krnl::FirstSequenceTail(fileBytes.data(), static_cast<int64_t>(fileBytes.size())) ==
+  layout->pem = true;
+  for (size_t k = 0; k < scanned; ++k) {
+    const std::string_view line = lines[k].text;
+    std::string ignored;
+    if (lines[k].start >= pem && Labelled(line, labels, &ignored)) ++layout->labelledBlocks;
+    if (std::any_of(line.begin(), line.end(),
+                    [](char c) { return IsControl(static_cast<unsigned char>(c)); })) {
+      layout->controlOctet = true;
+    }
+    if (HoldsMarker(line)) {
+      if (!IsMarkerLine(line)) layout->markerAndMore = true;
+      if (begin != npos && k > begin && k < end) layout->markerInBody = true;
+    }
+  }
+  if (begin == npos) return text.substr(pem);
+  const size_t bodyStart = lines[begin].next;
+  const size_t bodyEnd = end == npos ? text.size() : lines[end].start;
+  layout->bodyFault =
+      GrammarFault(std::string_view(text).substr(bodyStart, bodyEnd - bodyStart), begin + 2, true);
+  const size_t blockEnd = end == npos ? text.size() : lines[end].next;
+  return text.substr(lines[begin].start, blockEnd - lines[begin].start);
+}
+
+// DER stays as it is, PEM (after one byte order mark) is cut to its block;
+// false, `bytes` untouched, for anything else.
+bool AsDerOrPem(std::string* bytes, const std::vector<std::string>& labels,
+                krohost::PemExtent extent, krohost::PemLayout* layout) {
+  if (Krnl::FirstSequenceTail(bytes->data(), static_cast<int64_t>(bytes->size())) ==
       Krnl::DerTail::kPadding) {
-    return fileBytes;
+    return true;
   }
-  // One byte order mark before what reads as PEM without it is dropped.
-  if (fileBytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    const std::string rest = fileBytes.substr(3);
-    if (Krnl::StartsAsPem(rest.data(), static_cast<int64_t>(rest.size())) ||
-        PemHeaderAfterText(rest) != std::string::npos) {
-      fileBytes = rest;
-    }
+  auto pemAt = [](const std::string& text) {
+    return Krnl::StartsAsPem(text.data(), static_cast<int64_t>(text.size()))
+               ? 0
+               : PemHeaderAfterText(text);
+  };
+  std::string text = *bytes;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0 && pemAt(text.substr(3)) != npos) {
+    text = text.substr(3);
   }
-  const auto size = static_cast<int64_t>(fileBytes.size());
-  const size_t pem = Krnl::StartsAsPem(fileBytes.data(), size) ? 0 : PemHeaderAfterText(fileBytes);
-  if (pem != std::string::npos) {
-    layout->pem = true;
-    layout->labelledBlocks = CountBlocks(fileBytes, pem, labels);
-    layout->controlOctet = NoText(fileBytes);
-    size_t start = pem;
-    size_t bodyStart = std::string::npos;
-    size_t bodyEnd = std::string::npos;
-    std::string block = LabelledPemBlock(fileBytes, pem, labels, &start, &bodyStart, &bodyEnd);
-    if (block.empty()) block = fileBytes.substr(pem);
-    for (size_t at = 0; at < fileBytes.size();) {
-      size_t end = fileBytes.find('\n', at);
-      if (end == std::string::npos) end = fileBytes.size();
-      const std::string_view line(fileBytes.data() + at, end - at);
-      if (HoldsMarker(line)) {
-        if (!IsMarkerLine(line)) layout->markerAndMore = true;
-        if (bodyStart != std::string::npos && at >= bodyStart && at < bodyEnd) {
-          layout->markerInBody = true;
-        }
-      }
-      at = end + 1;
-    }
-    if (bodyStart != std::string::npos) {
-      const auto firstLine = static_cast<size_t>(
-          std::count(fileBytes.begin(), fileBytes.begin() + static_cast<ptrdiff_t>(bodyStart),
-                     '\n') + 1);
-      layout->bodyFault = BodyFaultOf(
-          std::string_view(fileBytes).substr(bodyStart, bodyEnd - bodyStart), firstLine);
-    }
-    return block;
-  }
-  if (!fileBytes.empty() && (static_cast<unsigned char>(fileBytes[0]) & 0x20) != 0 &&
-      !LooksLikeBase64(fileBytes)) {
-    return fileBytes;
-  }
-  if (LooksLikeBase64(fileBytes)) return DecodeBase64(fileBytes);
-  return fileBytes;
+  const size_t pem = pemAt(text);
+  if (pem == npos) return false;
+  *bytes = PemBlockOf(text, pem, labels, extent, layout);
+  return true;
+}
+
+// What the host is to hand on, and the layout, found the plain way.
+std::string Reference(std::string file, const std::vector<std::string>& labels,
+                      krohost::PemExtent extent, krohost::InputLayout* layout) {
+  *layout = krohost::InputLayout{};
+  if (AsDerOrPem(&file, labels, extent, &layout->pem) || !LooksLikeBase64(file)) return file;
+  layout->base64 = true;
+  layout->base64Fault = GrammarFault(file, 1, false);
+  std::string decoded = DecodeBase64(file);
+  AsDerOrPem(&decoded, labels, extent, &layout->pem);
+  return decoded;
+}
+
+bool SameFault(const Fault& a, const Fault& b) {
+  return a.kind == b.kind && a.octet == b.octet && a.line == b.line;
+}
+
+bool SameLayout(const krohost::PemLayout& a, const krohost::PemLayout& b) {
+  return a.pem == b.pem && a.labelledBlocks == b.labelledBlocks &&
+         a.controlOctet == b.controlOctet && a.markerAndMore == b.markerAndMore &&
+         a.markerInBody == b.markerInBody && SameFault(a.bodyFault, b.bodyFault);
 }
 
 const std::vector<std::string> kLabels[] = {
@@ -295,19 +334,16 @@ const std::vector<std::string> kLabels[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::vector<std::string>& labels = kLabels[data[0] % 4];
+  const krohost::PemExtent extent = ((data[0] >> 2) & 1) != 0 ? krohost::PemExtent::kToBlockEnd
+                                                              : krohost::PemExtent::kWholeText;
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string_view> views(labels.begin(), labels.end());
-  krohost::PemLayout layout;
-  krohost::PemLayout expected;
-  const std::string picked = krohost::CertificateInput(file, views, &layout);
-  if (picked != Reference(file, labels, &expected) || picked.size() > file.size() ||
-      layout.pem != expected.pem || layout.labelledBlocks != expected.labelledBlocks ||
-      layout.controlOctet != expected.controlOctet ||
-      layout.markerAndMore != expected.markerAndMore ||
-      layout.markerInBody != expected.markerInBody ||
-      layout.bodyFault.kind != expected.bodyFault.kind ||
-      layout.bodyFault.octet != expected.bodyFault.octet ||
-      layout.bodyFault.line != expected.bodyFault.line) {
+  krohost::InputLayout layout;
+  krohost::InputLayout expected;
+  const std::string picked = krohost::CertificateInput(file, views, &layout, extent);
+  if (picked != Reference(file, labels, extent, &expected) || picked.size() > file.size() ||
+      layout.base64 != expected.base64 || !SameFault(layout.base64Fault, expected.base64Fault) ||
+      !SameLayout(layout.pem, expected.pem)) {
     std::abort();
   }
   return 0;

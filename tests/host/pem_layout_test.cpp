@@ -47,10 +47,7 @@ TEST(PemLayout, MarkerLines) {
   EXPECT_FALSE(IsPemLine("-----END X509 CRL-----\x01", "END", "X509 CRL"));
 }
 
-PemLayout LayoutOf(const std::string& text) {
-  const PemBlock block = LabelledPemBlock(text, 0, kCrl);
-  return ReadPemLayout(text, 0, block, kCrl);
-}
+PemLayout LayoutOf(const std::string& text) { return ScanPem(text, 0, kCrl).layout; }
 
 TEST(PemLayout, WhatTheTextHoldsBesidesItsBlock) {
   const std::string begin = "-----BEGIN X509 CRL-----\n";
@@ -107,7 +104,7 @@ TEST(PemLayout, WhatTheTextHoldsBesidesItsBlock) {
 // that completes the last group; the first octet or line that no two
 // readers would read alike is named with its line.
 TEST(PemLayout, BodyGrammar) {
-  using Kind = PemBodyFault::Kind;
+  using Kind = Base64Fault::Kind;
   const std::string begin = "-----BEGIN X509 CRL-----\n";
   const std::string end = "-----END X509 CRL-----\n";
   const struct {
@@ -137,21 +134,43 @@ TEST(PemLayout, BodyGrammar) {
       {"a third =", "MAMCAQ==\n=\n", Kind::kPadding, 0, 2},
       {"= after a whole group", "MAMCAQU=\n=\n", Kind::kPadding, 0, 2},
       {"one = where two pad", "MAMCAQ=\n", Kind::kPadding, 0, 2},
+      {"= on a line of its own", "MAMCAQU\n=\n", Kind::kNone, 0, 0},
+      {"== over two lines, after a blank", "MAMCAQ \n=\n=\n", Kind::kNone, 0, 0},
+      {"five =, a multiple of four with the characters", "MAMCAQU=\n====\n", Kind::kPadding, 0,
+       2},
+      {"nine =", "MAMCAQU=====\n====\n", Kind::kPadding, 0, 2},
+      {"a line of ==== after ==", "MAMCAQ==\n====\n", Kind::kPadding, 0, 2},
       {"a last character of no octet", "MAMC\nA\n", Kind::kLoneCharacter, 0, 3},
       {"an empty line after the first", "MAMC\n\nAQU=\n", Kind::kEmptyLine, 0, 3},
       {"two empty first lines", "\n\nMAMCAQU=\n", Kind::kEmptyLine, 0, 3},
       {"a line of blanks after the first", "MAMC\n \r\nAQU=\n", Kind::kBlankLine, 0, 3},
       {"the first fault of two", "MAMC\n\nAQ!U=\n", Kind::kEmptyLine, 0, 3},
+      // openssl reads a line in pieces of 254 octets: a first piece of
+      // blanks alone ends its headers.
+      {"a later line opening with 254 spaces", "MAMC\n" + std::string(254, ' ') + "AQU=\n",
+       Kind::kLeadingBlanks, 0, 3},
+      {"a later line opening with 254 tabs, CRs and spaces",
+       "MAMC\n" + std::string(100, '\t') + std::string(100, '\r') + std::string(60, ' ') +
+           "AQU=\n",
+       Kind::kLeadingBlanks, 0, 3},
+      {"a later line opening with 253 blanks", "MAMC\n" + std::string(253, ' ') + "AQU=\n",
+       Kind::kNone, 0, 0},
+      {"a first line opening with 254 blanks", std::string(254, ' ') + "MAMCAQU=\n", Kind::kNone,
+       0, 0},
+      {"254 blanks after a first character", "MAMC\nA" + std::string(254, ' ') + "QU=\n",
+       Kind::kNone, 0, 0},
+      {"a later line of 300 blanks alone", "MAMC\n" + std::string(300, ' ') + "\nAQU=\n",
+       Kind::kBlankLine, 0, 3},
   };
   for (const auto& c : cases) {
-    const PemBodyFault fault = LayoutOf(begin + c.body + end).bodyFault;
+    const Base64Fault fault = LayoutOf(begin + c.body + end).bodyFault;
     EXPECT_EQ(fault.kind, c.kind) << c.name;
     EXPECT_EQ(fault.octet, c.octet) << c.name;
     EXPECT_EQ(fault.line, c.line) << c.name;
   }
   // Without an END line the body runs to the end of the text: an empty
   // line at its end is in it. Without a block there is no body.
-  const PemBodyFault open = LayoutOf(begin + "MAMCAQU=\n\n").bodyFault;
+  const Base64Fault open = LayoutOf(begin + "MAMCAQU=\n\n").bodyFault;
   EXPECT_EQ(open.kind, Kind::kEmptyLine);
   EXPECT_EQ(open.line, 3u);
   EXPECT_EQ(LayoutOf("-----BEGIN A-----\nM!\n-----END A-----\n").bodyFault.kind, Kind::kNone);
@@ -161,15 +180,36 @@ TEST(PemLayout, BodyGrammar) {
 // body runs to the end of the text.
 TEST(PemLayout, BlockBounds) {
   const std::string text = "x\n-----BEGIN X509 CRL-----\nAAAA\n-----END X509 CRL-----\nz";
-  const PemBlock block = LabelledPemBlock(text, 0, kCrl);
+  const PemBlock block = ScanPem(text, 0, kCrl).block;
   EXPECT_EQ(block.start, 2u);
   EXPECT_EQ(text.substr(block.bodyStart, block.bodyEnd - block.bodyStart), "AAAA\n");
   EXPECT_EQ(block.end, text.size() - 1);
   const std::string open = "-----BEGIN X509 CRL-----\nAAAA";
-  const PemBlock unended = LabelledPemBlock(open, 0, kCrl);
+  const PemBlock unended = ScanPem(open, 0, kCrl).block;
   EXPECT_EQ(unended.bodyEnd, open.size());
   EXPECT_EQ(unended.end, open.size());
-  EXPECT_EQ(LabelledPemBlock("-----BEGIN CRL-----\n", 0, kCrl).start, std::string_view::npos);
+  EXPECT_EQ(ScanPem("-----BEGIN CRL-----\n", 0, kCrl).block.start, std::string_view::npos);
+}
+
+// To the block's end only, as a certificate is read: what follows it (the
+// rest of a chain) is not looked at, and a later block of the label is not
+// counted.
+TEST(PemLayout, ToTheBlocksEnd) {
+  const std::string cert = "-----BEGIN CERTIFICATE-----\nMAMCAQU=\n-----END CERTIFICATE-----\n";
+  constexpr std::string_view kCertificate[] = {"CERTIFICATE"};
+  const std::string note = "\x01 note\n";
+  const std::string text = note + cert + cert + "\x02 -----END X-----\n\n";
+  const PemScan whole = ScanPem(text, note.size(), kCertificate);
+  EXPECT_EQ(whole.layout.labelledBlocks, 2u);
+  EXPECT_TRUE(whole.layout.markerAndMore);
+  const PemScan scan = ScanPem(text, note.size(), kCertificate, PemExtent::kToBlockEnd);
+  EXPECT_EQ(scan.block.start, note.size());
+  EXPECT_EQ(scan.block.end, note.size() + cert.size());
+  EXPECT_EQ(scan.layout.labelledBlocks, 1u);
+  EXPECT_TRUE(scan.layout.controlOctet);
+  EXPECT_FALSE(scan.layout.markerAndMore);
+  EXPECT_FALSE(ScanPem(cert + "\x01", 0, kCertificate, PemExtent::kToBlockEnd)
+                   .layout.controlOctet);
 }
 
 // Each line is looked at once: a long line of markers and dashes costs no

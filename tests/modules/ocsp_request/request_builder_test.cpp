@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/cert_reader.h"
+#include "host/input_doors.h"
 #include "host/ocsp_request_writer.h"
 #include "tests/kernel/asn1/test_bytes.h"
 

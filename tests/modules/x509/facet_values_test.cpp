@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input_doors.h"
 #include "tests/modules/x509/facet_support.h"
 
 namespace x509test {

@@ -1,0 +1,121 @@
+#include "host/whole_file.h"
+
+#include <cstdint>
+
+#include "kernel/core/hex_text.h"
+#include "kernel/input/der_loader.h"
+
+namespace krohost {
+
+namespace {
+
+using Kind = WholeFileFault::Kind;
+
+// Of the PEM that a file's Base64 decodes to, the faults are that PEM's.
+bool PemInBase64(const InputLayout& layout) { return layout.base64 && layout.pem.pem; }
+
+// What a fault of Base64 text says after "holds": of a PEM block's body
+// (`label`), where it stands in the block.
+std::string GrammarFaultText(const Base64Fault& fault, const InputLayout& layout,
+                             std::string_view label) {
+  using Fault = Base64Fault::Kind;
+  const bool body = !label.empty();
+  std::string line = "line " + std::to_string(fault.line);
+  if (body && PemInBase64(layout)) line += " of the PEM";
+  std::string what;
+  switch (fault.kind) {
+    case Fault::kNone:
+      return {};
+    case Fault::kOctet: {
+      std::string hex;
+      Krnl::AssignHex(std::string_view(reinterpret_cast<const char*>(&fault.octet), 1), hex);
+      what = "an octet that is no Base64 (0x" + hex + ", " + line + ")";
+      break;
+    }
+    case Fault::kPadding:
+      what = "\"=\" that is no padding at the end of the Base64 (" + line + ")";
+      break;
+    case Fault::kEmptyLine:
+      what = "an empty line (" + line + ")";
+      break;
+    case Fault::kBlankLine:
+      what = "a line of blanks alone (" + line + ")";
+      break;
+    case Fault::kLoneCharacter:
+      what = "a last Base64 character that makes no octet (" + line + ")";
+      break;
+    case Fault::kLeadingBlanks:
+      what = "a line that opens with " + std::to_string(kBlankPiece) + " or more blanks (" +
+             line + ")";
+      break;
+  }
+  if (body) return " holds " + what + " in the body of its " + std::string(label) + " block";
+  const bool between = fault.kind == Fault::kEmptyLine || fault.kind == Fault::kBlankLine;
+  return " holds " + what + (between ? " between lines of Base64" : "");
+}
+
+// " holds ..." of the PEM, said of the file or of what its Base64 decodes to.
+std::string OfPem(const InputLayout& layout, const std::string& holds) {
+  return PemInBase64(layout) ? " is Base64 of PEM that" + holds : holds;
+}
+
+}  // namespace
+
+WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item) {
+  if (layout.base64 && layout.base64Fault.kind != Base64Fault::Kind::kNone) {
+    return {Kind::kLayout, GrammarFaultText(layout.base64Fault, layout, {}), true};
+  }
+  const PemLayout& pem = layout.pem;
+  if (!pem.pem) return {};
+  // What a reader of PEM reads apart from the body decoder: octets no text
+  // holds, more than a marker on a marker's line, a marker line in the body
+  // (the decoder skips an END line and reads a BEGIN line's letters), and
+  // what else the body holds but Base64.
+  std::string holds;
+  if (pem.controlOctet) {
+    holds = PemInBase64(layout) ? " is Base64 of PEM that holds data that is no text"
+                                : " is PEM but holds data that is no text";
+    return {Kind::kLayout, holds};
+  }
+  if (pem.markerAndMore) {
+    holds = " holds a line with more than a PEM marker on it";
+  } else if (pem.markerInBody) {
+    holds = " holds a PEM marker line in the body of its " + std::string(item.label) + " block";
+  } else {
+    holds = GrammarFaultText(pem.bodyFault, layout, item.label);
+  }
+  if (holds.empty()) return {};
+  return {Kind::kLayout, OfPem(layout, holds)};
+}
+
+WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
+                                const WholeFileItem& item) {
+  WholeFileFault fault = LayoutFault(layout, item);
+  if (fault.kind != Kind::kNone) return fault;
+  const PemLayout& pem = layout.pem;
+  const std::string noun(item.noun);
+  if (item.oneBlock && pem.labelledBlocks > 1) {
+    return {Kind::kBlocks,
+            OfPem(layout, " holds " + std::to_string(pem.labelledBlocks) + " " + noun + "s")};
+  }
+  if (Krnl::FirstElementTail(der.data(), static_cast<int64_t>(der.size())) ==
+      Krnl::DerTail::kData) {
+    return {Kind::kDataAfter, OfPem(layout, " holds data after its " + noun)};
+  }
+  if (!pem.pem) {
+    // openssl reads input as PEM unless told otherwise, and finds a block
+    // wherever a line (or a 254-octet piece of one) starts with its BEGIN
+    // line: an item it would read in place of the DER one.
+    const std::string begin = "-----BEGIN " + std::string(item.label) + "-----";
+    if (der.find(begin) != std::string_view::npos) {
+      return {Kind::kDerBegin, " holds \"" + begin + "\" in its DER"};
+    }
+    return {};
+  }
+  if (pem.labelledBlocks == 0) {
+    return {Kind::kNoBlock, OfPem(layout, " holds no " + std::string(item.label) + " block")};
+  }
+  return {};
+}
+
+}  // namespace krohost

@@ -1,0 +1,57 @@
+// What a file holds besides the one item (a list, a certificate) that a
+// question is answered from, said after the file's name. A question is
+// answered only from a file of which every octet is read into the answer,
+// is padding, or is explanatory text outside the item's block, at every
+// door: an answer from part of a file could say "not revoked" where
+// another reader of the same file reads a list that says revoked.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/input_doors.h"
+
+namespace krohost {
+
+struct WholeFileItem {
+  std::string_view label;  // its PEM label: "X509 CRL"
+  std::string_view noun;   // as messages name it: "CRL"
+  // A second block of the label is refused. A chain of certificates is not:
+  // the first certificate is read and the rest left alone.
+  bool oneBlock;
+};
+inline constexpr WholeFileItem kCrlItem{"X509 CRL", "CRL", true};
+inline constexpr WholeFileItem kCertificateItem{"CERTIFICATE", "certificate", false};
+
+struct WholeFileFault {
+  enum class Kind {
+    kNone,
+    // Readers would read the text apart: told whether or not the item
+    // decodes, in place of "does not decode".
+    kLayout,
+    kBlocks,     // a second block of the item's label
+    kDataAfter,  // data after the item's DER, padding (00, blanks, line ends) aside
+    kDerBegin,   // DER that holds the item's BEGIN line, which a PEM reader would read
+    kNoBlock,    // PEM without a block of the item's label
+  };
+  Kind kind = Kind::kNone;
+  // " holds 2 CRLs", " is PEM but holds data that is no text", ...; of the
+  // PEM that a file's Base64 decodes to, " is Base64 of PEM that holds ...".
+  std::string holds;
+  bool inBase64Text = false;  // kLayout: the fault stands in the file's Base64 text
+};
+
+// The layout faults alone (kLayout), first of all: of Base64 text, its
+// fault against the grammar; of PEM, octets that no text holds, a line with
+// more than a marker on it, a marker line in the block's body, a fault of
+// the body.
+WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item);
+
+// Every fault, the first told: the layout's, then those looked at once the
+// item decodes, of `der` (what the module decodes: the block's body, the
+// DER as read or as decoded from Base64): a second block, data after the
+// item, of DER the item's BEGIN line, of PEM no block of the item's label.
+WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
+                                const WholeFileItem& item);
+
+}  // namespace krohost

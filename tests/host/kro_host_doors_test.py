@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""kro-host reads a file alike through every door: DER, PEM, and Base64 text
+of either. A question is answered, and a request built, only from a file
+that every reader reads as the same list or certificate; the listing and
+`cert` show what they read and say what else the file holds.
+
+kro_host_doors_test.py KRO_HOST SOURCE_DIR [unittest options]"""
+import base64
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "data", "crl"))
+import kro_host_cli_test as cli  # noqa: E402
+from kro_host_cli_test import (Pki, WholeFileChecks, ocsp_request_text, pem_block,  # noqa: E402
+                               run, seq, set_, oid, utf8)
+from gen_two_readings import two_readings_certificate  # noqa: E402
+
+BODY = " in the body of its X509 CRL block"
+CERT_BODY = " in the body of its CERTIFICATE block"
+
+
+def block(*body, label=b"X509 CRL"):
+    return b"\n".join([b"-----BEGIN " + label + b"-----", *body, b"-----END " + label + b"-----",
+                       b""])
+
+
+def body_lines(data, label="X509 CRL"):
+    return pem_block(label, data).split(b"\n")[1:-2]
+
+
+def padded(data, pads):
+    """`data` and 00 padding after it, whose Base64 ends with `pads` "="."""
+    data += b"\0" * ((3 - pads - len(data)) % 3)
+    assert len(base64.b64encode(data)) - len(base64.b64encode(data).rstrip(b"=")) == pads
+    return data
+
+
+def of_base64(why):
+    """The reason a PEM text is refused for, said of the PEM that a file's
+    Base64 decodes to: its lines are the PEM's."""
+    if why.startswith("is PEM but "):
+        return "is Base64 of PEM that " + why[len("is PEM but "):]
+    return "is Base64 of PEM that " + re.sub(r"line (\d+)\)", r"line \1 of the PEM)", why)
+
+
+def openssl_reads(path, *args):
+    return subprocess.run(["openssl", "crl", "-in", path, "-noout"] + list(args),
+                          capture_output=True, text=True)
+
+
+class DoorsTest(WholeFileChecks, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="kro_host_doors_")
+        cls.pki = Pki(cls.tmp)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def assert_refused_everywhere(self, name, data, cert, why, shown, like=None):
+        self.assert_no_question_answered(name, self.written(name.replace(" ", "_"), data), data,
+                                         cert, why, "%s: %s" % (why, shown), like)
+
+    def test_base64_of_pem_is_read_as_that_pem(self):
+        """Base64 text that decodes to PEM answers only where that PEM, as
+        a file of its own, answers; it is refused for the same reason, said
+        of the PEM it decodes to. Before, no PEM rule reached it: Base64 of
+        the two-readings list answered "revoked  no" for 05, which openssl
+        reads as revoked from the decoded text."""
+        older, newer, cert, der = self.two_lists("b64pem")
+        lines = body_lines(der["older"])
+        with open(os.path.join(cli.DATA, "crl", "two_readings.pem"), "rb") as f:
+            two_readings = f.read()
+        block_shown = "only the CRL of its block is shown"
+        refused = [
+            # (case, PEM, why the PEM itself is refused, the list shown when it is `older`)
+            ("two readings", two_readings, "holds an octet that is no Base64 (0x00, line 2)" + BODY,
+             None),
+            ("an END line in the body", block(*lines[:2], b"-----END NOTE-----", *lines[2:]),
+             "holds a PEM marker line" + BODY, older),
+            ("a marker line with more on it",
+             block(*lines).replace(b"CRL-----\n", b"CRL----- (2025)\n", 1),
+             "holds a line with more than a PEM marker on it", older),
+            ("two byte order marks", b"\xef\xbb\xbf\xef\xbb\xbf" + block(*lines),
+             "holds a line with more than a PEM marker on it", older),
+            ("a byte order mark in the body", block(lines[0], b"\xef\xbb\xbf" + lines[1],
+                                                    *lines[2:]),
+             "holds an octet that is no Base64 (0xEF, line 3)" + BODY, older),
+            ("= inside a body line", block(lines[0], lines[1][:8] + b"=" + lines[1][8:],
+                                           *lines[2:]),
+             'holds "=" that is no padding at the end of the Base64 (line 3)' + BODY, older),
+            ("an octet no text holds", b"\x01" + block(*lines),
+             "is PEM but holds data that is no text", older),
+        ]
+        with self.subTest(peer="openssl crl, the decoded two readings"):
+            self.assertIn("Serial Number: 05", openssl_reads(
+                self.written("b64pem_peer.pem",
+                             base64.b64decode(base64.encodebytes(two_readings))), "-text").stdout)
+        for name, pem, why, like in refused:
+            self.assert_refused_everywhere("PEM, " + name, pem, cert, why, block_shown, like)
+            for form, text in [("wrapped at 76", base64.encodebytes(pem)),
+                               ("on one line", base64.b64encode(pem))]:
+                self.assert_refused_everywhere("Base64 %s of PEM, %s" % (form, name), text, cert,
+                                               of_base64(why), block_shown, like)
+        # What is looked at once the list decodes, said of the PEM too.
+        for name, pem, why, shown in [
+                ("two X509 CRL blocks", pem_block("X509 CRL", der["older"]) +
+                 pem_block("X509 CRL", der["newer"]), "holds 2 CRLs",
+                 "only the first CRL is shown"),
+                ("data after the list in its block", pem_block("X509 CRL", der["older"] + b"!"),
+                 "holds data after its CRL", "only the first CRL is shown")]:
+            text = base64.encodebytes(pem)
+            path = self.written("b64pem_%s" % name.replace(" ", "_"), text)
+            question_why = of_base64(why) + (": give each its own file" if "2 CRLs" in why else "")
+            self.assertEqual(run(["crl", "--serial", "05", path]),
+                             (1, b"", "kro-host: %s %s\n" % (path, question_why)))
+            self.assertEqual(run(["crl", path])[0::2],
+                             (0, "kro-host: %s %s: %s\n" % (path, of_base64(why), shown)))
+        no_block = base64.encodebytes(pem_block("NOTE", der["newer"]))
+        path = self.written("b64pem_no_block", no_block)
+        self.assertEqual(run(["crl", "--serial", "05", path]),
+                         (1, b"", "kro-host: %s %s\n" % (path, of_base64("holds no X509 CRL block"))))
+        self.assertEqual(run(["crl", path])[0::2], (0, ""))
+        # Answered as the PEM answers: some of these were refused before
+        # ("does not load", "data after its CRL").
+        newer_pem = pem_block("X509 CRL", der["newer"])
+        answered = [
+            ("Base64 of a PEM list, wrapped at 76", base64.encodebytes(newer_pem)),
+            ("Base64 of a PEM list, on one line", base64.b64encode(newer_pem)),
+            ("Base64 of a byte order mark and a PEM list of CR LF lines",
+             base64.encodebytes(b"\xef\xbb\xbf" + pem_block("X509 CRL", der["newer"], "\r\n"))),
+            ("Base64 of text, then a PEM list", base64.encodebytes(b"A list of ca1\n" + newer_pem)),
+            ("Base64 of a certificate's block, then the list's",
+             base64.encodebytes(pem_block("CERTIFICATE", der["cert"]) + newer_pem)),
+        ]
+        for name, data in answered:
+            self.assert_answers_revoked(name, self.written(name.replace(" ", "_"), data), cert,
+                                        data)
+            with self.subTest(file=name, shown="listing"):
+                self.assertEqual(run(["crl", self.written("b64pem_shown", data)]),
+                                 run(["crl", newer]))
+        # Base64 of Base64 is read once: the list does not load.
+        twice = base64.encodebytes(base64.encodebytes(der["newer"]))
+        path = self.written("b64pem_twice", twice)
+        self.assertEqual(run(["crl", "--serial", "05", path]),
+                         (1, b"", "kro-host: %s does not load as a CRL (KRO_E_INVALID_ARG)\n" % path))
+
+    def test_base64_text_holds_padding_at_its_end_only(self):
+        """A file of Base64 text is held to a body's grammar: "=" only as
+        the padding that completes its last group, and no blank line between
+        two of its lines (before the first and after the last they are
+        common). Groups padded inside the text are two texts to base64 -d,
+        which reads them as two lists of one issuer."""
+        _, newer, cert, der = self.two_lists("b64text")
+        with open(os.path.join(cli.DATA, "crl", "padded_groups.b64"), "rb") as f:
+            groups = f.read()
+        first_pad_line = groups[:groups.index(b"=")].count(b"\n") + 1
+        one = base64.b64encode(padded(der["newer"], 1))
+        two = base64.b64encode(padded(der["newer"], 2))
+        wrapped = base64.encodebytes(der["newer"]).split(b"\n")
+        padding = 'holds "=" that is no padding at the end of the Base64 (line %d)'
+        shown = "only the CRL its Base64 decodes to is shown"
+        refused = [
+            ("padded groups inside, two lists", groups, padding % first_pad_line, None),
+            ("five =", one + b"====\n", padding % 1, newer),
+            ("nine =", one + b"====\n====\n", padding % 1, newer),
+            ("a line of ==== after ==", two + b"\n====\n", padding % 1, newer),
+            ("one = where two are due", two[:-1] + b"\n", padding % 1, newer),
+            ("a padded group after padded text", one + b"\nAA==\n", padding % 1, newer),
+            ("an empty line between two lines", b"\n".join(wrapped[:2] + [b""] + wrapped[2:]),
+             "holds an empty line (line 3) between lines of Base64", newer),
+            ("blanks alone between two lines", b"\n".join(wrapped[:1] + [b" \t\r"] + wrapped[1:]),
+             "holds a line of blanks alone (line 2) between lines of Base64", newer),
+            ("a last character that makes no octet", base64.b64encode(padded(der["newer"], 0)) +
+             b"\nQ\n", "holds a last Base64 character that makes no octet (line 2)", newer),
+        ]
+        for name, data, why, like in refused:
+            self.assert_refused_everywhere(name, data, cert, why, shown, like)
+        with self.subTest(peer="base64 -d and openssl, the padded groups"):
+            decoded = subprocess.run(["base64", "-d"], input=groups, capture_output=True).stdout
+            self.assertIn("Serial Number: 05", openssl_reads(
+                self.written("b64text_peer.der", decoded), "-inform", "DER", "-text").stdout)
+        answered = [
+            ("one = where due", one),
+            ("two = where due", two),
+            ("no padding", one.rstrip(b"=")),
+            ("no padding of two", two.rstrip(b"=")),
+            ("one = on a line of its own", one[:-1] + b"\n=\n"),
+            ("two = on a line of their own", two[:-2] + b"\n==\n"),
+            ("= after a blank", two[:-2] + b" =\n= \n"),
+            ("blank lines before and after", b"\n \r\n" + base64.encodebytes(der["newer"]) +
+             b"\n\n \n"),
+        ]
+        for name, data in answered:
+            self.assert_answers_revoked(name, self.written(name.replace(" ", "_"), data), cert,
+                                        data)
+
+    def test_padding_and_leading_blanks_of_a_block_body(self):
+        """In the body of a block, "=" is the one or two characters that
+        complete the last group, wherever blanks and line ends put them. A
+        body line after the first that opens with 254 blanks is to openssl,
+        which reads lines in pieces of 254 octets, an empty line that ends
+        headers, and the rest a line of its own."""
+        older, newer, cert, der = self.two_lists("pads")
+        one = body_lines(padded(der["newer"], 1))
+        two = body_lines(padded(der["newer"], 2))
+        text = base64.b64encode(der["newer"])
+        lines = body_lines(der["newer"])
+        padding = 'holds "=" that is no padding at the end of the Base64 (line %d)' + BODY
+        blanks = "holds a line that opens with 254 or more blanks (line 3)" + BODY
+        refused = [
+            ("five =", block(*one[:-1], one[-1] + b"===="), padding % (len(one) + 1)),
+            ("nine =", block(*one[:-1], one[-1] + b"====", b"===="), padding % (len(one) + 1)),
+            ("a line of ==== after ==", block(*two, b"===="), padding % (len(two) + 1)),
+            ("254 spaces opening the second line",
+             block(text[:8], b" " * 254 + text[8:72],
+                   *[text[i:i + 64] for i in range(72, len(text), 64)]), blanks),
+            ("254 tabs, CRs and spaces opening the second line",
+             block(lines[0], b"\t\r " * 84 + b"  " + lines[1], *lines[2:]), blanks),
+        ]
+        for name, data, why in refused:
+            self.assert_refused_everywhere(name, data, cert, why,
+                                           "only the CRL of its block is shown", newer)
+        with self.subTest(peer="openssl crl, a second line of 254 spaces"):
+            self.assertNotEqual(openssl_reads(self.written("pads_peer", refused[3][1])).returncode,
+                                0)
+        answered = [
+            ("= on a line of its own", block(*one[:-1], one[-1][:-1], b"=")),
+            ("== on a line of its own", block(*two[:-1], two[-1][:-2], b"==")),
+            ("== after a blank", block(*two[:-1], two[-1][:-2] + b" ==")),
+            ("253 blanks opening the second line", block(lines[0], b" " * 253 + lines[1],
+                                                         *lines[2:])),
+            ("254 blanks after a first character",
+             block(lines[0], lines[1][:1] + b" " * 254 + lines[1][1:], *lines[2:])),
+            ("254 blanks opening the first line", block(b" " * 254 + lines[0], *lines[1:])),
+        ]
+        for name, data in answered:
+            path = self.written(name.replace(" ", "_"), data)
+            self.assert_answers_revoked(name, path, cert, data)
+            with self.subTest(peer="openssl crl", file=name):
+                self.assertIn("Serial Number: 05", openssl_reads(path, "-text").stdout)
+
+    def test_a_certificate_is_read_from_the_whole_of_its_file(self):
+        """The CERT of `crl --cert` and the certificates of `ocsp-request`
+        are read by the list's rules, up to the end of the certificate's
+        block: a CERT that openssl reads as serial 05 and the host as 07
+        would be answered "not revoked" by a list revoking 05, and would
+        put 07 into a request. The rest of a chain is not read. `cert`
+        shows what it reads and says what else the file holds."""
+        pki = self.pki
+        _, newer, cert, der = self.two_lists("certs")
+        with open(pki.ca1, "rb") as f:
+            ca_pem = f.read()
+        cert_pem = pem_block("CERTIFICATE", der["cert"])
+        lines = body_lines(der["cert"], "CERTIFICATE")
+        one = body_lines(padded(der["cert"], 1), "CERTIFICATE")
+        issuer = pki.subject_der("ca1")
+        key_id = pki.ca_parts("ca1")[2]
+        two_readings = two_readings_certificate(issuer, key_id)
+        begin_cert = pki.raw_cert("certs_begin", "ca1", 5, [pki.key_id("ca1")],
+                                  subject=seq(set_(seq(oid("2.5.4.3"),
+                                                       utf8("-----BEGIN CERTIFICATE-----")))))
+        with open(begin_cert, "rb") as f:
+            begin_der = f.read()
+        block_shown = "only the certificate of its block is shown"
+        refused = [
+            # (case, CERT, why, what `cert` adds)
+            ("two readings: M, 00, more Base64", two_readings,
+             "holds an octet that is no Base64 (0x00, line 2)" + CERT_BODY, block_shown),
+            ("a no-break space ending a body line",
+             block(lines[0] + b"\xc2\xa0", *lines[1:], label=b"CERTIFICATE"),
+             "holds an octet that is no Base64 (0xC2, line 2)" + CERT_BODY, block_shown),
+            ("an END line in the body",
+             block(lines[0], b"-----END NOTE-----", *lines[1:], label=b"CERTIFICATE"),
+             "holds a PEM marker line" + CERT_BODY, block_shown),
+            ("a marker line with more on it", b"-----BEGIN NOTE----- x\n" + cert_pem,
+             "holds a line with more than a PEM marker on it", block_shown),
+            ("DEL in a line of text before the block", b"notes\x7f\n" + cert_pem,
+             "is PEM but holds data that is no text", block_shown),
+            ("five = in the body", block(*one[:-1], one[-1] + b"====", label=b"CERTIFICATE"),
+             'holds "=" that is no padding at the end of the Base64 (line %d)' % (len(one) + 1) +
+             CERT_BODY, block_shown),
+            ("DER and data after it", der["cert"] + b"!", "holds data after its certificate",
+             "only the first certificate is shown"),
+            ("DER holding a CERTIFICATE block's BEGIN line", begin_der,
+             'holds "-----BEGIN CERTIFICATE-----" in its DER', "only its DER certificate is shown"),
+            ("Base64 of PEM with an END line in the body",
+             base64.encodebytes(block(lines[0], b"-----END NOTE-----", *lines[1:],
+                                      label=b"CERTIFICATE")),
+             of_base64("holds a PEM marker line" + CERT_BODY), block_shown),
+            ("Base64 with a padded group inside",
+             base64.b64encode(padded(der["cert"], 2)) + b"\nAA==\n",
+             'holds "=" that is no padding at the end of the Base64 (line 1)',
+             "only the certificate its Base64 decodes to is shown"),
+        ]
+        for name, data, why, shown in refused:
+            path = self.written("certs_" + name.replace(" ", "_"), data)
+            with self.subTest(cert=name, question="crl --cert"):
+                self.assertEqual(run(["crl", "--cert", path, newer]),
+                                 (1, b"", "kro-host: %s %s\n" % (path, why)))
+            with self.subTest(cert=name, question="crl --cert -"):
+                self.assertEqual(run(["crl", "--cert", "-", newer], stdin=data),
+                                 (1, b"", "kro-host: standard input %s\n" % why))
+            with self.subTest(cert=name, question="ocsp-request"):
+                self.assertEqual(run(["ocsp-request", path, pki.ca1]),
+                                 (1, b"", "kro-host: %s %s\n" % (path, why)))
+            with self.subTest(cert=name, shown="cert"):
+                code, out, err = run(["cert", path])
+                self.assertEqual((code, err), (0, "kro-host: %s %s: %s\n" % (path, why, shown)))
+                self.assertIn(b"<Certificate>", out)
+        # PEM without a CERTIFICATE block: the certificate is read from a
+        # block whose marker lines the body decoder skips, label and all.
+        path = self.written("certs_no_block", pem_block("TRUSTED CERTIFICATE", der["cert"]))
+        for question in (["crl", "--cert", path, newer], ["ocsp-request", path, pki.ca1]):
+            with self.subTest(cert="no CERTIFICATE block", question=question[0]):
+                self.assertEqual(run(question),
+                                 (1, b"", "kro-host: %s holds no CERTIFICATE block\n" % path))
+        with self.subTest(cert="no CERTIFICATE block", shown="cert"):
+            self.assertEqual(run(["cert", path]), run(["cert", cert]))
+        # The two readings, as openssl and as the host reads them.
+        with self.subTest(peer="openssl x509, the two readings"):
+            path = self.written("certs_two_readings_peer.pem", two_readings)
+            peer = subprocess.run(["openssl", "x509", "-in", path, "-noout", "-serial"],
+                                  capture_output=True, text=True)
+            self.assertEqual(peer.stdout, "serial=05\n")
+            self.assertIn(b"CertGetSerial              07\n", run(["cert", "--fields", path])[1])
+        # A chain, a byte order mark, Base64: the certificate is 05 and the
+        # list revokes it; the request carries it.
+        answered = [
+            ("PEM", cert_pem),
+            ("a chain", cert_pem + ca_pem),
+            ("a chain whose second block holds what no text holds",
+             cert_pem + ca_pem.replace(b"\n", b"\n\x01", 2)),
+            ("a byte order mark before PEM", b"\xef\xbb\xbf" + cert_pem),
+            ("Base64 of PEM", base64.encodebytes(cert_pem)),
+            ("Base64 of a key's block, then the certificate's",
+             base64.encodebytes(pem_block("PRIVATE KEY", b"\x30\x03\x02\x01\x00") + cert_pem)),
+            ("Base64 of DER", base64.encodebytes(der["cert"])),
+        ]
+        for name, data in answered:
+            path = self.written("certs_answered_" + name.replace(" ", "_"), data)
+            with self.subTest(cert=name, question="crl --cert"):
+                code, out, err = run(["crl", "--cert", path, newer])
+                self.assertEqual((code, err), (3, ""))
+                self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+            with self.subTest(cert=name, question="ocsp-request"):
+                code, out, err = run(["ocsp-request", path, pki.ca1])
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn(b"Serial Number: 05", ocsp_request_text(self.tmp, out))
+            with self.subTest(cert=name, shown="cert"):
+                self.assertEqual(run(["cert", path]), run(["cert", cert]))
+
+
+    def test_an_ocsp_response_in_base64_of_pem_is_read_from_its_block(self):
+        """`ocsp` shows what it reads: of Base64 of PEM, the block the PEM is
+        read from, text lines before it left out as of the PEM itself."""
+        der_path = os.path.join(cli.DATA, "ocsp", "openssl_good_by_key.der")
+        with open(der_path, "rb") as f:
+            pem = b"An OCSP response\n" + pem_block("OCSP RESPONSE", f.read())
+        expected = run(["ocsp", der_path])
+        self.assertEqual(expected[0::2], (0, ""))
+        for name, data in [("PEM", pem), ("Base64 of PEM", base64.encodebytes(pem))]:
+            with self.subTest(file=name):
+                self.assertEqual(run(["ocsp", self.written("ocsp_" + name.replace(" ", "_"),
+                                                           data)]), expected)
+
+
+if __name__ == "__main__":
+    cli.HOST = os.path.abspath(sys.argv.pop(1))
+    cli.DATA = os.path.join(os.path.abspath(sys.argv.pop(1)), "tests", "data")
+    unittest.main()
