@@ -234,7 +234,10 @@ int P12Command(int argc, char** argv) {
       "PBKDF2's) of the file's encrypted parts are listed on standard error, each\n"
       "marked as read or not read by the module, with the causes the file shows.\n"
       "An iteration count is listed with the value its INTEGER holds, in decimal and\n"
-      "with its sign; one of more than 256 octets by its length.\n";
+      "with its sign; a value of more than 256 octets by its length, its octets\n"
+      "counted without redundant sign octets (2048 in an INTEGER of 300 octets is\n"
+      "listed as \"2048 iterations\", 2^2048 in one of 267 octets as \"an iteration\n"
+      "count of 257 octets\").\n";
   {
     // Both from standard input cannot be: refuse before reading either.
     int operands = 0;

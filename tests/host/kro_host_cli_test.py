@@ -2366,6 +2366,10 @@ unsigned InitFacet(void *t) { (void)t; return 0xE100FFFFu; }
              "an iteration count of 257 octets", outside),
             ("negative, 257 octets", "80" + "00" * 256,
              "a negative iteration count of 257 octets", outside),
+            # The length counts the value's octets, redundant sign octets left out.
+            ("2^2048 in 267 octets", "00" * 10 + "01" + "00" * 256,
+             "an iteration count of 257 octets", outside),
+            ("2048 in 300 octets", "00" * 298 + "0800", "2048 iterations", read),
             ("zero", "00", "0 iterations", outside),
             ("one", "01", "1 iteration", read),
             ("2048", "0800", "2048 iterations", read),
