@@ -1,7 +1,8 @@
 // A certificate file as kro-host's commands read it: what is handed to the
-// certificate module (of PEM, the text of its first CERTIFICATE block; what
-// follows it, the rest of a chain, is neither read nor checked), and what
-// the file holds besides that one certificate.
+// certificate module (of PEM, the text of its first block of a label that
+// openssl reads a certificate from; what follows it, the rest of a chain,
+// is neither read nor checked), and what the file holds besides that one
+// certificate.
 #pragma once
 
 #include <string>

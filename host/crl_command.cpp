@@ -83,9 +83,10 @@ std::string UsageText() {
          "  as Base64 text, \"=\" other than that padding (\"AA==\" inside, say), an\n"
          "  empty line or a line of blanks alone between two lines of Base64, or a last\n"
          "  character that makes no octet.\n"
-         "CERT is held to the same rules as DER, PEM or Base64; as PEM up to the end of\n"
-         "its first CERTIFICATE block, which it must have: the rest of a chain is not\n"
-         "read.\n"
+         "CERT is held to the same rules as DER, PEM or Base64; as PEM it is read, as\n"
+         "openssl reads it, from its first block labelled CERTIFICATE, X509 CERTIFICATE\n"
+         "or TRUSTED CERTIFICATE, which it must have, up to that block's end: the rest\n"
+         "of a chain is not read.\n"
          "Exit status of --serial and --cert: 0 not revoked, 3 revoked, 1 an error,\n"
          "2 a usage error.\n";
 }

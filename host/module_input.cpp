@@ -4,25 +4,19 @@
 
 #include "host/command_file.h"
 #include "host/visible_text.h"
+#include "host/whole_file.h"
 #include "modules/ocsp_response/response_slots.h"
 #include "modules/x509/module/cert_facet_slots.h"
 
 namespace krohost {
 
-namespace {
-
-constexpr std::string_view kCertificateLabels[] = {"CERTIFICATE"};
-constexpr std::string_view kCrlLabels[] = {"X509 CRL"};
-
-}  // namespace
-
 // Constant: no allocation before main, where a failed one could not be
 // answered.
-constinit const ModuleInput kCertificateInput{
-    kCertificateLabels, x509::kMaxCertificateInput, "a certificate", "the certificate module",
-    PemExtent::kToBlockEnd};
-constinit const ModuleInput kCrlInput{kCrlLabels, kModuleInputLimit, "a CRL", "the CRL module",
-                                      PemExtent::kWholeText};
+constinit const ModuleInput kCertificateInput{kCertificateItem.readLabels,
+                                              x509::kMaxCertificateInput, "a certificate",
+                                              "the certificate module", PemExtent::kToBlockEnd};
+constinit const ModuleInput kCrlInput{kCrlItem.readLabels, kModuleInputLimit, "a CRL",
+                                      "the CRL module", PemExtent::kWholeText};
 constinit const ModuleInput kOcspResponseInput{{},
                                                ocspresp::kMaxResponseInput,
                                                "an OCSP response",

@@ -24,8 +24,9 @@ struct ModuleInput {
 };
 
 // The certificate module takes 1 MiB as given, PEM text included. Of PEM,
-// the text up to the certificate's block is looked at: the rest of a chain
-// is neither read nor checked.
+// the first block labelled as openssl reads a certificate (CERTIFICATE,
+// X509 CERTIFICATE, TRUSTED CERTIFICATE), and the text up to its end is
+// looked at: the rest of a chain is neither read nor checked.
 extern const ModuleInput kCertificateInput;
 // The CRL module takes what any module takes (kModuleInputLimit).
 extern const ModuleInput kCrlInput;

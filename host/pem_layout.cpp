@@ -111,12 +111,14 @@ PemScan ScanPem(std::string_view text, size_t pem, std::span<const std::string_v
       if (state == At::kBody) layout.markerInBody = true;
       const std::optional<std::string_view> begin =
           at >= pem ? MarkerLabel(line, "BEGIN") : std::nullopt;
-      if (begin && std::find(labels.begin(), labels.end(), *begin) != labels.end()) {
+      const auto labelled =
+          begin ? std::find(labels.begin(), labels.end(), *begin) : labels.end();
+      if (labelled != labels.end()) {
         ++layout.labelledBlocks;
         if (state == At::kBefore) {
           block.start = at;
           block.bodyStart = std::min(end + 1, text.size());
-          label = *begin;
+          label = *labelled;
           state = At::kBody;
         }
       }
@@ -125,7 +127,10 @@ PemScan ScanPem(std::string_view text, size_t pem, std::span<const std::string_v
     if (state == At::kAfter && extent == PemExtent::kToBlockEnd) break;
   }
   if (state == At::kBody) block.bodyEnd = block.end = text.size();
-  if (block.start != npos) layout.bodyFault = body.Finish();
+  if (block.start != npos) {
+    layout.bodyFault = body.Finish();
+    layout.label = label;
+  }
   return scan;
 }
 

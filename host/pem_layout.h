@@ -55,6 +55,9 @@ struct PemLayout {
   // The first fault of the block's body (Base64Grammar::Mode::kPemBody),
   // marker lines and the octets of `controlOctet` left to those.
   Base64Fault bodyFault;
+  // The block's label: the element of the labels asked for that it carries
+  // (empty without a block).
+  std::string_view label;
 };
 
 // How much of the text the layout covers.

@@ -77,12 +77,14 @@ WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item)
                                 : " is PEM but holds data that is no text";
     return {Kind::kLayout, holds};
   }
+  // The block's own label: a certificate may stand in a block of another.
+  const std::string_view label = pem.label.empty() ? item.label : pem.label;
   if (pem.markerAndMore) {
     holds = " holds a line with more than a PEM marker on it";
   } else if (pem.markerInBody) {
-    holds = " holds a PEM marker line in the body of its " + std::string(item.label) + " block";
+    holds = " holds a PEM marker line in the body of its " + std::string(label) + " block";
   } else {
-    holds = GrammarFaultText(pem.bodyFault, layout, item.label);
+    holds = GrammarFaultText(pem.bodyFault, layout, label);
   }
   if (holds.empty()) return {};
   return {Kind::kLayout, OfPem(layout, holds)};
@@ -106,9 +108,11 @@ WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
     // openssl reads input as PEM unless told otherwise, and finds a block
     // wherever a line (or a 254-octet piece of one) starts with its BEGIN
     // line: an item it would read in place of the DER one.
-    const std::string begin = "-----BEGIN " + std::string(item.label) + "-----";
-    if (der.find(begin) != std::string_view::npos) {
-      return {Kind::kDerBegin, " holds \"" + begin + "\" in its DER"};
+    for (const std::string_view label : item.readLabels) {
+      const std::string begin = "-----BEGIN " + std::string(label) + "-----";
+      if (der.find(begin) != std::string_view::npos) {
+        return {Kind::kDerBegin, " holds \"" + begin + "\" in its DER"};
+      }
     }
     return {};
   }

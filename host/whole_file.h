@@ -6,6 +6,7 @@
 // another reader of the same file reads a list that says revoked.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,17 @@ struct WholeFileItem {
   // A second block of the label is refused. A chain of certificates is not:
   // the first certificate is read and the rest left alone.
   bool oneBlock;
+  // The labels a PEM reader reads the item from (openssl reads a
+  // certificate from a block of any of three): a file's first block of any
+  // of them is its item, and DER may hold none of their BEGIN lines.
+  std::span<const std::string_view> readLabels;
 };
-inline constexpr WholeFileItem kCrlItem{"X509 CRL", "CRL", true};
-inline constexpr WholeFileItem kCertificateItem{"CERTIFICATE", "certificate", false};
+inline constexpr std::string_view kCrlLabel[] = {"X509 CRL"};
+inline constexpr std::string_view kCertificateLabelsRead[] = {
+    "CERTIFICATE", "X509 CERTIFICATE", "TRUSTED CERTIFICATE"};
+inline constexpr WholeFileItem kCrlItem{"X509 CRL", "CRL", true, kCrlLabel};
+inline constexpr WholeFileItem kCertificateItem{"CERTIFICATE", "certificate", false,
+                                                kCertificateLabelsRead};
 
 struct WholeFileFault {
   enum class Kind {

@@ -265,11 +265,15 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
         issuer = pki.subject_der("ca1")
         key_id = pki.ca_parts("ca1")[2]
         two_readings = two_readings_certificate(issuer, key_id)
-        begin_cert = pki.raw_cert("certs_begin", "ca1", 5, [pki.key_id("ca1")],
-                                  subject=seq(set_(seq(oid("2.5.4.3"),
-                                                       utf8("-----BEGIN CERTIFICATE-----")))))
-        with open(begin_cert, "rb") as f:
-            begin_der = f.read()
+        def named(label):
+            """Certificate 05 of ca1 whose subject's CN is the BEGIN line of `label`."""
+            path = pki.raw_cert("certs_" + label.replace(" ", "_"), "ca1", 5, [pki.key_id("ca1")],
+                                subject=seq(set_(seq(oid("2.5.4.3"),
+                                                     utf8("-----BEGIN %s-----" % label)))))
+            with open(path, "rb") as f:
+                return f.read()
+        begin_der = named("CERTIFICATE")
+        old_begin_der = named("X509 CERTIFICATE")
         block_shown = "only the certificate of its block is shown"
         refused = [
             # (case, CERT, why, what `cert` adds)
@@ -292,6 +296,14 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
              "only the first certificate is shown"),
             ("DER holding a CERTIFICATE block's BEGIN line", begin_der,
              'holds "-----BEGIN CERTIFICATE-----" in its DER', "only its DER certificate is shown"),
+            ("DER holding an X509 CERTIFICATE block's BEGIN line", old_begin_der,
+             'holds "-----BEGIN X509 CERTIFICATE-----" in its DER',
+             "only its DER certificate is shown"),
+            # openssl reads a TRUSTED CERTIFICATE block first: its certificate,
+            # and its trust settings after it.
+            ("a TRUSTED CERTIFICATE block before the CERTIFICATE block",
+             pem_block("TRUSTED CERTIFICATE", der["cert"] + seq(seq(oid("1.3.6.1.5.5.7.3.1")))) +
+             ca_pem, "holds data after its certificate", "only the first certificate is shown"),
             ("Base64 of PEM with an END line in the body",
              base64.encodebytes(block(lines[0], b"-----END NOTE-----", *lines[1:],
                                       label=b"CERTIFICATE")),
@@ -316,9 +328,10 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                 code, out, err = run(["cert", path])
                 self.assertEqual((code, err), (0, "kro-host: %s %s: %s\n" % (path, why, shown)))
                 self.assertIn(b"<Certificate>", out)
-        # PEM without a CERTIFICATE block: the certificate is read from a
-        # block whose marker lines the body decoder skips, label and all.
-        path = self.written("certs_no_block", pem_block("TRUSTED CERTIFICATE", der["cert"]))
+        # PEM without a block that openssl reads a certificate from: the
+        # certificate is read from a block whose marker lines the body
+        # decoder skips, label and all.
+        path = self.written("certs_no_block", pem_block("NOTE", der["cert"]))
         for question in (["crl", "--cert", path, newer], ["ocsp-request", path, pki.ca1]):
             with self.subTest(cert="no CERTIFICATE block", question=question[0]):
                 self.assertEqual(run(question),
@@ -332,6 +345,16 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                                   capture_output=True, text=True)
             self.assertEqual(peer.stdout, "serial=05\n")
             self.assertIn(b"CertGetSerial              07\n", run(["cert", "--fields", path])[1])
+        # openssl reads the first block of any of its certificate labels, as
+        # the host does: here 05, before ca1's certificate.
+        for label in ("X509 CERTIFICATE", "TRUSTED CERTIFICATE"):
+            with self.subTest(peer="openssl x509", first=label):
+                path = self.written("certs_first_peer.pem", pem_block(label, der["cert"]) + ca_pem)
+                peer = subprocess.run(["openssl", "x509", "-in", path, "-noout", "-serial"],
+                                      capture_output=True, text=True)
+                self.assertEqual(peer.stdout, "serial=05\n")
+                self.assertIn(b"CertGetSerial              05\n",
+                              run(["cert", "--fields", path])[1])
         # A chain, a byte order mark, Base64: the certificate is 05 and the
         # list revokes it; the request carries it.
         answered = [
@@ -344,6 +367,8 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
             ("Base64 of a key's block, then the certificate's",
              base64.encodebytes(pem_block("PRIVATE KEY", b"\x30\x03\x02\x01\x00") + cert_pem)),
             ("Base64 of DER", base64.encodebytes(der["cert"])),
+            ("an X509 CERTIFICATE block before another certificate",
+             pem_block("X509 CERTIFICATE", der["cert"]) + ca_pem),
         ]
         for name, data in answered:
             path = self.written("certs_answered_" + name.replace(" ", "_"), data)

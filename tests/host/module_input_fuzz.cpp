@@ -273,6 +273,7 @@ std::string PemBlockOf(const std::string& text, size_t pem, const std::vector<st
     }
   }
   if (begin == npos) return text.substr(pem);
+  layout->label = *std::find(labels.begin(), labels.end(), label);
   const size_t bodyStart = lines[begin].next;
   const size_t bodyEnd = end == npos ? text.size() : lines[end].start;
   layout->bodyFault =
@@ -323,11 +324,15 @@ bool SameFault(const Fault& a, const Fault& b) {
 bool SameLayout(const krohost::PemLayout& a, const krohost::PemLayout& b) {
   return a.pem == b.pem && a.labelledBlocks == b.labelledBlocks &&
          a.controlOctet == b.controlOctet && a.markerAndMore == b.markerAndMore &&
-         a.markerInBody == b.markerInBody && SameFault(a.bodyFault, b.bodyFault);
+         a.markerInBody == b.markerInBody && SameFault(a.bodyFault, b.bodyFault) &&
+         a.label == b.label;
 }
 
 const std::vector<std::string> kLabels[] = {
-    {"CERTIFICATE"}, {"X509 CRL"}, {}, {"PRIVATE KEY", "EC PRIVATE KEY"}};
+    {"CERTIFICATE", "X509 CERTIFICATE", "TRUSTED CERTIFICATE"},
+    {"X509 CRL"},
+    {},
+    {"PRIVATE KEY", "EC PRIVATE KEY"}};
 
 }  // namespace
 
