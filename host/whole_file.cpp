@@ -19,13 +19,14 @@ bool PemInBase64(const InputLayout& layout) { return layout.base64 && layout.pem
 std::string GrammarFaultText(const Base64Fault& fault, const InputLayout& layout,
                              std::string_view label) {
   using Fault = Base64Fault::Kind;
+  if (fault.kind == Fault::kNone) return {};
   const bool body = !label.empty();
   std::string line = "line " + std::to_string(fault.line);
   if (body && PemInBase64(layout)) line += " of the PEM";
   std::string what;
   switch (fault.kind) {
     case Fault::kNone:
-      return {};
+      break;
     case Fault::kOctet: {
       std::string hex;
       Krnl::AssignHex(std::string_view(reinterpret_cast<const char*>(&fault.octet), 1), hex);
