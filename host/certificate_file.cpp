@@ -1,8 +1,10 @@
 #include "host/certificate_file.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "host/module_input.h"
+#include "host/visible_text.h"
 #include "kernel/input/der_loader.h"
 
 namespace krohost {
@@ -20,6 +22,13 @@ WholeFileFault CertificateFile::Fault() const {
   const bool pem = Krnl::ExtractPemBody(static_cast<int64_t>(text_.size()), body, text_.data());
   return WholeFileFaultOf(layout_, pem ? std::string_view(body) : std::string_view(text_),
                           kCertificateItem);
+}
+
+bool CertificateFile::Refused(const std::string& path, bool decoded) const {
+  const WholeFileFault fault = decoded ? Fault() : LayoutFault();
+  if (fault.kind == WholeFileFault::Kind::kNone) return false;
+  std::fprintf(stderr, "kro-host: %s%s\n", ShownFileName(path).c_str(), fault.holds.c_str());
+  return true;
 }
 
 const char* CertificateFile::ShownTail(const WholeFileFault& fault) {

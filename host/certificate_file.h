@@ -28,6 +28,11 @@ class CertificateFile {
   // of the block's decoded body.
   WholeFileFault Fault() const;
 
+  // True, with "kro-host: FILE holds ..." on standard error, when a question
+  // or a request may not be built on the certificate of `path`: of one that
+  // `decoded`, any fault; of one that did not, the layout's.
+  bool Refused(const std::string& path, bool decoded) const;
+
   // What `cert` adds to a fault where it shows the certificate all the
   // same: ": only the certificate of its block is shown", ...; NULL where
   // what it shows is all it reads.

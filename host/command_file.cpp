@@ -82,11 +82,6 @@ bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit) 
 }
 
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, InputLayout* layout) {
-  return ReadInputFile(path, labels, out, layout, PemExtent::kWholeText);
-}
-
-bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
                    std::string* out, InputLayout* layout, PemExtent extent) {
   std::string bytes;
   if (!ReadCommandFile(path, &bytes, kModuleInputLimit)) return false;

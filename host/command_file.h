@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "host/module_length.h"
+#include "host/pem_layout.h"
 
 namespace krohost {
 
 struct InputLayout;
-enum class PemExtent;
 
 // No limit on a file's size.
 inline constexpr uint64_t kAnySize = std::numeric_limits<uint64_t>::max();
@@ -45,8 +45,7 @@ inline constexpr std::string_view kPrivateKeyPem[] = {"PRIVATE KEY", "EC PRIVATE
 // one buffer of the file's size and the block picked in it; `layout` and
 // `extent` as CertificateInput takes them.
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, InputLayout* layout = nullptr);
-bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, InputLayout* layout, PemExtent extent);
+                   std::string* out, InputLayout* layout = nullptr,
+                   PemExtent extent = PemExtent::kWholeText);
 
 }  // namespace krohost

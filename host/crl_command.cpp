@@ -110,11 +110,7 @@ bool CertificateQuestion(const std::string& path, CertFacts* facts) {
   // The certificate is read from the whole of CERT, as the list from the
   // whole of its file: a CERT that readers read apart names no one serial.
   const bool decoded = status == KRO_OK && !facts->serial.empty();
-  const WholeFileFault fault = decoded ? file.Fault() : file.LayoutFault();
-  if (fault.kind != WholeFileFault::Kind::kNone) {
-    std::fprintf(stderr, "kro-host: %s%s\n", ShownFileName(path).c_str(), fault.holds.c_str());
-    return false;
-  }
+  if (file.Refused(path, decoded)) return false;
   if (!decoded) {
     std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", ShownFileName(path).c_str(),
                  StatusName(status).c_str());

@@ -122,11 +122,7 @@ bool ReadCert(const CertReader& reader, const std::string& path, CertParts* out)
   if (h > 0) reader.Close(h);
   // Its serial and issuer go into the request: read from the whole file,
   // as every reader of it reads them.
-  const WholeFileFault fault = status == KRO_OK ? file.Fault() : file.LayoutFault();
-  if (fault.kind != WholeFileFault::Kind::kNone) {
-    std::fprintf(stderr, "kro-host: %s%s\n", ShownFileName(path).c_str(), fault.holds.c_str());
-    return false;
-  }
+  if (file.Refused(path, status == KRO_OK)) return false;
   if (status != KRO_OK) {
     std::fprintf(stderr, "kro-host: %s is not a certificate (%s)\n", ShownFileName(path).c_str(),
                  StatusName(status).c_str());

@@ -79,7 +79,7 @@ WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item)
     return {Kind::kLayout, holds};
   }
   // The block's own label: a certificate may stand in a block of another.
-  const std::string_view label = pem.label.empty() ? item.label : pem.label;
+  const std::string_view label = pem.label.empty() ? item.label() : pem.label;
   if (pem.markerAndMore) {
     holds = " holds a line with more than a PEM marker on it";
   } else if (pem.markerInBody) {
@@ -118,7 +118,7 @@ WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
     return {};
   }
   if (pem.labelledBlocks == 0) {
-    return {Kind::kNoBlock, OfPem(layout, " holds no " + std::string(item.label) + " block")};
+    return {Kind::kNoBlock, OfPem(layout, " holds no " + std::string(item.label()) + " block")};
   }
   return {};
 }

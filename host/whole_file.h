@@ -15,8 +15,7 @@
 namespace krohost {
 
 struct WholeFileItem {
-  std::string_view label;  // its PEM label: "X509 CRL"
-  std::string_view noun;   // as messages name it: "CRL"
+  std::string_view noun;  // as messages name it: "CRL"
   // A second block of the label is refused. A chain of certificates is not:
   // the first certificate is read and the rest left alone.
   bool oneBlock;
@@ -24,13 +23,15 @@ struct WholeFileItem {
   // certificate from a block of any of three): a file's first block of any
   // of them is its item, and DER may hold none of their BEGIN lines.
   std::span<const std::string_view> readLabels;
+
+  // Its own PEM label, the first of them: "X509 CRL".
+  constexpr std::string_view label() const { return readLabels.front(); }
 };
 inline constexpr std::string_view kCrlLabel[] = {"X509 CRL"};
 inline constexpr std::string_view kCertificateLabelsRead[] = {
     "CERTIFICATE", "X509 CERTIFICATE", "TRUSTED CERTIFICATE"};
-inline constexpr WholeFileItem kCrlItem{"X509 CRL", "CRL", true, kCrlLabel};
-inline constexpr WholeFileItem kCertificateItem{"CERTIFICATE", "certificate", false,
-                                                kCertificateLabelsRead};
+inline constexpr WholeFileItem kCrlItem{"CRL", true, kCrlLabel};
+inline constexpr WholeFileItem kCertificateItem{"certificate", false, kCertificateLabelsRead};
 
 struct WholeFileFault {
   enum class Kind {

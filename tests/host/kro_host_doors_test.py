@@ -111,17 +111,16 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                 self.assert_refused_everywhere("Base64 %s of PEM, %s" % (form, name), text, cert,
                                                of_base64(why), block_shown, like)
         # What is looked at once the list decodes, said of the PEM too.
-        for name, pem, why, shown in [
+        for name, pem, why, question in [
                 ("two X509 CRL blocks", pem_block("X509 CRL", der["older"]) +
-                 pem_block("X509 CRL", der["newer"]), "holds 2 CRLs",
-                 "only the first CRL is shown"),
+                 pem_block("X509 CRL", der["newer"]), "holds 2 CRLs", ": give each its own file"),
                 ("data after the list in its block", pem_block("X509 CRL", der["older"] + b"!"),
-                 "holds data after its CRL", "only the first CRL is shown")]:
+                 "holds data after its CRL", "")]:
             text = base64.encodebytes(pem)
             path = self.written("b64pem_%s" % name.replace(" ", "_"), text)
-            question_why = of_base64(why) + (": give each its own file" if "2 CRLs" in why else "")
+            shown = "only the first CRL is shown"
             self.assertEqual(run(["crl", "--serial", "05", path]),
-                             (1, b"", "kro-host: %s %s\n" % (path, question_why)))
+                             (1, b"", "kro-host: %s %s%s\n" % (path, of_base64(why), question)))
             self.assertEqual(run(["crl", path])[0::2],
                              (0, "kro-host: %s %s: %s\n" % (path, of_base64(why), shown)))
         no_block = base64.encodebytes(pem_block("NOTE", der["newer"]))
@@ -142,11 +141,10 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
              base64.encodebytes(pem_block("CERTIFICATE", der["cert"]) + newer_pem)),
         ]
         for name, data in answered:
-            self.assert_answers_revoked(name, self.written(name.replace(" ", "_"), data), cert,
-                                        data)
+            path = self.written(name.replace(" ", "_"), data)
+            self.assert_answers_revoked(name, path, cert, data)
             with self.subTest(file=name, shown="listing"):
-                self.assertEqual(run(["crl", self.written("b64pem_shown", data)]),
-                                 run(["crl", newer]))
+                self.assertEqual(run(["crl", path]), run(["crl", newer]))
         # Base64 of Base64 is read once: the list does not load.
         twice = base64.encodebytes(base64.encodebytes(der["newer"]))
         path = self.written("b64pem_twice", twice)
