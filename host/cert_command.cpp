@@ -20,7 +20,15 @@ std::string UsageText() {
          "  FILE     a certificate: DER, PEM or Base64 text (\"-\": standard input)\n"
          "  --fields print the answers of the field queries instead of the XML\n"
          "  --module the certificate module (default: " +
-         CertReader::DefaultModulePath() + ")\n";
+         CertReader::DefaultModulePath() +
+         ")\n"
+         "Of PEM the certificate is read from the first block labelled CERTIFICATE,\n"
+         "X509 CERTIFICATE or TRUSTED CERTIFICATE (without one, from the first block);\n"
+         "Base64 text is decoded and read as DER or PEM. cert shows that certificate\n"
+         "and exits 0, and says on standard error what else the file holds: more\n"
+         "certificates (it shows the first), data after the certificate, text that\n"
+         "readers would read apart, trust settings. It exits 1 when the certificate\n"
+         "does not load or decode.\n";
 }
 
 std::string Hex(const std::string& bytes) { return Krnl::HexText(bytes); }
@@ -202,6 +210,9 @@ int CertCommand(int argc, char** argv) {
     if (const char* tail = CertificateFile::ShownTail(fault); tail != nullptr) {
       std::fprintf(stderr, "kro-host: %s%s%s\n", ShownFileName(file).c_str(), fault.holds.c_str(),
                    tail);
+    } else if (fault.settings) {
+      std::fprintf(stderr, "kro-host: %s holds trust settings after its certificate: they are not "
+                   "shown\n", ShownFileName(file).c_str());
     }
   }
   return exitCode;

@@ -82,10 +82,10 @@ bool ReadCommandFile(const std::string& path, std::string* out, uint64_t limit) 
 }
 
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, InputLayout* layout, PemExtent extent) {
+                   std::string* out, InputLayout* layout) {
   std::string bytes;
   if (!ReadCommandFile(path, &bytes, kModuleInputLimit)) return false;
-  *out = CertificateInput(std::move(bytes), labels, layout, extent);
+  *out = CertificateInput(std::move(bytes), labels, layout);
   return true;
 }
 

@@ -42,10 +42,9 @@ inline constexpr std::string_view kPrivateKeyPem[] = {"PRIVATE KEY", "EC PRIVATE
 // PEM from the first block labelled with one of `labels` ("CERTIFICATE",
 // "X509 CRL", ...; empty: the first block). A file larger than
 // kModuleInputLimit is refused before it is read. The bytes are read into
-// one buffer of the file's size and the block picked in it; `layout` and
-// `extent` as CertificateInput takes them.
+// one buffer of the file's size and the block picked in it; `layout` as
+// CertificateInput takes it.
 bool ReadInputFile(const std::string& path, std::span<const std::string_view> labels,
-                   std::string* out, InputLayout* layout = nullptr,
-                   PemExtent extent = PemExtent::kWholeText);
+                   std::string* out, InputLayout* layout = nullptr);
 
 }  // namespace krohost

@@ -62,7 +62,7 @@ void KeepRange(std::string* bytes, size_t begin, size_t end) {
 // Reads `bytes` as DER or PEM: DER stays as it is, PEM is cut to its block.
 // False, `bytes` as they were, for anything else.
 bool ReadDerOrPem(std::string* bytes, std::span<const std::string_view> labels,
-                  PemExtent extent, PemLayout* layout) {
+                  PemLayout* layout) {
   // DER that ends the input, or is followed by padding alone, is DER
   // whatever its first line holds.
   if (Krnl::FirstSequenceTail(bytes->data(), static_cast<int64_t>(bytes->size())) ==
@@ -79,7 +79,7 @@ bool ReadDerOrPem(std::string* bytes, std::span<const std::string_view> labels,
   const std::string_view text(*bytes);
   const size_t pem = PemStart(text);
   if (pem == npos) return false;
-  const PemScan scan = ScanPem(text, pem, labels, extent);
+  const PemScan scan = ScanPem(text, pem, labels);
   if (layout != nullptr) *layout = scan.layout;
   // Without a labelled block, from the first block on.
   const bool labelled = scan.block.start != npos;
@@ -90,10 +90,10 @@ bool ReadDerOrPem(std::string* bytes, std::span<const std::string_view> labels,
 }  // namespace
 
 std::string CertificateInput(std::string bytes, std::span<const std::string_view> labels,
-                             InputLayout* layout, PemExtent extent) {
+                             InputLayout* layout) {
   if (layout != nullptr) *layout = InputLayout{};
   PemLayout* const pem = layout != nullptr ? &layout->pem : nullptr;
-  if (ReadDerOrPem(&bytes, labels, extent, pem) || !LooksLikeBase64(bytes)) return bytes;
+  if (ReadDerOrPem(&bytes, labels, pem) || !LooksLikeBase64(bytes)) return bytes;
   if (layout != nullptr) {
     layout->base64 = true;
     layout->base64Fault = Base64TextFault(bytes);
@@ -101,7 +101,7 @@ std::string CertificateInput(std::string bytes, std::span<const std::string_view
   Krnl::DecodeBase64InPlace(bytes);
   // What the text decodes to is read as a file would be, but for Base64:
   // Base64 of Base64 is handed on as the text it decodes to.
-  ReadDerOrPem(&bytes, labels, extent, pem);
+  ReadDerOrPem(&bytes, labels, pem);
   return bytes;
 }
 

@@ -41,9 +41,8 @@ struct InputLayout {
 // The bytes are cut or decoded in their own buffer, never copied whole: a
 // block picked from a large bundle keeps a buffer of its own size.
 // `layout`, when given, tells what the file holds besides the part kept, of
-// PEM over `extent` of its text.
+// PEM over the whole of its text.
 std::string CertificateInput(std::string fileBytes, std::span<const std::string_view> labels = {},
-                             InputLayout* layout = nullptr,
-                             PemExtent extent = PemExtent::kWholeText);
+                             InputLayout* layout = nullptr);
 
 }  // namespace krohost

@@ -14,18 +14,17 @@ namespace krohost {
 // answered.
 constinit const ModuleInput kCertificateInput{kCertificateItem.readLabels,
                                               x509::kMaxCertificateInput, "a certificate",
-                                              "the certificate module", PemExtent::kToBlockEnd};
+                                              "the certificate module"};
 constinit const ModuleInput kCrlInput{kCrlItem.readLabels, kModuleInputLimit, "a CRL",
-                                      "the CRL module", PemExtent::kWholeText};
+                                      "the CRL module"};
 constinit const ModuleInput kOcspResponseInput{{},
                                                ocspresp::kMaxResponseInput,
                                                "an OCSP response",
-                                               "the OCSP response module",
-                                               PemExtent::kWholeText};
+                                               "the OCSP response module"};
 
 bool ReadModuleInput(const std::string& path, const ModuleInput& input, std::string* out,
                      InputLayout* layout) {
-  if (!ReadInputFile(path, input.pemLabels, out, layout, input.extent)) return false;
+  if (!ReadInputFile(path, input.pemLabels, out, layout)) return false;
   if (out->size() <= input.cap) return true;
   std::fprintf(stderr,
                "kro-host: %s does not load as %s (larger than %llu bytes, the most %s "

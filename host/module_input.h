@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/pem_layout.h"
-
 namespace krohost {
 
 struct InputLayout;
@@ -20,13 +18,11 @@ struct ModuleInput {
   uint64_t cap;                        // the most bytes the module takes
   const char* kind;                    // as messages name it: "a certificate"
   const char* module;                  // "the certificate module"
-  PemExtent extent;                    // how much of a PEM text its layout covers
 };
 
 // The certificate module takes 1 MiB as given, PEM text included. Of PEM,
 // the first block labelled as openssl reads a certificate (CERTIFICATE,
-// X509 CERTIFICATE, TRUSTED CERTIFICATE), and the text up to its end is
-// looked at: the rest of a chain is neither read nor checked.
+// X509 CERTIFICATE, TRUSTED CERTIFICATE); the whole text is looked at.
 extern const ModuleInput kCertificateInput;
 // The CRL module takes what any module takes (kModuleInputLimit).
 extern const ModuleInput kCrlInput;

@@ -37,7 +37,13 @@ constexpr const char* kUsage =
     "  PKCS#8 or, for EC, SEC1; PEM or DER) the request names SIGNER and is signed\n"
     "  with SHA-256. ISSUER must have issued CERT (issuer name, and key identifier\n"
     "  where both certificates give one) and KEY must belong to SIGNER.\n"
-    "  One of the files may be \"-\" for standard input.\n";
+    "  One of the files may be \"-\" for standard input.\n"
+    "CERT, ISSUER and SIGNER, whose serials, names and keys go into the request,\n"
+    "are each read as kro-host crl --cert reads its CERT (see kro-host crl --help):\n"
+    "DER, PEM or Base64 text of one certificate. A file that holds more than one,\n"
+    "or that readers would read apart, is refused (exit 1). To give one alone:\n"
+    "  openssl x509 -in FILE -out one.pem\n"
+    "KEY, as PEM, is read from its first PRIVATE KEY or EC PRIVATE KEY block.\n";
 
 std::string Sha1(const std::string& bytes) {
   std::string digest(CryptoPP::SHA1::DIGESTSIZE, '\0');

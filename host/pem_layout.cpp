@@ -78,8 +78,7 @@ bool IsPemMarkerLine(std::string_view line) {
   return false;
 }
 
-PemScan ScanPem(std::string_view text, size_t pem, std::span<const std::string_view> labels,
-                PemExtent extent) {
+PemScan ScanPem(std::string_view text, size_t pem, std::span<const std::string_view> labels) {
   PemScan scan{{npos, npos, npos, npos}, {}};
   PemBlock& block = scan.block;
   PemLayout& layout = scan.layout;
@@ -124,7 +123,6 @@ PemScan ScanPem(std::string_view text, size_t pem, std::span<const std::string_v
       }
     }
     at = end + 1;
-    if (state == At::kAfter && extent == PemExtent::kToBlockEnd) break;
   }
   if (state == At::kBody) block.bodyEnd = block.end = text.size();
   if (block.start != npos) {

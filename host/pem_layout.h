@@ -60,12 +60,6 @@ struct PemLayout {
   std::string_view label;
 };
 
-// How much of the text the layout covers.
-enum class PemExtent {
-  kWholeText,  // every line: a question is answered from the one block of the file
-  kToBlockEnd, // up to the block's END line: what follows (the rest of a chain) is not read
-};
-
 struct PemScan {
   PemBlock block;
   PemLayout layout;
@@ -74,7 +68,6 @@ struct PemScan {
 // The block of `labels` in PEM text `text` whose PEM header is at `pem`,
 // and the layout around it, in one pass over the text's lines that looks
 // at each octet once.
-PemScan ScanPem(std::string_view text, size_t pem, std::span<const std::string_view> labels,
-                PemExtent extent = PemExtent::kWholeText);
+PemScan ScanPem(std::string_view text, size_t pem, std::span<const std::string_view> labels);
 
 }  // namespace krohost

@@ -50,4 +50,23 @@ std::string ShownFileName(std::string_view path) {
   return path == "-" ? std::string("standard input") : VisibleText(path);
 }
 
+std::string ShellWord(std::string_view path) {
+  static constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+,:@%=-";
+  // A name that begins with "-" would be read as an option.
+  const std::string name = path.starts_with('-') ? "./" + std::string(path) : std::string(path);
+  if (!name.empty() && name.find_first_not_of(kPlain) == std::string::npos) return name;
+  const std::string shown = VisibleText(name);
+  const bool escaped = shown != name;
+  std::string word = escaped ? "$'" : "'";
+  for (const char c : shown) {
+    if (c != '\'') {
+      word += c;
+    } else {
+      word += escaped ? "\\'" : "'\\''";
+    }
+  }
+  return word + "'";
+}
+
 }  // namespace krohost

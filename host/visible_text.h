@@ -19,4 +19,11 @@ std::string VisibleText(std::string_view bytes);
 // through VisibleText.
 std::string ShownFileName(std::string_view path);
 
+// A file's name as one word of a bash command line that a user can type
+// from a message: as it is when no shell reads any of its characters apart,
+// in single quotes otherwise, and, where VisibleText escapes octets, as
+// bash's $'...', which reads the escapes back. A name that begins with "-"
+// is given as "./-...", so that no command takes it for an option.
+std::string ShellWord(std::string_view path);
+
 }  // namespace krohost

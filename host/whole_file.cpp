@@ -1,5 +1,6 @@
 #include "host/whole_file.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "kernel/core/hex_text.h"
@@ -60,6 +61,41 @@ std::string OfPem(const InputLayout& layout, const std::string& holds) {
   return PemInBase64(layout) ? " is Base64 of PEM that" + holds : holds;
 }
 
+// The elements at the start of `der`: the first, of any constructed tag,
+// then SEQUENCEs one after another up to `most` in all; and whether
+// anything but padding (00, tab, line ends, space) follows the last. No
+// elements when the first is none that ends within `der`.
+struct ElementRun {
+  uint64_t count = 0;
+  bool dataAfter = false;
+};
+ElementRun ElementsOf(std::string_view der, uint64_t most) {
+  ElementRun run;
+  uint64_t at = Krnl::FirstElementEnd(der.data(), static_cast<int64_t>(der.size()));
+  if (at == 0) return run;
+  run.count = 1;
+  while (at < der.size()) {
+    if (run.count < most && der[at] == '\x30') {
+      const uint64_t length =
+          Krnl::FirstElementEnd(der.data() + at, static_cast<int64_t>(der.size() - at));
+      if (length != 0) {
+        ++run.count;
+        at += length;
+        continue;
+      }
+    }
+    run.dataAfter = der.substr(at).find_first_not_of(std::string_view("\0\t\n\r ", 5)) !=
+                    std::string_view::npos;
+    break;
+  }
+  return run;
+}
+
+// True when the item stands in a block of its settingsLabel.
+bool InSettingsBlock(const InputLayout& layout, const WholeFileItem& item) {
+  return !item.settingsLabel.empty() && layout.pem.pem && layout.pem.label == item.settingsLabel;
+}
+
 }  // namespace
 
 WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item) {
@@ -91,20 +127,33 @@ WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item)
   return {Kind::kLayout, OfPem(layout, holds)};
 }
 
-WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
-                                const WholeFileItem& item) {
+WholeFileFault LayoutOrCountFault(const InputLayout& layout, std::string_view der,
+                                  const WholeFileItem& item) {
   WholeFileFault fault = LayoutFault(layout, item);
   if (fault.kind != Kind::kNone) return fault;
   const PemLayout& pem = layout.pem;
+  uint64_t items = pem.labelledBlocks;
+  // Of PEM without a block of the labels, the fault is that.
+  if (item.countsElements && !InSettingsBlock(layout, item) && (!pem.pem || items == 1)) {
+    items = std::max(items, ElementsOf(der, UINT64_MAX).count);
+  }
+  if (items < 2) return {};
+  return {Kind::kBlocks,
+          OfPem(layout, " holds " + std::to_string(items) + " " + std::string(item.noun) + "s")};
+}
+
+WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
+                                const WholeFileItem& item) {
+  WholeFileFault fault = LayoutOrCountFault(layout, der, item);
+  if (fault.kind != Kind::kNone) return fault;
+  const PemLayout& pem = layout.pem;
   const std::string noun(item.noun);
-  if (item.oneBlock && pem.labelledBlocks > 1) {
-    return {Kind::kBlocks,
-            OfPem(layout, " holds " + std::to_string(pem.labelledBlocks) + " " + noun + "s")};
-  }
-  if (Krnl::FirstElementTail(der.data(), static_cast<int64_t>(der.size())) ==
-      Krnl::DerTail::kData) {
-    return {Kind::kDataAfter, OfPem(layout, " holds data after its " + noun)};
-  }
+  // After the item, its settings where its block's label allows them; any
+  // other element is counted above, or is data after it.
+  const bool settingsBlock = InSettingsBlock(layout, item);
+  const ElementRun run = ElementsOf(der, settingsBlock ? 2 : 1);
+  if (run.dataAfter) return {Kind::kDataAfter, OfPem(layout, " holds data after its " + noun)};
+  fault.settings = settingsBlock && run.count == 2;
   if (!pem.pem) {
     // openssl reads input as PEM unless told otherwise, and finds a block
     // wherever a line (or a 254-octet piece of one) starts with its BEGIN
@@ -120,7 +169,7 @@ WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
   if (pem.labelledBlocks == 0) {
     return {Kind::kNoBlock, OfPem(layout, " holds no " + std::string(item.label()) + " block")};
   }
-  return {};
+  return fault;
 }
 
 }  // namespace krohost

@@ -14,11 +14,18 @@
 
 namespace krohost {
 
+// A file holds one item: a second BEGIN line of its labels is a second
+// item, whether or not its block decodes or ends.
 struct WholeFileItem {
   std::string_view noun;  // as messages name it: "CRL"
-  // A second block of the label is refused. A chain of certificates is not:
-  // the first certificate is read and the rest left alone.
-  bool oneBlock;
+  // SEQUENCEs one after another in its DER are so many items, not data
+  // after the first: openssl reads the next certificate of a file where it
+  // cannot decode one, so which one it reads is not for the host to know.
+  bool countsElements;
+  // A block of this label may hold one SEQUENCE after the item that is no
+  // item of its own: the trust settings that openssl's -trustout writes
+  // after a certificate. Empty: no such label.
+  std::string_view settingsLabel;
   // The labels a PEM reader reads the item from (openssl reads a
   // certificate from a block of any of three): a file's first block of any
   // of them is its item, and DER may hold none of their BEGIN lines.
@@ -30,8 +37,9 @@ struct WholeFileItem {
 inline constexpr std::string_view kCrlLabel[] = {"X509 CRL"};
 inline constexpr std::string_view kCertificateLabelsRead[] = {
     "CERTIFICATE", "X509 CERTIFICATE", "TRUSTED CERTIFICATE"};
-inline constexpr WholeFileItem kCrlItem{"CRL", true, kCrlLabel};
-inline constexpr WholeFileItem kCertificateItem{"certificate", false, kCertificateLabelsRead};
+inline constexpr WholeFileItem kCrlItem{"CRL", false, {}, kCrlLabel};
+inline constexpr WholeFileItem kCertificateItem{"certificate", true, "TRUSTED CERTIFICATE",
+                                                kCertificateLabelsRead};
 
 struct WholeFileFault {
   enum class Kind {
@@ -39,7 +47,7 @@ struct WholeFileFault {
     // Readers would read the text apart: told whether or not the item
     // decodes, in place of "does not decode".
     kLayout,
-    kBlocks,     // a second block of the item's label
+    kBlocks,     // a second item: a BEGIN line of its labels, or a SEQUENCE (countsElements)
     kDataAfter,  // data after the item's DER, padding (00, blanks, line ends) aside
     kDerBegin,   // DER that holds the item's BEGIN line, which a PEM reader would read
     kNoBlock,    // PEM without a block of the item's label
@@ -49,6 +57,8 @@ struct WholeFileFault {
   // PEM that a file's Base64 decodes to, " is Base64 of PEM that holds ...".
   std::string holds;
   bool inBase64Text = false;  // kLayout: the fault stands in the file's Base64 text
+  // kNone: the block of the item's settingsLabel holds its settings after it.
+  bool settings = false;
 };
 
 // The layout faults alone (kLayout), first of all: of Base64 text, its
@@ -57,10 +67,18 @@ struct WholeFileFault {
 // the body.
 WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item);
 
-// Every fault, the first told: the layout's, then those looked at once the
-// item decodes, of `der` (what the module decodes: the block's body, the
-// DER as read or as decoded from Base64): a second block, data after the
-// item, of DER the item's BEGIN line, of PEM no block of the item's label.
+// The faults that need no decoded item, the first told: the layout's, then
+// a second item (" holds 3 certificates"): BEGIN lines of the item's
+// labels, or SEQUENCEs one after another in `der` (what the module
+// decodes: the block's body, the DER as read or as decoded from Base64) of
+// an item that counts them.
+WholeFileFault LayoutOrCountFault(const InputLayout& layout, std::string_view der,
+                                  const WholeFileItem& item);
+
+// Every fault, the first told: LayoutOrCountFault, then those looked at
+// once the item decodes: data after the item in `der` (of a block of the
+// settingsLabel, after its one SEQUENCE of settings), of DER the item's
+// BEGIN line, of PEM no block of the item's label.
 WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
                                 const WholeFileItem& item);
 

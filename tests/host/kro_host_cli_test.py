@@ -361,7 +361,7 @@ class Pki:
                                 constructed=False)))
 
     def raw_cert(self, name, ca, serial, extensions, issuer=None, subject=None, spki=None,
-                 algorithm=None):
+                 algorithm=None, version=None):
         """A leaf of the CA with the serial `serial` (a number, or the INTEGER
         content as octets: a negative number too) and the Extension encodings
         `extensions` as given (a repeated one too, which certificate builders
@@ -369,7 +369,8 @@ class Pki:
         name or the encoding `issuer`, its subject a CN of `name` or the
         encoding `subject`, its SubjectPublicKeyInfo a new P-256 key's or the
         encoding `spki`, its signature AlgorithmIdentifier (both of them)
-        ECDSA with SHA-256 or the encoding `algorithm`."""
+        ECDSA with SHA-256 or the encoding `algorithm`, its version v3 or the
+        encoding `version` inside [0]."""
         import datetime
         from cryptography.hazmat.primitives import hashes, serialization
         from cryptography.hazmat.primitives.asymmetric import ec
@@ -381,7 +382,7 @@ class Pki:
                          for d in (-1, 30)])
         algorithm = algorithm or seq(oid(ECDSA_SHA256))
         number = tlv(0x02, serial) if isinstance(serial, bytes) else integer(serial)
-        tbs = seq(ctx(0, integer(2)), number, algorithm, issuer or cert.subject.public_bytes(),
+        tbs = seq(ctx(0, version or integer(2)), number, algorithm, issuer or cert.subject.public_bytes(),
                   validity, subject or seq(set_(seq(oid("2.5.4.3"), utf8(name)))), spki,
                   ctx(3, seq(*extensions)))
         signature = key.sign(tbs, ec.ECDSA(hashes.SHA256()))
@@ -618,6 +619,32 @@ class KroHostTest(WholeFileChecks, unittest.TestCase):
         code, _, err = run(["p12", "-", "-"], stdin=b"x\n")
         self.assertEqual(code, 2)
         self.assertIn("cannot both", err)
+
+    def test_help_says_what_is_read_and_refused(self):
+        """A newcomer reads the exit status first, then the refusals one an
+        item under their headings; cert and ocsp-request say which block
+        they read and what they refuse. No line runs past 80 columns but
+        those that name a module's path."""
+        helps = {}
+        for command in ["load", "decoder", "cert", "p12", "tsp-request", "sniff", "ocsp",
+                        "ocsp-request", "crl", "oid", "readers", "watch", "apdu"]:
+            helps[command] = run([command, "--help"])[1].decode()
+            for line in helps[command].splitlines():
+                if "/modules/" not in line:
+                    with self.subTest(command=command, line=line):
+                        self.assertLessEqual(len(line), 80)
+        crl = helps["crl"]
+        order = ["Exit status of --serial and --cert", "The list's content",
+                 "The file, at each door", "CERT (--cert)", "openssl x509 -in CERT -out one.pem"]
+        self.assertEqual([crl.find(text) for text in order],
+                         sorted(crl.find(text) for text in order))
+        self.assertNotIn(-1, [crl.find(text) for text in order])
+        refusals = crl[crl.find("The list's content"):]
+        self.assertGreaterEqual(refusals.count("\n  - "), 20)
+        self.assertIn("first block labelled CERTIFICATE", helps["cert"])
+        self.assertIn("exits 0", helps["cert"])
+        self.assertIn("one certificate", helps["ocsp-request"])
+        self.assertIn("kro-host crl --help", helps["ocsp-request"])
 
     def test_pem_after_leading_text(self):
         with open(self.pki.leaf1, "rb") as f:

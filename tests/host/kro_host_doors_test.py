@@ -18,8 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "data", "crl"))
 import kro_host_cli_test as cli  # noqa: E402
-from kro_host_cli_test import (Pki, WholeFileChecks, ocsp_request_text, pem_block,  # noqa: E402
-                               run, seq, set_, oid, utf8)
+from kro_host_cli_test import (Pki, WholeFileChecks, integer, ocsp_request_text,  # noqa: E402
+                               pem_block, run, seq, set_, oid, tlv, utf8)
 from gen_two_readings import two_readings_certificate  # noqa: E402
 
 BODY = " in the body of its X509 CRL block"
@@ -48,6 +48,30 @@ def of_base64(why):
     if why.startswith("is PEM but "):
         return "is Base64 of PEM that " + why[len("is PEM but "):]
     return "is Base64 of PEM that " + re.sub(r"line (\d+)\)", r"line \1 of the PEM)", why)
+
+
+# Of a file's octets, whether they read as Base64 text.
+BASE64_TEXT = re.compile(rb"[A-Za-z0-9+/=\s]*[A-Za-z0-9+/][A-Za-z0-9+/=\s]*")
+
+
+def one_alone(path, base64_text):
+    """What a refusal of a file of more than one certificate adds: a command
+    that writes one of them to a file of its own."""
+    reader = "openssl x509" if path == "-" else "openssl x509 -in " + path
+    if base64_text:
+        reader = ("base64 -di" if path == "-" else "base64 -di " + path) + " | openssl x509"
+    return ": give one alone (%s -out one.pem writes one%s)" % (
+        reader, " of standard input" if path == "-" else "")
+
+
+def read_der(pem):
+    """The DER of the first block of the PEM text `pem`."""
+    return base64.b64decode(b"".join(pem.split(b"-----")[2].split()))
+
+
+def read_first_pem(pem):
+    """The first block of the PEM text `pem`."""
+    return pem[:pem.index(b"-----END")] + pem[pem.index(b"-----END"):].split(b"\n", 1)[0] + b"\n"
 
 
 def openssl_reads(path, *args):
@@ -246,17 +270,62 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
             with self.subTest(peer="openssl crl", file=name):
                 self.assertIn("Serial Number: 05", openssl_reads(path, "-text").stdout)
 
+    def certificate_refusal(self, path, why, data):
+        """The message that refuses the certificate file at `path` ("-":
+        `data` on standard input) for `why`: of more than one certificate,
+        with the command that writes one alone."""
+        shown = "standard input" if path == "-" else path
+        tail = ""
+        if re.search(r"holds \d+ certificates$", why):
+            tail = one_alone(path, BASE64_TEXT.fullmatch(data) is not None)
+        return "kro-host: %s %s%s\n" % (shown, why, tail)
+
+    def assert_certificate_refused(self, name, data, why, newer, shown, first=None):
+        """A question (`crl --cert` against `newer`) and a request
+        (`ocsp-request` for ca1) on the certificate file `data`, from a file
+        and from standard input, exit 1 for `why`; `cert` shows the
+        certificate (the one at `first`, when given) and adds `why: shown`."""
+        path = self.written("certs_" + re.sub(r"\W", "_", name), data)
+        for source in (path, "-"):
+            stdin = data if source == "-" else b""
+            for question in (["crl", "--cert", source, newer],
+                             ["ocsp-request", source, self.pki.ca1]):
+                with self.subTest(cert=name, question=question[0], source=source):
+                    self.assertEqual(run(question, stdin=stdin),
+                                     (1, b"", self.certificate_refusal(source, why, data)))
+        with self.subTest(cert=name, shown="cert"):
+            code, out, err = run(["cert", path])
+            self.assertEqual((code, err), (0, "kro-host: %s %s: %s\n" % (path, why, shown)))
+            if first:
+                self.assertEqual(out, run(["cert", first])[1])
+            else:
+                self.assertIn(b"<Certificate>", out)
+        return path
+
+    def assert_certificate_answers(self, name, data, newer):
+        """The file `data` of certificate 05, from a file and from standard
+        input, answers revoked by `newer`, and a request carries 05."""
+        path = self.written("certs_answered_" + re.sub(r"\W", "_", name), data)
+        for source in (path, "-"):
+            stdin = data if source == "-" else b""
+            with self.subTest(cert=name, question="crl --cert", source=source):
+                code, out, err = run(["crl", "--cert", source, newer], stdin=stdin)
+                self.assertEqual((code, err), (3, ""))
+                self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+            with self.subTest(cert=name, question="ocsp-request", source=source):
+                code, out, err = run(["ocsp-request", source, self.pki.ca1], stdin=stdin)
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn(b"Serial Number: 05", ocsp_request_text(self.tmp, out))
+        return path
+
     def test_a_certificate_is_read_from_the_whole_of_its_file(self):
         """The CERT of `crl --cert` and the certificates of `ocsp-request`
-        are read by the list's rules, up to the end of the certificate's
-        block: a CERT that openssl reads as serial 05 and the host as 07
-        would be answered "not revoked" by a list revoking 05, and would
-        put 07 into a request. The rest of a chain is not read. `cert`
-        shows what it reads and says what else the file holds."""
+        are read by the list's rules, over the whole file: a CERT that
+        openssl reads as serial 05 and the host as 07 would be answered "not
+        revoked" by a list revoking 05, and would put 07 into a request.
+        `cert` shows what it reads and says what else the file holds."""
         pki = self.pki
         _, newer, cert, der = self.two_lists("certs")
-        with open(pki.ca1, "rb") as f:
-            ca_pem = f.read()
         cert_pem = pem_block("CERTIFICATE", der["cert"])
         lines = body_lines(der["cert"], "CERTIFICATE")
         one = body_lines(padded(der["cert"], 1), "CERTIFICATE")
@@ -297,11 +366,6 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
             ("DER holding an X509 CERTIFICATE block's BEGIN line", old_begin_der,
              'holds "-----BEGIN X509 CERTIFICATE-----" in its DER',
              "only its DER certificate is shown"),
-            # openssl reads a TRUSTED CERTIFICATE block first: its certificate,
-            # and its trust settings after it.
-            ("a TRUSTED CERTIFICATE block before the CERTIFICATE block",
-             pem_block("TRUSTED CERTIFICATE", der["cert"] + seq(seq(oid("1.3.6.1.5.5.7.3.1")))) +
-             ca_pem, "holds data after its certificate", "only the first certificate is shown"),
             ("Base64 of PEM with an END line in the body",
              base64.encodebytes(block(lines[0], b"-----END NOTE-----", *lines[1:],
                                       label=b"CERTIFICATE")),
@@ -312,20 +376,7 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
              "only the certificate its Base64 decodes to is shown"),
         ]
         for name, data, why, shown in refused:
-            path = self.written("certs_" + name.replace(" ", "_"), data)
-            with self.subTest(cert=name, question="crl --cert"):
-                self.assertEqual(run(["crl", "--cert", path, newer]),
-                                 (1, b"", "kro-host: %s %s\n" % (path, why)))
-            with self.subTest(cert=name, question="crl --cert -"):
-                self.assertEqual(run(["crl", "--cert", "-", newer], stdin=data),
-                                 (1, b"", "kro-host: standard input %s\n" % why))
-            with self.subTest(cert=name, question="ocsp-request"):
-                self.assertEqual(run(["ocsp-request", path, pki.ca1]),
-                                 (1, b"", "kro-host: %s %s\n" % (path, why)))
-            with self.subTest(cert=name, shown="cert"):
-                code, out, err = run(["cert", path])
-                self.assertEqual((code, err), (0, "kro-host: %s %s: %s\n" % (path, why, shown)))
-                self.assertIn(b"<Certificate>", out)
+            self.assert_certificate_refused(name, data, why, newer, shown)
         # PEM without a block that openssl reads a certificate from: the
         # certificate is read from a block whose marker lines the body
         # decoder skips, label and all.
@@ -344,7 +395,9 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
             self.assertEqual(peer.stdout, "serial=05\n")
             self.assertIn(b"CertGetSerial              07\n", run(["cert", "--fields", path])[1])
         # openssl reads the first block of any of its certificate labels, as
-        # the host does: here 05, before ca1's certificate.
+        # `cert` does: here 05, before ca1's certificate.
+        with open(pki.ca1, "rb") as f:
+            ca_pem = f.read()
         for label in ("X509 CERTIFICATE", "TRUSTED CERTIFICATE"):
             with self.subTest(peer="openssl x509", first=label):
                 path = self.written("certs_first_peer.pem", pem_block(label, der["cert"]) + ca_pem)
@@ -353,34 +406,219 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                 self.assertEqual(peer.stdout, "serial=05\n")
                 self.assertIn(b"CertGetSerial              05\n",
                               run(["cert", "--fields", path])[1])
-        # A chain, a byte order mark, Base64: the certificate is 05 and the
-        # list revokes it; the request carries it.
+        # A byte order mark, Base64, blocks of other labels: the certificate
+        # is 05 and the list revokes it; the request carries it.
+        key_pem = pem_block("PRIVATE KEY", b"\x30\x03\x02\x01\x00")
         answered = [
             ("PEM", cert_pem),
-            ("a chain", cert_pem + ca_pem),
-            ("a chain whose second block holds what no text holds",
-             cert_pem + ca_pem.replace(b"\n", b"\n\x01", 2)),
             ("a byte order mark before PEM", b"\xef\xbb\xbf" + cert_pem),
             ("Base64 of PEM", base64.encodebytes(cert_pem)),
             ("Base64 of a key's block, then the certificate's",
-             base64.encodebytes(pem_block("PRIVATE KEY", b"\x30\x03\x02\x01\x00") + cert_pem)),
+             base64.encodebytes(key_pem + cert_pem)),
             ("Base64 of DER", base64.encodebytes(der["cert"])),
-            ("an X509 CERTIFICATE block before another certificate",
-             pem_block("X509 CERTIFICATE", der["cert"]) + ca_pem),
+            ("a certificate, then a private key block", cert_pem + key_pem),
+            ("a private key block, then a certificate", key_pem + cert_pem),
+            ("an X509 CERTIFICATE block", pem_block("X509 CERTIFICATE", der["cert"])),
         ]
         for name, data in answered:
-            path = self.written("certs_answered_" + name.replace(" ", "_"), data)
-            with self.subTest(cert=name, question="crl --cert"):
-                code, out, err = run(["crl", "--cert", path, newer])
-                self.assertEqual((code, err), (3, ""))
-                self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
-            with self.subTest(cert=name, question="ocsp-request"):
-                code, out, err = run(["ocsp-request", path, pki.ca1])
-                self.assertEqual((code, err), (0, ""))
-                self.assertIn(b"Serial Number: 05", ocsp_request_text(self.tmp, out))
+            path = self.assert_certificate_answers(name, data, newer)
             with self.subTest(cert=name, shown="cert"):
                 self.assertEqual(run(["cert", path]), run(["cert", cert]))
 
+    def test_a_question_takes_a_file_of_one_certificate(self):
+        """openssl reads the first certificate of a file that it can decode,
+        and the next where it cannot: of a file of certificate 07, then 05,
+        it reads 05 where the host reads 07, and a list revoking 05 would
+        answer "not revoked" for it. Which certificates openssl cannot
+        decode has no end, so CERT, ISSUER and SIGNER hold one certificate
+        each: counted as BEGIN lines of a certificate's labels, whether or
+        not their blocks decode, or as SEQUENCEs of DER. `cert` shows the
+        first and says how many the file holds."""
+        pki = self.pki
+        _, newer, cert, der = self.two_lists("chains")
+        def read(path):
+            with open(path, "rb") as f:
+                return f.read()
+        # Certificate 07 of ca1, of a length whose Base64 ends in padding.
+        for attempt in range(20):
+            c07 = read(pki.raw_cert("chains_07_%d" % attempt, "ca1", b"\x07",
+                                    [pki.key_id("ca1")]))
+            if len(c07) % 3:
+                break
+        unpadded_07 = pem_block("CERTIFICATE", c07).replace(b"=", b"")
+        version_07 = read(pki.raw_cert("chains_version_07", "ca1", b"\x07", [pki.key_id("ca1")],
+                                       version=tlv(0x02, b"\x00\x02")))
+        cert_pem = pem_block("CERTIFICATE", der["cert"])
+        ca_pem = read(pki.ca1)
+        ca_der = read_der(ca_pem)
+        sub_leaf = pki.make_leaf("chains_sub_leaf", "sub1", "0x51", "/CN=Leaf Of Sub")
+        with open(pki.path("ca1.key"), "rb") as f:
+            ca_key = f.read()
+        two = "holds 2 certificates"
+        first = "only the first certificate is shown"
+        refused = [
+            # (case, CERT, why, the first certificate, openssl reads 05 of it)
+            ("07 unpadded, then 05", unpadded_07 + cert_pem, two, None, True),
+            ("a key's BEGIN line alone, 07, then 05",
+             b"-----BEGIN PRIVATE KEY-----\n" + pem_block("CERTIFICATE", c07) + cert_pem, two,
+             None, True),
+            ("07 of version 02 02 00 02, then 05",
+             pem_block("CERTIFICATE", version_07) + cert_pem, two, None, True),
+            ("07 unpadded, then a block the host does not decode",
+             unpadded_07 + pem_block("CERTIFICATE", b"\x30\x03\x02\x01\x05"), two, None, False),
+            ("leaf, intermediate, root", read(sub_leaf) + read(pki.sub1) + ca_pem,
+             "holds 3 certificates", sub_leaf, False),
+            ("X509 CERTIFICATE, then CERTIFICATE",
+             pem_block("X509 CERTIFICATE", der["cert"]) + ca_pem, two, cert, False),
+            ("TRUSTED CERTIFICATE, then CERTIFICATE",
+             pem_block("TRUSTED CERTIFICATE", der["cert"] + seq(seq(oid("1.3.6.1.5.5.7.3.1")))) +
+             ca_pem, two, cert, False),
+            ("Base64 of a PEM chain", base64.encodebytes(cert_pem + ca_pem),
+             "is Base64 of PEM that " + two, cert, False),
+            ("a DER chain", der["cert"] + ca_der, two, cert, False),
+            ("Base64 of a DER chain", base64.encodebytes(der["cert"] + ca_der), two, cert, False),
+            ("a DER certificate, then a SEQUENCE", der["cert"] + seq(integer(5)), two, cert,
+             False),
+        ]
+        for name, data, why, first_cert, peer_reads_05 in refused:
+            path = self.assert_certificate_refused(name, data, why, newer, first, first_cert)
+            if peer_reads_05:
+                with self.subTest(peer="openssl x509", cert=name):
+                    peer = subprocess.run(["openssl", "x509", "-in", path, "-noout", "-serial"],
+                                          capture_output=True, text=True)
+                    self.assertEqual(peer.stdout, "serial=05\n")
+        # Where readers read a file's text apart, that is told first.
+        x_line = b"x" * 254 + cert_pem
+        self.assert_certificate_refused("07 unpadded, then 254 x and 05's BEGIN line",
+                                        unpadded_07 + x_line,
+                                        "holds a line with more than a PEM marker on it", newer,
+                                        "only the certificate of its block is shown")
+        with self.subTest(peer="openssl x509", cert="254 x before 05's BEGIN line"):
+            path = self.written("chains_x_line", unpadded_07 + x_line)
+            peer = subprocess.run(["openssl", "x509", "-in", path, "-noout", "-serial"],
+                                  capture_output=True, text=True)
+            self.assertEqual(peer.stdout, "serial=05\n")
+        for name, data in [
+                ("a key block holding what no text holds, after the certificate",
+                 cert_pem + ca_key.replace(b"\n", b"\n\x01", 2)),
+                ("a chain whose second block holds what no text holds",
+                 cert_pem + ca_pem.replace(b"\n", b"\n\x01", 2))]:
+            self.assert_certificate_refused(name, data, "is PEM but holds data that is no text",
+                                            newer, "only the certificate of its block is shown")
+        # ISSUER and SIGNER, each one certificate.
+        twins = ca_pem + read(pki.twin1)
+        roles = [
+            ("ISSUER: two CAs of one name", ["ocsp-request", pki.leaf1, "{}"], twins),
+            ("ISSUER: an intermediate, then its root", ["ocsp-request", sub_leaf, "{}"],
+             read(pki.sub1) + ca_pem),
+            ("SIGNER: a certificate, then its CA",
+             ["ocsp-request", pki.leaf1, pki.ca1, "{}", pki.path("leaf1.key")],
+             read(pki.leaf1) + ca_pem),
+        ]
+        for name, args, data in roles:
+            path = self.written("chains_" + re.sub(r"\W", "_", name), data)
+            for source in (path, "-"):
+                with self.subTest(role=name, source=source):
+                    stdin = data if source == "-" else b""
+                    self.assertEqual(
+                        run([source if a == "{}" else a for a in args], stdin=stdin),
+                        (1, b"", self.certificate_refusal(source, two, data)))
+            with self.subTest(role=name, alone="the first alone answers"):
+                alone = self.written("chains_alone", read_first_pem(data))
+                self.assertEqual(run([alone if a == "{}" else a for a in args])[0::2], (0, ""))
+
+    def test_the_command_of_a_refusal_writes_one_certificate(self):
+        """A file of more than one certificate is refused with a command
+        that a user can type; it writes one certificate to a file of its
+        own, which then answers. File names are quoted for the shell."""
+        _, newer, _, der = self.two_lists("alone")
+        with open(self.pki.ca1, "rb") as f:
+            ca_pem = f.read()
+        chain = pem_block("CERTIFICATE", der["cert"]) + ca_pem
+        der_chain = der["cert"] + read_der(ca_pem)
+        cases = [
+            # (case, file name, data)
+            ("PEM", "chain.pem", chain),
+            ("DER", "chain.der", der_chain),
+            ("Base64 of DER", "chain.b64", base64.encodebytes(der_chain)),
+            ("Base64 of DER, CR LF lines", "crlf.b64",
+             base64.encodebytes(der_chain).replace(b"\n", b"\r\n")),
+            ("Base64 of PEM", "chain.pem.b64", base64.encodebytes(chain)),
+            ("a name with a blank and quotes", "my 'own' \"chain\".pem", chain),
+            ("a name with a control character", "a\x01b.pem", chain),
+            ("a name with a backslash, a quote and a control character", "a\\'\x02.pem",
+             chain),
+            ("a name that begins with -", "-chain.pem", chain),
+            ("a file named one.pem", "one.pem", chain),
+        ]
+        for name, file_name, data in cases:
+            folder = tempfile.mkdtemp(dir=self.tmp)
+            with open(os.path.join(folder, file_name), "wb") as f:
+                f.write(data)
+            for source in (file_name if not file_name.startswith("-") else "./" + file_name,
+                           "-"):
+                with self.subTest(case=name, source=source):
+                    stdin = data if source == "-" else b""
+                    p = subprocess.run([cli.HOST, "crl", "--cert", source, newer], input=stdin,
+                                       capture_output=True, cwd=folder)
+                    err = p.stderr.decode(errors="replace")
+                    found = re.search(
+                        r": give one alone \((.*) writes one( of standard input)?\)\n$", err)
+                    self.assertTrue(found, err)
+                    command = found.group(1)
+                    written = re.search(r" -out (\S+)$", command).group(1)
+                    if source != "-":
+                        self.assertNotEqual(written, file_name)
+                    subprocess.run(["bash", "-c", command], input=stdin, cwd=folder, check=True,
+                                   capture_output=True)
+                    code, out, err = run(["crl", "--cert", os.path.join(folder, written), newer])
+                    self.assertEqual((code, err), (3, ""))
+                    self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+                    os.remove(os.path.join(folder, written))
+
+    def test_trust_settings_after_a_certificate_answer(self):
+        """openssl's -trustout writes a TRUSTED CERTIFICATE block of the
+        certificate and its trust settings, one SEQUENCE after it, and reads
+        the certificate from it: such a file holds one certificate. Any
+        other data after the certificate is refused as before."""
+        pki = self.pki
+        older, newer, cert, der = self.two_lists("trust")
+        trusted = os.path.join(self.tmp, "trust_05.pem")
+        subprocess.run(["openssl", "x509", "-inform", "DER", "-in", cert, "-addtrust",
+                        "serverAuth", "-trustout", "-out", trusted], check=True,
+                       capture_output=True)
+        with open(trusted, "rb") as f:
+            trust_pem = f.read()
+        self.assertTrue(trust_pem.startswith(b"-----BEGIN TRUSTED CERTIFICATE-----\n"))
+        with self.subTest(peer="openssl x509"):
+            peer = subprocess.run(["openssl", "x509", "-in", trusted, "-noout", "-serial"],
+                                  capture_output=True, text=True)
+            self.assertEqual(peer.stdout, "serial=05\n")
+        note = "holds trust settings after its certificate: they are not shown"
+        for name, data in [("PEM", trust_pem), ("Base64 of PEM", base64.encodebytes(trust_pem))]:
+            path = self.assert_certificate_answers("-trustout, " + name, data, newer)
+            with self.subTest(cert=name, question="crl --cert, a list without 05"):
+                self.assertEqual(run(["crl", "--cert", path, older]), (0, b"revoked  no\n", ""))
+            with self.subTest(cert=name, shown="cert"):
+                code, out, err = run(["cert", path])
+                self.assertEqual((code, out, err),
+                                 (0, run(["cert", cert])[1], "kro-host: %s %s\n" % (path, note)))
+        settings = seq(seq(oid("1.3.6.1.5.5.7.3.1")))
+        for name, body, why in [
+                ("settings, then an octet", der["cert"] + settings + b"!",
+                 "holds data after its certificate"),
+                ("settings twice", der["cert"] + settings + settings,
+                 "holds data after its certificate"),
+                ("an INTEGER in place of settings", der["cert"] + integer(5),
+                 "holds data after its certificate")]:
+            self.assert_certificate_refused("TRUSTED CERTIFICATE, " + name,
+                                            pem_block("TRUSTED CERTIFICATE", body), why, newer,
+                                            "only the first certificate is shown", cert)
+        # Settings after the certificate of any other block are a second element.
+        self.assert_certificate_refused("CERTIFICATE, then settings",
+                                        pem_block("CERTIFICATE", der["cert"] + settings),
+                                        "holds 2 certificates", newer,
+                                        "only the first certificate is shown", cert)
 
     def test_an_ocsp_response_in_base64_of_pem_is_read_from_its_block(self):
         """`ocsp` shows what it reads: of Base64 of PEM, the block the PEM is

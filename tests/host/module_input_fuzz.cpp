@@ -5,10 +5,11 @@
 // be what the plain copying form below gives, and the layout (the Base64
 // text's fault, the PEM layout of the file or of what its Base64 decodes
 // to) what a walk over every line finds, each rule looked at on its own.
+// Of a certificate's or a list's file, a second item told is the count of
+// its BEGIN lines or, of a certificate's DER, of its SEQUENCEs.
 //
 // The first input byte picks the labels (its two low bits: certificate,
-// CRL, the first block, private key) and the extent of the PEM layout (bit
-// 2: up to the block's END line, or the whole text); the rest is the file.
+// CRL, the first block, private key); the rest is the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "host/input_doors.h"
+#include "host/whole_file.h"
 #include "kernel/input/der_loader.h"
 
 namespace {
@@ -242,9 +244,9 @@ bool Labelled(std::string_view line, const std::vector<std::string>& labels, std
 
 // PEM text whose header is at `pem`: the block of `labels` (from the
 // header to the end without one), and the layout found line by line over
-// the extent.
+// the whole text.
 std::string PemBlockOf(const std::string& text, size_t pem, const std::vector<std::string>& labels,
-                       krohost::PemExtent extent, krohost::PemLayout* layout) {
+                       krohost::PemLayout* layout) {
   const std::vector<Line> lines = LinesOf(text);
   std::string label;
   size_t begin = npos;
@@ -255,11 +257,9 @@ std::string PemBlockOf(const std::string& text, size_t pem, const std::vector<st
   for (size_t k = begin; begin != npos && k + 1 < lines.size() && end == npos; ++k) {
     if (IsPemLine(lines[k + 1].text, "END", label)) end = k + 1;
   }
-  const size_t scanned =
-      extent == krohost::PemExtent::kToBlockEnd && end != npos ? end + 1 : lines.size();
   *layout = krohost::PemLayout{};
   layout->pem = true;
-  for (size_t k = 0; k < scanned; ++k) {
+  for (size_t k = 0; k < lines.size(); ++k) {
     const std::string_view line = lines[k].text;
     std::string ignored;
     if (lines[k].start >= pem && Labelled(line, labels, &ignored)) ++layout->labelledBlocks;
@@ -285,7 +285,7 @@ std::string PemBlockOf(const std::string& text, size_t pem, const std::vector<st
 // DER stays as it is, PEM (after one byte order mark) is cut to its block;
 // false, `bytes` untouched, for anything else.
 bool AsDerOrPem(std::string* bytes, const std::vector<std::string>& labels,
-                krohost::PemExtent extent, krohost::PemLayout* layout) {
+                krohost::PemLayout* layout) {
   if (Krnl::FirstSequenceTail(bytes->data(), static_cast<int64_t>(bytes->size())) ==
       Krnl::DerTail::kPadding) {
     return true;
@@ -301,19 +301,19 @@ bool AsDerOrPem(std::string* bytes, const std::vector<std::string>& labels,
   }
   const size_t pem = pemAt(text);
   if (pem == npos) return false;
-  *bytes = PemBlockOf(text, pem, labels, extent, layout);
+  *bytes = PemBlockOf(text, pem, labels, layout);
   return true;
 }
 
 // What the host is to hand on, and the layout, found the plain way.
 std::string Reference(std::string file, const std::vector<std::string>& labels,
-                      krohost::PemExtent extent, krohost::InputLayout* layout) {
+                      krohost::InputLayout* layout) {
   *layout = krohost::InputLayout{};
-  if (AsDerOrPem(&file, labels, extent, &layout->pem) || !LooksLikeBase64(file)) return file;
+  if (AsDerOrPem(&file, labels, &layout->pem) || !LooksLikeBase64(file)) return file;
   layout->base64 = true;
   layout->base64Fault = GrammarFault(file, 1, false);
   std::string decoded = DecodeBase64(file);
-  AsDerOrPem(&decoded, labels, extent, &layout->pem);
+  AsDerOrPem(&decoded, labels, &layout->pem);
   return decoded;
 }
 
@@ -328,6 +328,69 @@ bool SameLayout(const krohost::PemLayout& a, const krohost::PemLayout& b) {
          a.label == b.label;
 }
 
+// How many elements stand one after another at the start of `der`, the
+// first constructed, the rest SEQUENCEs, read the plain way; -1 where the
+// plain reading does not reach: a tag of more than one octet, an indefinite
+// length.
+int64_t PlainSequenceRun(std::string_view der) {
+  int64_t count = 0;
+  size_t at = 0;
+  while (at < der.size()) {
+    const auto tag = static_cast<unsigned char>(der[at]);
+    if (count == 0 ? (tag & 0x20) == 0 : tag != 0x30) break;
+    if ((tag & 0x1F) == 0x1F) return -1;
+    if (at + 1 >= der.size()) break;
+    const auto first = static_cast<unsigned char>(der[at + 1]);
+    if (first == 0x80) return -1;
+    uint64_t length = first;
+    size_t header = 2;
+    if (first > 0x80) {
+      const size_t octets = first & 0x7F;
+      if (octets > 8 || at + 2 + octets > der.size()) break;
+      length = 0;
+      for (size_t i = 0; i < octets; ++i) {
+        length = (length << 8) | static_cast<unsigned char>(der[at + 2 + i]);
+      }
+      header += octets;
+    }
+    if (length > der.size() - at - header) break;
+    ++count;
+    at += header + length;
+  }
+  return count;
+}
+
+// The faults of a file of one certificate (or list): a count told is that
+// of the BEGIN lines or, of DER, of the SEQUENCEs that the plain walk reads.
+void CheckCount(const krohost::InputLayout& layout, const std::string& picked, bool certificate) {
+  std::string body;
+  const bool pem =
+      Krnl::ExtractPemBody(static_cast<int64_t>(picked.size()), body, picked.data());
+  const std::string_view der = pem ? std::string_view(body) : picked;
+  const krohost::WholeFileItem& item = certificate ? krohost::kCertificateItem
+                                                   : krohost::kCrlItem;
+  const krohost::WholeFileFault early = krohost::LayoutOrCountFault(layout, der, item);
+  const krohost::WholeFileFault fault = krohost::WholeFileFaultOf(layout, der, item);
+  using Told = krohost::WholeFileFault::Kind;
+  if (early.kind != Told::kNone && (early.kind != fault.kind || early.holds != fault.holds)) {
+    std::abort();
+  }
+  if (fault.kind != Told::kBlocks) {
+    if (layout.pem.labelledBlocks > 1 && fault.kind != Told::kLayout) std::abort();
+    return;
+  }
+  const std::string noun = certificate ? " certificates" : " CRLs";
+  const size_t digits = fault.holds.rfind(" holds ") + 7;
+  const int64_t told = std::atoll(fault.holds.c_str() + digits);
+  if (told < 2 || fault.holds.substr(fault.holds.size() - noun.size()) != noun) std::abort();
+  if (certificate && layout.pem.labelledBlocks <= 1) {
+    const int64_t plain = PlainSequenceRun(der);
+    if (plain >= 0 && plain != told) std::abort();
+  } else if (told != static_cast<int64_t>(layout.pem.labelledBlocks)) {
+    std::abort();
+  }
+}
+
 const std::vector<std::string> kLabels[] = {
     {"CERTIFICATE", "X509 CERTIFICATE", "TRUSTED CERTIFICATE"},
     {"X509 CRL"},
@@ -339,17 +402,16 @@ const std::vector<std::string> kLabels[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::vector<std::string>& labels = kLabels[data[0] % 4];
-  const krohost::PemExtent extent = ((data[0] >> 2) & 1) != 0 ? krohost::PemExtent::kToBlockEnd
-                                                              : krohost::PemExtent::kWholeText;
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string_view> views(labels.begin(), labels.end());
   krohost::InputLayout layout;
   krohost::InputLayout expected;
-  const std::string picked = krohost::CertificateInput(file, views, &layout, extent);
-  if (picked != Reference(file, labels, extent, &expected) || picked.size() > file.size() ||
+  const std::string picked = krohost::CertificateInput(file, views, &layout);
+  if (picked != Reference(file, labels, &expected) || picked.size() > file.size() ||
       layout.base64 != expected.base64 || !SameFault(layout.base64Fault, expected.base64Fault) ||
       !SameLayout(layout.pem, expected.pem)) {
     std::abort();
   }
+  if (data[0] % 4 < 2) CheckCount(layout, picked, data[0] % 4 == 0);
   return 0;
 }

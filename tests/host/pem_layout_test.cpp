@@ -191,27 +191,6 @@ TEST(PemLayout, BlockBounds) {
   EXPECT_EQ(ScanPem("-----BEGIN CRL-----\n", 0, kCrl).block.start, std::string_view::npos);
 }
 
-// To the block's end only, as a certificate is read: what follows it (the
-// rest of a chain) is not looked at, and a later block of the label is not
-// counted.
-TEST(PemLayout, ToTheBlocksEnd) {
-  const std::string cert = "-----BEGIN CERTIFICATE-----\nMAMCAQU=\n-----END CERTIFICATE-----\n";
-  constexpr std::string_view kCertificate[] = {"CERTIFICATE"};
-  const std::string note = "\x01 note\n";
-  const std::string text = note + cert + cert + "\x02 -----END X-----\n\n";
-  const PemScan whole = ScanPem(text, note.size(), kCertificate);
-  EXPECT_EQ(whole.layout.labelledBlocks, 2u);
-  EXPECT_TRUE(whole.layout.markerAndMore);
-  const PemScan scan = ScanPem(text, note.size(), kCertificate, PemExtent::kToBlockEnd);
-  EXPECT_EQ(scan.block.start, note.size());
-  EXPECT_EQ(scan.block.end, note.size() + cert.size());
-  EXPECT_EQ(scan.layout.labelledBlocks, 1u);
-  EXPECT_TRUE(scan.layout.controlOctet);
-  EXPECT_FALSE(scan.layout.markerAndMore);
-  EXPECT_FALSE(ScanPem(cert + "\x01", 0, kCertificate, PemExtent::kToBlockEnd)
-                   .layout.controlOctet);
-}
-
 // Each line is looked at once: a long line of markers and dashes costs no
 // more than its length.
 TEST(PemLayout, LongLinesOfMarkers) {

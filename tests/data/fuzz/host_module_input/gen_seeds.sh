@@ -32,14 +32,14 @@ cert="$data/x509/full_v3"
 { printf '\x01'; sed -e '2s/$/=/' -e '3s/^/!/' "$data/crl/full.pem"; } >"$here/seed_body_padding"
 { printf '\x01'; sed '3i\\' "$data/crl/full.pem"; } >"$here/seed_body_empty_line"
 { printf '\x01\xef\xbb\xbf'; cat "$data/crl/full.pem"; } >"$here/seed_byte_order_mark"
-# Base64 text: of PEM (with a byte order mark, after text, a chain read to
-# its first block's end: first byte 4), of Base64, with a padded group
+# Base64 text: of PEM (with a byte order mark, after text, a chain), of
+# Base64, with a padded group
 # inside and a blank line between its lines; a body line that opens with
 # 254 blanks, as a file and in Base64 of PEM.
 { printf '\x00'; base64 "$cert.pem"; } >"$here/seed_base64_of_pem"
 { printf '\x01'; { printf '\xef\xbb\xbf'; cat "$data/crl/full.pem"; } | base64 -w 0; } \
   >"$here/seed_base64_of_bom_pem"
-{ printf '\x04'; cat "$cert.pem" "$cert.pem" | base64; } >"$here/seed_base64_of_pem_chain"
+{ printf '\x00'; cat "$cert.pem" "$cert.pem" | base64; } >"$here/seed_base64_of_pem_chain"
 { printf '\x00'; base64 "$cert.b64"; } >"$here/seed_base64_twice"
 { printf '\x02'; printf 'MAMC\nAA==\nAQU=\n'; } >"$here/seed_base64_padding_inside"
 { printf '\x02'; printf 'MAMC\n\nAQU=\n \n'; } >"$here/seed_base64_blank_between"
@@ -47,3 +47,10 @@ blanks="$(printf '%254s' '')"
 { printf '\x01'; sed "3s/^/$blanks/" "$data/crl/full.pem"; } >"$here/seed_body_leading_blanks"
 { printf '\x01'; { printf 'A list\n'; sed -e "3s/^/$blanks/" -e '4i\\' "$data/crl/full.pem"; } |
   base64; } >"$here/seed_base64_of_pem_body_faults"
+# Chains: two DER certificates, two PEM blocks, Base64 of a DER chain; and
+# a TRUSTED CERTIFICATE block of a certificate and its trust settings.
+{ printf '\x00'; cat "$cert.der" "$cert.der"; } >"$here/seed_der_chain"
+{ printf '\x00'; cat "$cert.pem" "$cert.pem"; } >"$here/seed_pem_chain"
+{ printf '\x00'; cat "$cert.der" "$cert.der" | base64; } >"$here/seed_base64_of_der_chain"
+{ printf '\x00'; openssl x509 -inform DER -in "$cert.der" -addtrust serverAuth -trustout; } \
+  >"$here/seed_trusted"

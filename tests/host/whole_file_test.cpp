@@ -1,0 +1,113 @@
+// What a file holds besides its one item: a second item counted by BEGIN
+// lines or, of a certificate, by SEQUENCEs one after another; data after
+// the item; the trust settings a TRUSTED CERTIFICATE block may hold.
+#include "host/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace krohost {
+namespace {
+
+using namespace std::string_literals;
+using Kind = WholeFileFault::Kind;
+
+const std::string kSeq = "\x30\x03\x02\x01\x05"s;        // SEQUENCE { INTEGER 5 }
+const std::string kIndefinite = "\x30\x80\x02\x01\x05\x00\x00"s;
+const std::string kSettings = "\x30\x02\x30\x00"s;       // SEQUENCE { SEQUENCE {} }
+
+InputLayout Pem(std::string_view label, size_t blocks) {
+  InputLayout layout;
+  layout.pem.pem = true;
+  layout.pem.label = label;
+  layout.pem.labelledBlocks = blocks;
+  return layout;
+}
+
+TEST(WholeFile, CertificatesAreCountedAtEveryDoor) {
+  const InputLayout der;
+  InputLayout base64OfPem = Pem("CERTIFICATE", 1);
+  base64OfPem.base64 = true;
+  const struct {
+    const char* name;
+    InputLayout layout;
+    std::string der;
+    Kind kind;
+    std::string holds;
+  } cases[] = {
+      {"one DER certificate", der, kSeq, Kind::kNone, ""},
+      {"one, then padding", der, kSeq + "\0\0\r\n \t"s, Kind::kNone, ""},
+      {"two DER certificates", der, kSeq + kSeq, Kind::kBlocks, " holds 2 certificates"},
+      {"three, the first of indefinite length", der, kIndefinite + kSeq + kSeq, Kind::kBlocks,
+       " holds 3 certificates"},
+      {"two, then data", der, kSeq + kSeq + "!", Kind::kBlocks, " holds 2 certificates"},
+      {"one, then an INTEGER", der, kSeq + "\x02\x01\x05"s, Kind::kDataAfter,
+       " holds data after its certificate"},
+      {"one, then a SEQUENCE cut short", der, kSeq + "\x30\x05\x02\x01"s, Kind::kDataAfter,
+       " holds data after its certificate"},
+      {"padding between two", der, kSeq + "\n" + kSeq, Kind::kDataAfter,
+       " holds data after its certificate"},
+      {"two BEGIN lines, the first block's body one", Pem("CERTIFICATE", 2), kSeq, Kind::kBlocks,
+       " holds 2 certificates"},
+      {"one block whose body holds two", Pem("CERTIFICATE", 1), kSeq + kSeq, Kind::kBlocks,
+       " holds 2 certificates"},
+      {"Base64 of PEM of two blocks", [&] {
+         InputLayout layout = base64OfPem;
+         layout.pem.labelledBlocks = 2;
+         return layout;
+       }(), kSeq, Kind::kBlocks, " is Base64 of PEM that holds 2 certificates"},
+      {"a block of another label only", Pem("", 0), kSeq + kSeq, Kind::kDataAfter,
+       " holds data after its certificate"},
+      {"trust settings in a TRUSTED CERTIFICATE block", Pem("TRUSTED CERTIFICATE", 1),
+       kSeq + kSettings, Kind::kNone, ""},
+      {"settings twice", Pem("TRUSTED CERTIFICATE", 1), kSeq + kSettings + kSettings,
+       Kind::kDataAfter, " holds data after its certificate"},
+      {"settings, then an octet", Pem("TRUSTED CERTIFICATE", 1), kSeq + kSettings + "!",
+       Kind::kDataAfter, " holds data after its certificate"},
+      {"settings in a CERTIFICATE block", Pem("CERTIFICATE", 1), kSeq + kSettings,
+       Kind::kBlocks, " holds 2 certificates"},
+      {"two TRUSTED CERTIFICATE blocks", Pem("TRUSTED CERTIFICATE", 2), kSeq + kSettings,
+       Kind::kBlocks, " holds 2 certificates"},
+  };
+  for (const auto& c : cases) {
+    const WholeFileFault fault = WholeFileFaultOf(c.layout, c.der, kCertificateItem);
+    EXPECT_EQ(fault.kind, c.kind) << c.name;
+    EXPECT_EQ(fault.holds, c.holds) << c.name;
+    // A second certificate is told whether or not the first decodes.
+    const WholeFileFault early = LayoutOrCountFault(c.layout, c.der, kCertificateItem);
+    EXPECT_EQ(early.kind == Kind::kBlocks, c.kind == Kind::kBlocks) << c.name;
+  }
+  EXPECT_TRUE(WholeFileFaultOf(Pem("TRUSTED CERTIFICATE", 1), kSeq + kSettings, kCertificateItem)
+                  .settings);
+  EXPECT_FALSE(WholeFileFaultOf(Pem("TRUSTED CERTIFICATE", 1), kSeq, kCertificateItem).settings);
+}
+
+// A list's DER is not counted: what follows it is data after it, as before;
+// its second block is a second list.
+TEST(WholeFile, ListsCountBlocksOnly) {
+  const InputLayout der;
+  EXPECT_EQ(WholeFileFaultOf(der, kSeq + kSeq, kCrlItem).holds, " holds data after its CRL");
+  EXPECT_EQ(LayoutOrCountFault(der, kSeq + kSeq, kCrlItem).kind, Kind::kNone);
+  EXPECT_EQ(WholeFileFaultOf(Pem("X509 CRL", 2), kSeq, kCrlItem).holds, " holds 2 CRLs");
+}
+
+// The layout's fault is told before any count.
+TEST(WholeFile, LayoutFirst) {
+  InputLayout layout = Pem("CERTIFICATE", 2);
+  layout.pem.markerAndMore = true;
+  const WholeFileFault fault = LayoutOrCountFault(layout, kSeq + kSeq, kCertificateItem);
+  EXPECT_EQ(fault.kind, Kind::kLayout);
+  EXPECT_EQ(fault.holds, " holds a line with more than a PEM marker on it");
+}
+
+// A long run of small elements is walked once.
+TEST(WholeFile, ManyElementsAreCountedInOnePass) {
+  std::string der;
+  for (int i = 0; i < 200000; ++i) der += "\x30\x00"s;
+  EXPECT_EQ(WholeFileFaultOf(InputLayout{}, der, kCertificateItem).holds,
+            " holds 200000 certificates");
+}
+
+}  // namespace
+}  // namespace krohost
