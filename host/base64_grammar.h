@@ -30,10 +30,11 @@ struct Base64Fault {
   size_t line = 0;  // of the text, from 1
 };
 
-// A body line that opens with this many blanks is to openssl, which reads a
-// line in pieces of 254 octets, an empty line (the end of headers) and the
-// rest a line of its own.
-inline constexpr size_t kBlankPiece = 254;
+// openssl reads a line in pieces of this many octets, each a line of its own.
+inline constexpr size_t kLinePiece = 254;
+// A body line that opens with this many blanks is to openssl an empty line
+// (the end of headers) and the rest a line of its own.
+inline constexpr size_t kBlankPiece = kLinePiece;
 
 // The grammar fed a text's lines in order.
 class Base64Grammar {

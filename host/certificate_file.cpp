@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host/module_input.h"
 #include "host/visible_text.h"
 #include "kernel/input/der_loader.h"
@@ -11,14 +14,34 @@ namespace krohost {
 
 namespace {
 
+// True when `name` in the current folder is the file `path` ("-": the file
+// standard input was redirected from), by a link or by its own name.
+bool IsFileRead(const std::string& path, const std::string& name) {
+  struct stat read {};
+  struct stat named {};
+  const int got = path == "-" ? fstat(STDIN_FILENO, &read) : stat(path.c_str(), &read);
+  if (got != 0 || stat(name.c_str(), &named) != 0) return false;
+  return read.st_dev == named.st_dev && read.st_ino == named.st_ino;
+}
+
+// The file a command writes one certificate of `path` to, in the current
+// folder: "one.pem", or where that is the file read (or bears its name),
+// "single.pem", "one-2.pem", ...
+std::string OutputName(const std::string& path) {
+  const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
+  for (int n = 1;; ++n) {
+    const std::string name = n == 1   ? std::string("one.pem")
+                             : n == 2 ? std::string("single.pem")
+                                      : "one-" + std::to_string(n - 1) + ".pem";
+    if (name != base && !IsFileRead(path, name)) return name;
+  }
+}
+
 // A command a user can type that writes one certificate of `path` to a
 // file of its own, and what it is said to do: openssl reads PEM and DER
-// alike, Base64 text once `base64 -di` has decoded it. The file written is
-// never `path` itself.
+// alike, Base64 text once `base64 -di` has decoded it.
 std::string OneCertificateCommand(const std::string& path, bool base64) {
   const bool standardInput = path == "-";
-  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
-  const std::string out = name == "one.pem" ? "single.pem" : "one.pem";
   std::string command;
   if (base64) {
     command = standardInput ? "base64 -di | openssl x509" : "base64 -di " + ShellWord(path) +
@@ -26,7 +49,8 @@ std::string OneCertificateCommand(const std::string& path, bool base64) {
   } else {
     command = standardInput ? "openssl x509" : "openssl x509 -in " + ShellWord(path);
   }
-  return command + " -out " + out + " writes one" + (standardInput ? " of standard input" : "");
+  return command + " -out " + OutputName(path) + " writes one" +
+         (standardInput ? " of standard input" : "");
 }
 
 }  // namespace

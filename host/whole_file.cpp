@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "host/visible_text.h"
 #include "kernel/core/hex_text.h"
 #include "kernel/input/der_loader.h"
 
@@ -96,7 +97,41 @@ bool InSettingsBlock(const InputLayout& layout, const WholeFileItem& item) {
   return !item.settingsLabel.empty() && layout.pem.pem && layout.pem.label == item.settingsLabel;
 }
 
+// The octets a PEM reader strips from the end of a line before it looks
+// for the closing dashes: openssl compares them as signed chars with a
+// blank, so 80 to FF go with 00 to 20.
+bool StrippedAtLineEnd(char c) {
+  const auto octet = static_cast<unsigned char>(c);
+  return octet <= 0x20 || octet >= 0x80;
+}
+
 }  // namespace
+
+std::string DerBeginLine(std::string_view der, const WholeFileItem& item) {
+  size_t first = std::string_view::npos;
+  std::string line;
+  for (const std::string_view label : item.readLabels) {
+    const std::string head = "-----BEGIN " + std::string(label);
+    for (size_t at = der.find(head); at != std::string_view::npos && at < first;
+         at = der.find(head, at + 1)) {
+      const std::string_view after = der.substr(at + head.size());
+      if (after.starts_with("-----")) {
+        first = at;
+        line = head + "-----";
+      } else if (after.starts_with('\0')) {
+        // openssl reads a line in pieces of 254 octets, strips its end and
+        // takes the name up to its first 00: this line as it reads it.
+        std::string_view piece = der.substr(at, kLinePiece);
+        piece = piece.substr(0, piece.find('\n'));
+        size_t end = piece.size();
+        while (end > head.size() + 1 && StrippedAtLineEnd(piece[end - 1])) --end;
+        first = at;
+        line = std::string(piece.substr(0, end));
+      }
+    }
+  }
+  return line;
+}
 
 WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item) {
   if (layout.base64 && layout.base64Fault.kind != Base64Fault::Kind::kNone) {
@@ -155,14 +190,9 @@ WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
   if (run.dataAfter) return {Kind::kDataAfter, OfPem(layout, " holds data after its " + noun)};
   fault.settings = settingsBlock && run.count == 2;
   if (!pem.pem) {
-    // openssl reads input as PEM unless told otherwise, and finds a block
-    // wherever a line (or a 254-octet piece of one) starts with its BEGIN
-    // line: an item it would read in place of the DER one.
-    for (const std::string_view label : item.readLabels) {
-      const std::string begin = "-----BEGIN " + std::string(label) + "-----";
-      if (der.find(begin) != std::string_view::npos) {
-        return {Kind::kDerBegin, " holds \"" + begin + "\" in its DER"};
-      }
+    const std::string begin = DerBeginLine(der, item);
+    if (!begin.empty()) {
+      return {Kind::kDerBegin, " holds \"" + VisibleText(begin) + "\" in its DER"};
     }
     return {};
   }

@@ -75,10 +75,21 @@ WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item)
 WholeFileFault LayoutOrCountFault(const InputLayout& layout, std::string_view der,
                                   const WholeFileItem& item);
 
+// The first BEGIN line of one of the item's labels that `der` holds, ""
+// for none. openssl reads input as PEM unless told otherwise, and takes a
+// line (or a 254-octet piece of one) for the BEGIN line of LABEL where it
+// starts with "-----BEGIN ", ends with "-----" once octets 00 to 20 and 80
+// to FF are stripped from its end, and the name between, up to its first
+// 00, is LABEL: it would read the item of that block in place of the DER
+// one. Any "-----BEGIN LABEL" followed by "-----" or by 00 is one; of the
+// first form the marker is given, of the second the line as openssl reads
+// it, its end stripped.
+std::string DerBeginLine(std::string_view der, const WholeFileItem& item);
+
 // Every fault, the first told: LayoutOrCountFault, then those looked at
 // once the item decodes: data after the item in `der` (of a block of the
 // settingsLabel, after its one SEQUENCE of settings), of DER the item's
-// BEGIN line, of PEM no block of the item's label.
+// BEGIN line (DerBeginLine), of PEM no block of the item's label.
 WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
                                 const WholeFileItem& item);
 

@@ -641,6 +641,10 @@ class KroHostTest(WholeFileChecks, unittest.TestCase):
         self.assertNotIn(-1, [crl.find(text) for text in order])
         refusals = crl[crl.find("The list's content"):]
         self.assertGreaterEqual(refusals.count("\n  - "), 20)
+        # DER's refusal names the label ended by 00, for lists and certificates.
+        flowing = " ".join(crl.split())
+        self.assertIn("-----BEGIN X509 CRL followed by 00", flowing)
+        self.assertIn("nor a label followed by 00", flowing)
         self.assertIn("first block labelled CERTIFICATE", helps["cert"])
         self.assertIn("exits 0", helps["cert"])
         self.assertIn("one certificate", helps["ocsp-request"])

@@ -18,8 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "data", "crl"))
 import kro_host_cli_test as cli  # noqa: E402
-from kro_host_cli_test import (Pki, WholeFileChecks, integer, ocsp_request_text,  # noqa: E402
-                               pem_block, run, seq, set_, oid, tlv, utf8)
+from kro_host_cli_test import (Pki, WholeFileChecks, ext, integer, ocsp_request_text,  # noqa: E402
+                               pem_block, run, seq, set_, oid, tlv, utctime, utf8)
 from gen_two_readings import two_readings_certificate  # noqa: E402
 
 BODY = " in the body of its X509 CRL block"
@@ -576,6 +576,47 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                     self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
                     os.remove(os.path.join(folder, written))
 
+    def test_the_command_of_a_refusal_never_writes_over_the_file_read(self):
+        """Where one.pem in the current folder is the file read, by a link
+        or as the file standard input comes from, the command writes one
+        certificate to another name, and the file read stays as it was."""
+        _, newer, _, der = self.two_lists("links")
+        with open(self.pki.ca1, "rb") as f:
+            chain = pem_block("CERTIFICATE", der["cert"]) + f.read()
+        cases = [
+            # (case, the file, its links, the name written)
+            ("one.pem a symbolic link to the file", "chain.pem", [("one.pem", os.symlink)],
+             "single.pem"),
+            ("one.pem a hard link, single.pem a symbolic link", "chain.pem",
+             [("one.pem", os.link), ("single.pem", os.symlink)], "one-2.pem"),
+            ("the file one.pem read through a symbolic link", "one.pem",
+             [("chain.pem", os.symlink)], "single.pem"),
+        ]
+        for name, file_name, links, expected in cases:
+            folder = tempfile.mkdtemp(dir=self.tmp)
+            path = os.path.join(folder, file_name)
+            with open(path, "wb") as f:
+                f.write(chain)
+            for link, make in links:
+                make(file_name if make is os.symlink else path, os.path.join(folder, link))
+            for source in ("chain.pem", "-"):
+                with self.subTest(case=name, source=source), open(path, "rb") as stdin:
+                    p = subprocess.run([cli.HOST, "crl", "--cert", source, newer],
+                                       stdin=stdin if source == "-" else subprocess.DEVNULL,
+                                       capture_output=True, cwd=folder)
+                    err = p.stderr.decode(errors="replace")
+                    found = re.search(r": give one alone \((.* -out (\S+)) writes one", err)
+                    self.assertTrue(found, err)
+                    self.assertEqual(found.group(2), expected)
+                    stdin.seek(0)
+                    subprocess.run(["bash", "-c", found.group(1)], stdin=stdin, cwd=folder,
+                                   check=True, capture_output=True)
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), chain)
+                    code, out, err = run(["crl", "--cert", os.path.join(folder, expected), newer])
+                    self.assertEqual((code, err), (3, ""))
+                    os.remove(os.path.join(folder, expected))
+
     def test_trust_settings_after_a_certificate_answer(self):
         """openssl's -trustout writes a TRUSTED CERTIFICATE block of the
         certificate and its trust settings, one SEQUENCE after it, and reads
@@ -619,6 +660,169 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                                         pem_block("CERTIFICATE", der["cert"] + settings),
                                         "holds 2 certificates", newer,
                                         "only the first certificate is shown", cert)
+
+    def test_der_holding_a_begin_line_as_openssl_reads_it(self):
+        """openssl, reading DER through a pipe, reads the block of any line
+        (or 254-octet piece of one) that starts with "-----BEGIN ", ends in
+        "-----" once octets 00-20 and 80-FF are stripped from its end, and
+        whose name up to its first 00 is a label of the item: a list or a
+        certificate hidden in an extension is what it reads. Such DER is
+        refused at every door; plain text in its place answers."""
+        pki = self.pki
+        when = "230101000000Z"
+        _, newer, cert05, der = self.two_lists("hidden")
+        with open(pki.twin1, "rb") as f:
+            twin_der = read_der(f.read())
+        ca_cert = pki.ca_parts("ca1")[0]
+        from cryptography import x509
+        from cryptography.hazmat.primitives import serialization
+        ca_name = ca_cert.subject.public_bytes()
+        ca_spki = ca_cert.public_key().public_bytes(
+            serialization.Encoding.DER, serialization.PublicFormat.SubjectPublicKeyInfo)
+        with open(pki.leaf1, "rb") as f:
+            leaf = x509.load_pem_x509_certificate(f.read())
+        leaf_name = leaf.subject.public_bytes()
+        leaf_spki = leaf.public_key().public_bytes(
+            serialization.Encoding.DER, serialization.PublicFormat.SubjectPublicKeyInfo)
+
+        def hiding(begin, inner, label):
+            """An extension's text: `begin`, then a block body of `inner`
+            and the END line of `label`."""
+            return (b"\n" + begin + b"\n" + b"\n".join(body_lines(inner, label)) +
+                    b"\n-----END " + label.encode() + b"-----\n")
+
+        def carrier(kind, name, text):
+            """A list revoking 1234 (not 05), certificate 07, a certificate of
+            ca1's name and key (an issuer) or of leaf1's (a signer), each
+            carrying `text` in an extension."""
+            carried = ext("1.2.3.4", text)
+            if kind == "list":
+                path = pki.raw_crl(name, "ca1", utctime("250101000000Z"), None,
+                                   [(b"\x12\x34", when)], extensions=[pki.key_id("ca1"), carried])
+            elif kind == "cert":
+                path = pki.raw_cert(name, "ca1", b"\x07", [pki.key_id("ca1"), carried])
+            elif kind == "issuer":
+                path = pki.raw_cert(name, "ca1", b"\x09", [carried], subject=ca_name, spki=ca_spki)
+            else:
+                path = pki.raw_cert(name, "ca1", b"\x0b", [carried], subject=leaf_name,
+                                    spki=leaf_spki)
+            with open(path, "rb") as f:
+                return f.read()
+
+        doors = [
+            # (door, the file's octets of DER `d`, openssl's reader of them through a pipe)
+            ("DER", lambda d: d, "cat"),
+            ("DER and a line feed", lambda d: d + b"\n", "cat"),
+            ("Base64, 76 columns", base64.encodebytes, "base64 -d"),
+            ("Base64, one line", lambda d: base64.b64encode(d) + b"\n", "base64 -d"),
+        ]
+
+        def peer_reads(data, reader, kind):
+            command = {"list": "openssl crl -noout -text", "cert": "openssl x509 -noout -serial",
+                       "issuer": "openssl x509 -noout -fingerprint",
+                       "signer": "openssl x509 -noout -fingerprint"}[kind]
+            return subprocess.run(["bash", "-c", reader + " | " + command], input=data,
+                                  capture_output=True).stdout
+
+        seen = {"list": b"Serial Number: 05", "cert": b"serial=05",
+                "issuer": subprocess.run(
+                    ["openssl", "x509", "-in", pki.twin1, "-noout", "-fingerprint"],
+                    capture_output=True, check=True).stdout.strip()}
+        seen["signer"] = seen["issuer"]
+        crl = b"-----BEGIN X509 CRL"
+        rows = [
+            # (item, its label, BEGIN line, as the message shows it)
+            ("list", "X509 CRL", crl + b"\0-----", r"-----BEGIN X509 CRL\x00-----"),
+            ("list", "X509 CRL", crl + b"\0x-----", r"-----BEGIN X509 CRL\x00x-----"),
+            ("list", "X509 CRL", crl + b"\0 hidden -----", r"-----BEGIN X509 CRL\x00 hidden -----"),
+            # A piece of 254 octets is a line of its own.
+            ("list", "X509 CRL", b"a" * 254 + crl + b"\0-----", r"-----BEGIN X509 CRL\x00-----"),
+            # Octets 00-20 and 80-FF at the end are stripped.
+            ("list", "X509 CRL", crl + b"\0x-----\x80\xff\x01\r", r"-----BEGIN X509 CRL\x00x-----"),
+            ("list", "X509 CRL", crl + b"-----\x80\r", "-----BEGIN X509 CRL-----"),
+        ]
+        for label in ("CERTIFICATE", "X509 CERTIFICATE", "TRUSTED CERTIFICATE"):
+            for tail, shown in [(b"\0", r"\x00"), (b"\0x", r"\x00x"),
+                                (b"\0 hidden ", r"\x00 hidden ")]:
+                begin = b"-----BEGIN " + label.encode() + tail + b"-----"
+                for kind in ("cert", "issuer"):
+                    rows.append((kind, label, begin, "-----BEGIN %s%s-----" % (label, shown)))
+        rows.append(("signer", "CERTIFICATE", b"-----BEGIN CERTIFICATE\0-----",
+                     r"-----BEGIN CERTIFICATE\x00-----"))
+        for number, (kind, label, begin, shown) in enumerate(rows):
+            inner = {"list": der["newer"], "cert": der["cert"]}.get(kind, twin_der)
+            carried = carrier(kind, "hidden_%d" % number, hiding(begin, inner, label))
+            why = 'holds "%s" in its DER' % shown
+            for door, octets_of, reader in doors:
+                data = octets_of(carried)
+                name = "%s %r, %s" % (kind, begin[-40:], door)
+                with self.subTest(peer=name):
+                    self.assertIn(seen[kind], peer_reads(data, reader, kind))
+                path = self.written("hidden_%d_%s" % (number, re.sub(r"\W", "_", door)), data)
+                if kind == "list":
+                    self.assert_no_question_answered(name, path, data, cert05, why,
+                                                     why + ": only its DER list is shown")
+                    continue
+                questions = {
+                    "cert": lambda f: [["crl", "--cert", f, newer],
+                                       ["ocsp-request", f, pki.ca1]],
+                    "issuer": lambda f: [["ocsp-request", pki.leaf1, f]],
+                    "signer": lambda f: [["ocsp-request", pki.leaf1, pki.ca1, f,
+                                          pki.path("leaf1.key")]]}[kind]
+                for source in (path, "-"):
+                    for question in questions(source):
+                        with self.subTest(cert=name, question=question[:2], source=source):
+                            self.assertEqual(
+                                run(question, stdin=data if source == "-" else b""),
+                                (1, b"", self.certificate_refusal(source, why, data)))
+                with self.subTest(cert=name, shown="cert"):
+                    code, out, err = run(["cert", path])
+                    self.assertEqual((code, err), (0, "kro-host: %s %s: %s\n" % (
+                        path, why, "only its DER certificate is shown")))
+                    self.assertIn(b"<Certificate>", out)
+        # Of PEM, a marker line with 00 in it is a line with more than a
+        # marker, which openssl reads through a pipe as the block's BEGIN line.
+        more = "holds a line with more than a PEM marker on it"
+        crl_pem = pem_block("X509 CRL", der["newer"]).replace(b"CRL-----", b"CRL\0-----", 1)
+        self.assert_refused_everywhere("PEM of a list, 00 after the label", crl_pem, cert05,
+                                       more, "only the CRL of its block is shown")
+        cert_pem = pem_block("CERTIFICATE", der["cert"]).replace(b"ATE-----", b"ATE\0-----", 1)
+        self.assert_certificate_refused("PEM of 05, 00 after the label", cert_pem, more, newer,
+                                        "only the certificate of its block is shown")
+        for kind, data in [("list", crl_pem), ("cert", cert_pem)]:
+            with self.subTest(peer="PEM of a %s, 00 after the label" % kind):
+                self.assertIn(seen[kind], peer_reads(data, "cat", kind))
+        # Plain text in the extension: the label followed by another octet,
+        # 00 inside the label, a blank between the label and 00. openssl
+        # reads the carrier, and so does the host.
+        controls = [
+            ("list", b"-----BEGIN X509 CRLx-----", "X509 CRL"),
+            ("list", b"-----BEGIN X509 CR\0L-----", "X509 CRL"),
+            ("cert", b"-----BEGIN CERTIFICATEx-----", "CERTIFICATE"),
+            ("issuer", b"-----BEGIN TRUSTED CERTIFICATE \0-----", "TRUSTED CERTIFICATE"),
+        ]
+        for number, (kind, begin, label) in enumerate(controls):
+            inner = {"list": der["newer"], "cert": der["cert"], "issuer": twin_der}[kind]
+            carried = carrier(kind, "plain_%d" % number, hiding(begin, inner, label))
+            for door, octets_of, reader in doors:
+                data = octets_of(carried)
+                name = "plain %s %r, %s" % (kind, begin, door)
+                path = self.written("plain_%d_%s" % (number, re.sub(r"\W", "_", door)), data)
+                with self.subTest(peer=name):
+                    self.assertNotIn(seen[kind], peer_reads(data, reader, kind))
+                    self.assertTrue(peer_reads(data, reader, kind))
+                for source in (path, "-"):
+                    stdin = data if source == "-" else b""
+                    with self.subTest(plain=name, source=source):
+                        if kind == "list":
+                            self.assertEqual(run(["crl", "--serial", "05", source], stdin=stdin),
+                                             (0, b"revoked  no\n", ""))
+                        elif kind == "cert":
+                            self.assertEqual(run(["crl", "--cert", source, newer], stdin=stdin),
+                                             (0, b"revoked  no\n", ""))
+                        else:
+                            code, out, err = run(["ocsp-request", pki.leaf1, source], stdin=stdin)
+                            self.assertEqual((code, err), (0, ""))
 
     def test_an_ocsp_response_in_base64_of_pem_is_read_from_its_block(self):
         """`ocsp` shows what it reads: of Base64 of PEM, the block the PEM is

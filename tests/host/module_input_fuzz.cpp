@@ -375,6 +375,21 @@ void CheckCount(const krohost::InputLayout& layout, const std::string& picked, b
   if (early.kind != Told::kNone && (early.kind != fault.kind || early.holds != fault.holds)) {
     std::abort();
   }
+  // Of DER, a BEGIN line of one of the item's labels (the marker, or the
+  // label followed by 00) is told where nothing before it is.
+  if (fault.kind == Told::kNone && !layout.pem.pem) {
+    for (const std::string_view label : item.readLabels) {
+      const std::string head = "-----BEGIN " + std::string(label);
+      if (der.find(head + "-----") != std::string_view::npos ||
+          der.find(head + '\0') != std::string_view::npos) {
+        std::abort();
+      }
+    }
+  }
+  if (fault.kind == Told::kDerBegin &&
+      (layout.pem.pem || !fault.holds.starts_with(" holds \"-----BEGIN "))) {
+    std::abort();
+  }
   if (fault.kind != Told::kBlocks) {
     if (layout.pem.labelledBlocks > 1 && fault.kind != Told::kLayout) std::abort();
     return;

@@ -101,6 +101,76 @@ TEST(WholeFile, LayoutFirst) {
   EXPECT_EQ(fault.holds, " holds a line with more than a PEM marker on it");
 }
 
+// DER holds a BEGIN line where openssl would find one of the item's labels:
+// the marker itself, or the label followed by 00, which ends the name it
+// compares. The line is shown as openssl reads it, its end stripped.
+// A SEQUENCE that holds `text` in an OCTET STRING.
+std::string Holding(const std::string& text) {
+  const auto length = [](size_t n) {
+    return n < 0x80 ? std::string(1, static_cast<char>(n))
+                    : "\x82"s + static_cast<char>(n >> 8) + static_cast<char>(n & 0xFF);
+  };
+  const std::string octets = "\x04" + length(text.size()) + text;
+  return "\x30" + length(octets.size()) + octets;
+}
+
+TEST(WholeFile, DerHoldingABeginLineAsOpensslReadsIt) {
+  const std::string pad(254, 'a');
+  const struct {
+    const char* name;
+    std::string der;
+    const WholeFileItem& item;
+    std::string line;  // "" : no BEGIN line
+  } cases[] = {
+      {"the marker", kSeq + "\n-----BEGIN X509 CRL-----\n", kCrlItem, "-----BEGIN X509 CRL-----"},
+      {"the marker, more on its line", kSeq + "-----BEGIN X509 CRL-----abc", kCrlItem,
+       "-----BEGIN X509 CRL-----"},
+      {"the label, then 00", kSeq + "\n-----BEGIN X509 CRL\0-----\nMIIB"s, kCrlItem,
+       "-----BEGIN X509 CRL\0-----"s},
+      {"the label, then 00 x", kSeq + "-----BEGIN X509 CRL\0x-----\r\n"s, kCrlItem,
+       "-----BEGIN X509 CRL\0x-----"s},
+      {"the label, then 00 and blanks", kSeq + "-----BEGIN X509 CRL\0 hidden -----"s, kCrlItem,
+       "-----BEGIN X509 CRL\0 hidden -----"s},
+      {"octets stripped from the end", kSeq + "-----BEGIN X509 CRL\0-----\x80\xff\x01 \0\n"s,
+       kCrlItem, "-----BEGIN X509 CRL\0-----"s},
+      {"no closing dashes", kSeq + "-----BEGIN X509 CRL\0\0\0"s, kCrlItem,
+       "-----BEGIN X509 CRL\0"s},
+      {"a piece of 254 octets", kSeq + "-----BEGIN X509 CRL\0"s + pad + "-----", kCrlItem,
+       "-----BEGIN X509 CRL\0"s + pad.substr(0, 254 - 20)},
+      {"each certificate label", kSeq + "-----BEGIN TRUSTED CERTIFICATE\0-----"s,
+       kCertificateItem, "-----BEGIN TRUSTED CERTIFICATE\0-----"s},
+      {"the first of two", kSeq + "-----BEGIN X509 CERTIFICATE\0 a-----\n"s +
+                               "-----BEGIN CERTIFICATE-----",
+       kCertificateItem, "-----BEGIN X509 CERTIFICATE\0 a-----"s},
+      {"a later line of the same label", kSeq + "-----BEGIN CERTIFICATEx-----" +
+                                          "-----BEGIN CERTIFICATE\0-----"s,
+       kCertificateItem, "-----BEGIN CERTIFICATE\0-----"s},
+      {"another item's label", kSeq + "-----BEGIN X509 CRL-----", kCertificateItem, ""},
+      {"the label with more before its end", kSeq + "-----BEGIN X509 CRLx-----", kCrlItem, ""},
+      {"00 inside the label", kSeq + "-----BEGIN X509 CR\0-----"s, kCrlItem, ""},
+      {"the label in small letters", kSeq + "-----BEGIN x509 crl\0-----"s, kCrlItem, ""},
+      {"the label cut at the end", kSeq + "-----BEGIN X509 CRL", kCrlItem, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DerBeginLine(c.der, c.item), c.line) << c.name;
+    const WholeFileFault fault = WholeFileFaultOf(InputLayout{}, Holding(c.der), c.item);
+    EXPECT_EQ(fault.kind, c.line.empty() ? Kind::kNone : Kind::kDerBegin) << c.name;
+  }
+  // The line in a message: its octets as the host shows them.
+  EXPECT_EQ(WholeFileFaultOf(InputLayout{}, Holding("-----BEGIN X509 CRL\0\x1b]x-----"s), kCrlItem)
+                .holds,
+            " holds \"-----BEGIN X509 CRL\\x00\\x1B]x-----\" in its DER");
+  // Of PEM, a BEGIN line in the block's body decoded is no fault of this kind.
+  EXPECT_EQ(WholeFileFaultOf(Pem("X509 CRL", 1), kSeq, kCrlItem).kind, Kind::kNone);
+}
+
+// A DER holding many starts of a label is looked at in one pass.
+TEST(WholeFile, ManyStartsOfALabelAreSearchedInOnePass) {
+  std::string der = kSeq;
+  for (int i = 0; i < 200000; ++i) der += "-----BEGIN X509 CRL ";
+  EXPECT_EQ(DerBeginLine(der, kCrlItem), "");
+}
+
 // A long run of small elements is walked once.
 TEST(WholeFile, ManyElementsAreCountedInOnePass) {
   std::string der;

@@ -54,3 +54,10 @@ blanks="$(printf '%254s' '')"
 { printf '\x00'; cat "$cert.der" "$cert.der" | base64; } >"$here/seed_base64_of_der_chain"
 { printf '\x00'; openssl x509 -inform DER -in "$cert.der" -addtrust serverAuth -trustout; } \
   >"$here/seed_trusted"
+# DER that holds a BEGIN line of its item's label followed by 00, which
+# openssl takes for the label: a certificate's and a list's, and the
+# list's in Base64 text.
+{ printf '\x00\x30\x1f\x04\x1d-----BEGIN CERTIFICATE\0x-----'; } >"$here/seed_der_begin_nul"
+{ printf '\x01\x30\x23\x04\x21-----BEGIN X509 CRL\0 hidden -----'; } >"$here/seed_der_crl_begin_nul"
+{ printf '\x01'; printf '\x30\x23\x04\x21-----BEGIN X509 CRL\0 hidden -----' | base64; } \
+  >"$here/seed_base64_crl_begin_nul"
