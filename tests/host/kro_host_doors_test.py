@@ -527,6 +527,28 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                 alone = self.written("chains_alone", read_first_pem(data))
                 self.assertEqual(run([alone if a == "{}" else a for a in args])[0::2], (0, ""))
 
+    def write_one_alone(self, folder, source, newer, stdin):
+        """Runs `crl --cert SOURCE NEWER` in `folder`, then through bash the
+        command its refusal gives, each fed `stdin` (octets, or the path of
+        a file to redirect from); the file the command writes answers
+        revoked. Its name, the file removed."""
+        def fed(args):
+            if isinstance(stdin, str):
+                with open(stdin, "rb") as f:
+                    return subprocess.run(args, stdin=f, capture_output=True, cwd=folder)
+            return subprocess.run(args, input=stdin, capture_output=True, cwd=folder)
+        err = fed([cli.HOST, "crl", "--cert", source, newer]).stderr.decode(errors="replace")
+        found = re.search(
+            r": give one alone \((.* -out (\S+)) writes one( of standard input)?\)\n$", err)
+        self.assertTrue(found, err)
+        self.assertEqual(fed(["bash", "-c", found.group(1)]).returncode, 0)
+        written = os.path.join(folder, found.group(2))
+        code, out, err = run(["crl", "--cert", written, newer])
+        self.assertEqual((code, err), (3, ""))
+        self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+        os.remove(written)
+        return found.group(2)
+
     def test_the_command_of_a_refusal_writes_one_certificate(self):
         """A file of more than one certificate is refused with a command
         that a user can type; it writes one certificate to a file of its
@@ -558,23 +580,10 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
             for source in (file_name if not file_name.startswith("-") else "./" + file_name,
                            "-"):
                 with self.subTest(case=name, source=source):
-                    stdin = data if source == "-" else b""
-                    p = subprocess.run([cli.HOST, "crl", "--cert", source, newer], input=stdin,
-                                       capture_output=True, cwd=folder)
-                    err = p.stderr.decode(errors="replace")
-                    found = re.search(
-                        r": give one alone \((.*) writes one( of standard input)?\)\n$", err)
-                    self.assertTrue(found, err)
-                    command = found.group(1)
-                    written = re.search(r" -out (\S+)$", command).group(1)
+                    written = self.write_one_alone(folder, source, newer,
+                                                   data if source == "-" else b"")
                     if source != "-":
                         self.assertNotEqual(written, file_name)
-                    subprocess.run(["bash", "-c", command], input=stdin, cwd=folder, check=True,
-                                   capture_output=True)
-                    code, out, err = run(["crl", "--cert", os.path.join(folder, written), newer])
-                    self.assertEqual((code, err), (3, ""))
-                    self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
-                    os.remove(os.path.join(folder, written))
 
     def test_the_command_of_a_refusal_never_writes_over_the_file_read(self):
         """Where one.pem in the current folder is the file read, by a link
@@ -600,22 +609,12 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
             for link, make in links:
                 make(file_name if make is os.symlink else path, os.path.join(folder, link))
             for source in ("chain.pem", "-"):
-                with self.subTest(case=name, source=source), open(path, "rb") as stdin:
-                    p = subprocess.run([cli.HOST, "crl", "--cert", source, newer],
-                                       stdin=stdin if source == "-" else subprocess.DEVNULL,
-                                       capture_output=True, cwd=folder)
-                    err = p.stderr.decode(errors="replace")
-                    found = re.search(r": give one alone \((.* -out (\S+)) writes one", err)
-                    self.assertTrue(found, err)
-                    self.assertEqual(found.group(2), expected)
-                    stdin.seek(0)
-                    subprocess.run(["bash", "-c", found.group(1)], stdin=stdin, cwd=folder,
-                                   check=True, capture_output=True)
+                with self.subTest(case=name, source=source):
+                    self.assertEqual(self.write_one_alone(folder, source, newer,
+                                                          path if source == "-" else b""),
+                                     expected)
                     with open(path, "rb") as f:
                         self.assertEqual(f.read(), chain)
-                    code, out, err = run(["crl", "--cert", os.path.join(folder, expected), newer])
-                    self.assertEqual((code, err), (3, ""))
-                    os.remove(os.path.join(folder, expected))
 
     def test_trust_settings_after_a_certificate_answer(self):
         """openssl's -trustout writes a TRUSTED CERTIFICATE block of the
@@ -718,9 +717,9 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
         ]
 
         def peer_reads(data, reader, kind):
-            command = {"list": "openssl crl -noout -text", "cert": "openssl x509 -noout -serial",
-                       "issuer": "openssl x509 -noout -fingerprint",
-                       "signer": "openssl x509 -noout -fingerprint"}[kind]
+            command = {"list": "openssl crl -noout -text",
+                       "cert": "openssl x509 -noout -serial"}.get(
+                           kind, "openssl x509 -noout -fingerprint")
             return subprocess.run(["bash", "-c", reader + " | " + command], input=data,
                                   capture_output=True).stdout
 
@@ -802,7 +801,7 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
             ("issuer", b"-----BEGIN TRUSTED CERTIFICATE \0-----", "TRUSTED CERTIFICATE"),
         ]
         for number, (kind, begin, label) in enumerate(controls):
-            inner = {"list": der["newer"], "cert": der["cert"], "issuer": twin_der}[kind]
+            inner = {"list": der["newer"], "cert": der["cert"]}.get(kind, twin_der)
             carried = carrier(kind, "plain_%d" % number, hiding(begin, inner, label))
             for door, octets_of, reader in doors:
                 data = octets_of(carried)
