@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/module_input.h"
 #include "host/visible_text.h"
@@ -14,43 +13,47 @@ namespace krohost {
 
 namespace {
 
-// True when `name` in the current folder is the file `path` ("-": the file
-// standard input was redirected from), by a link or by its own name.
-bool IsFileRead(const std::string& path, const std::string& name) {
-  struct stat read {};
+// True when `name` names nothing in the current folder: no file, folder or
+// link, dangling or not. A name that lstat cannot look at (the folder may
+// not be searched) is one that openssl cannot create either.
+bool NamesNothing(const std::string& name) {
   struct stat named {};
-  const int got = path == "-" ? fstat(STDIN_FILENO, &read) : stat(path.c_str(), &read);
-  if (got != 0 || stat(name.c_str(), &named) != 0) return false;
-  return read.st_dev == named.st_dev && read.st_ino == named.st_ino;
+  return lstat(name.c_str(), &named) != 0;
 }
 
-// The file a command writes one certificate of `path` to, in the current
-// folder: "one.pem", or where that is the file read (or bears its name),
-// "single.pem", "one-2.pem", ...
-std::string OutputName(const std::string& path) {
-  const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
+// The file a command writes one certificate to: the first of "one.pem",
+// "single.pem", "one-2.pem", ... that names nothing in the current folder,
+// so that running it changes no file there: not the file read or piped in,
+// another file of the command line, nor one that an earlier command wrote.
+std::string OutputName() {
   for (int n = 1;; ++n) {
-    const std::string name = n == 1   ? std::string("one.pem")
-                             : n == 2 ? std::string("single.pem")
-                                      : "one-" + std::to_string(n - 1) + ".pem";
-    if (name != base && !IsFileRead(path, name)) return name;
+    std::string name = n == 1   ? std::string("one.pem")
+                       : n == 2 ? std::string("single.pem")
+                                : "one-" + std::to_string(n - 1) + ".pem";
+    if (NamesNothing(name)) return name;
   }
 }
 
 // A command a user can type that writes one certificate of `path` to a
 // file of its own, and what it is said to do: openssl reads PEM and DER
-// alike, Base64 text once `base64 -di` has decoded it.
+// alike, Base64 text once `base64 -di` has decoded it. openssl takes a name
+// with a colon in it for a URL ("http://", "scheme://" after its first
+// colon) and fetches it or fails, so such a file is redirected to it.
 std::string OneCertificateCommand(const std::string& path, bool base64) {
   const bool standardInput = path == "-";
+  const std::string out = " -out " + OutputName();
   std::string command;
   if (base64) {
-    command = standardInput ? "base64 -di | openssl x509" : "base64 -di " + ShellWord(path) +
-                                                                " | openssl x509";
+    command = (standardInput ? "base64 -di" : "base64 -di " + ShellWord(path)) +
+              " | openssl x509" + out;
+  } else if (standardInput) {
+    command = "openssl x509" + out;
+  } else if (path.find(':') != std::string::npos) {
+    command = "openssl x509" + out + " < " + ShellWord(path);
   } else {
-    command = standardInput ? "openssl x509" : "openssl x509 -in " + ShellWord(path);
+    command = "openssl x509 -in " + ShellWord(path) + out;
   }
-  return command + " -out " + OutputName(path) + " writes one" +
-         (standardInput ? " of standard input" : "");
+  return command + " writes one" + (standardInput ? " of standard input" : "");
 }
 
 }  // namespace

@@ -105,11 +105,13 @@ std::string UsageText() {
          "  - a file that breaks a rule of the file above, at its door; of PEM the\n"
          "    certificate is read from the first block labelled CERTIFICATE, X509\n"
          "    CERTIFICATE or TRUSTED CERTIFICATE, and PEM without one is refused;\n"
-         "    DER may hold the BEGIN line of none of them, nor a label followed by 00\n"
+         "    DER may hold the BEGIN line of none of them, nor one of these labels\n"
+         "    followed by 00\n"
          "  - more than one certificate: BEGIN lines of those labels, whether or not\n"
          "    their blocks decode, or DER certificates one after another. Where\n"
          "    openssl cannot decode a certificate it reads the next one, so of a\n"
-         "    chain it may read another certificate than kro-host. Give one alone:\n"
+         "    chain it may read another certificate than kro-host. Give one alone;\n"
+         "    the refusal names a command that writes it to a name no file has yet:\n"
          "      openssl x509 -in CERT -out one.pem\n"
          "    Blocks of other labels (a private key) may stand before and after the\n"
          "    certificate, and a TRUSTED CERTIFICATE block (openssl's -trustout) may\n"
@@ -205,8 +207,7 @@ bool ListTakesQuestion(const CrlReader& crl, int32_t h, const std::string& file,
   } else if (!isName) {
     why = "its issuer cannot be read";
   } else if (given != nullptr && *given != *own) {
-    why = "it holds the certificates of \"" + VisibleText(*own) + "\", not of \"" +
-          VisibleText(*given) + "\"";
+    why = "it holds the certificates of " + QuotedText(*own) + ", not of " + QuotedText(*given);
   } else if (critical) {
     why = *critical;
   } else {

@@ -41,7 +41,8 @@ constexpr const char* kUsage =
     "CERT, ISSUER and SIGNER, whose serials, names and keys go into the request,\n"
     "are each read as kro-host crl --cert reads its CERT (see kro-host crl --help):\n"
     "DER, PEM or Base64 text of one certificate. A file that holds more than one,\n"
-    "or that readers would read apart, is refused (exit 1). To give one alone:\n"
+    "or that readers would read apart, is refused (exit 1). To give one alone,\n"
+    "run the command the refusal names; it writes to a name no file has yet:\n"
     "  openssl x509 -in FILE -out one.pem\n"
     "KEY, as PEM, is read from its first PRIVATE KEY or EC PRIVATE KEY block.\n";
 

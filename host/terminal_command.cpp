@@ -191,7 +191,7 @@ int ApduCommand(int argc, char** argv) {
   // Checked before connecting: the module would refuse it only at transmit.
   if (std::string bytes; command.empty() || HexStringToBytes(command, &bytes) != KRO_OK) {
     return UsageError(UsageText(),
-                      "HEX is not an APDU in hex digits: \"" + VisibleText(command) + "\"");
+                      "HEX is not an APDU in hex digits: " + QuotedText(command));
   }
   Session session;
   auto host = Start(path, &session);
@@ -206,7 +206,7 @@ int ApduCommand(int argc, char** argv) {
   SCARDHANDLE card = 0;
   kroStatus status = KRO_E_NO_VALUE;
   if (!found) {
-    std::fprintf(stderr, "kro-host: no reader \"%s\"\n", VisibleText(reader).c_str());
+    std::fprintf(stderr, "kro-host: no reader %s\n", QuotedText(reader).c_str());
   } else if ((status = host->Slot<ecard::ConnectCardFn>(ecard::kSlotConnectCard)(
                   reader, SCARD_SHARE_SHARED, &card)) != KRO_OK) {
     std::fprintf(stderr, "kro-host: connect failed (0x%08X); is a card inserted?\n", status);

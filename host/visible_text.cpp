@@ -10,6 +10,14 @@ namespace {
 
 bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
+// Characters that reorder or break what a terminal shows after them: the
+// bidirectional marks, embeddings, overrides and isolates, and the line and
+// paragraph separators.
+bool Reorders(uint32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 || cp == 0x2029;
+}
+
 void AppendEscaped(std::string_view octets, std::string* out) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   for (const char c : octets) {
@@ -33,7 +41,7 @@ std::string VisibleText(std::string_view bytes) {
       ++pos;
       continue;
     }
-    if (IsControl(cp)) {
+    if (IsControl(cp) || Reorders(cp)) {
       AppendEscaped(bytes.substr(pos, taken), &out);
     } else if (cp == '\\') {
       // Doubled, so that the four characters \x0D are not read as one CR.
@@ -44,6 +52,30 @@ std::string VisibleText(std::string_view bytes) {
     pos += taken;
   }
   return out;
+}
+
+std::string QuotedText(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : VisibleText(text)) {
+    if (c == '"') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+std::string QuotedOctets(std::string_view octets) {
+  std::string out = "\"";
+  for (const char c : octets) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (c >= 0x20 && c <= 0x7E) {
+      out.push_back(c);
+    } else {
+      AppendEscaped(std::string_view(&c, 1), &out);
+    }
+  }
+  return out + "\"";
 }
 
 std::string ShownFileName(std::string_view path) {

@@ -133,6 +133,18 @@ std::string DerBeginLine(std::string_view der, const WholeFileItem& item) {
   return line;
 }
 
+std::string ShownDerBeginLine(std::string_view line) {
+  // A line openssl opens ends in the closing dashes; one it does not is DER
+  // up to the end of its piece, of which a few octets show where it is.
+  constexpr size_t kOctetsShown = 8;
+  const size_t label = line.find('\0');
+  if (line.ends_with("-----") || label == std::string_view::npos ||
+      line.size() - label - 1 <= kOctetsShown) {
+    return QuotedOctets(line);
+  }
+  return QuotedOctets(line.substr(0, label + 1 + kOctetsShown)) + "...";
+}
+
 WholeFileFault LayoutFault(const InputLayout& layout, const WholeFileItem& item) {
   if (layout.base64 && layout.base64Fault.kind != Base64Fault::Kind::kNone) {
     return {Kind::kLayout, GrammarFaultText(layout.base64Fault, layout, {}), true};
@@ -192,7 +204,7 @@ WholeFileFault WholeFileFaultOf(const InputLayout& layout, std::string_view der,
   if (!pem.pem) {
     const std::string begin = DerBeginLine(der, item);
     if (!begin.empty()) {
-      return {Kind::kDerBegin, " holds \"" + VisibleText(begin) + "\" in its DER"};
+      return {Kind::kDerBegin, " holds " + ShownDerBeginLine(begin) + " in its DER"};
     }
     return {};
   }

@@ -86,6 +86,12 @@ WholeFileFault LayoutOrCountFault(const InputLayout& layout, std::string_view de
 // it, its end stripped.
 std::string DerBeginLine(std::string_view der, const WholeFileItem& item);
 
+// `line` (of DerBeginLine) as a fault quotes it, in printable ASCII
+// (QuotedOctets): whole where openssl opens it, ending in "-----"; of one
+// that it does not, the label, its 00 and at most 8 octets after it, and
+// "..." after the quotes where more of the line follows.
+std::string ShownDerBeginLine(std::string_view line);
+
 // Every fault, the first told: LayoutOrCountFault, then those looked at
 // once the item decodes: data after the item in `der` (of a block of the
 // settingsLabel, after its one SEQUENCE of settings), of DER the item's

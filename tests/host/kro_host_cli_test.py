@@ -644,7 +644,10 @@ class KroHostTest(WholeFileChecks, unittest.TestCase):
         # DER's refusal names the label ended by 00, for lists and certificates.
         flowing = " ".join(crl.split())
         self.assertIn("-----BEGIN X509 CRL followed by 00", flowing)
-        self.assertIn("nor a label followed by 00", flowing)
+        self.assertIn("nor one of these labels followed by 00", flowing)
+        # The command that writes one certificate alone writes a new file.
+        for command in ("crl", "ocsp-request"):
+            self.assertIn("a name no file has yet", " ".join(helps[command].split()))
         self.assertIn("first block labelled CERTIFICATE", helps["cert"])
         self.assertIn("exits 0", helps["cert"])
         self.assertIn("one certificate", helps["ocsp-request"])
@@ -2202,6 +2205,10 @@ unsigned InitFacet(void *t) { (void)t; return 0xE100FFFFu; }
              lambda f: ["crl", "--serial", "05", "--issuer", "Other CA", f], pki.crl2,
              cannot_serial + 'it holds the certificates of "Other CAOther Org", not of '
              '"Other CA"', the_list),
+            ("--serial, an --issuer with a quote and a right-to-left override",
+             lambda f: ["crl", "--serial", "05", "--issuer", 'Other "CA"\u202e', f], pki.crl2,
+             cannot_serial + 'it holds the certificates of "Other CAOther Org", not of '
+             r'"Other \"CA\"\xE2\x80\xAE"', the_list),
             ("--serial, an unprocessed critical extension",
              lambda f: ["crl", "--serial", "05", f], critical, cannot_serial + on_list,
              the_list),

@@ -8,6 +8,7 @@ kro_host_doors_test.py KRO_HOST SOURCE_DIR [unittest options]"""
 import base64
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -616,6 +617,145 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                     with open(path, "rb") as f:
                         self.assertEqual(f.read(), chain)
 
+    def test_no_command_of_a_refusal_changes_a_file_there_was(self):
+        """The command a refusal gives writes to a name that names nothing in
+        the current folder: not the file piped in, another file of the
+        command line, one an earlier command wrote, a folder or a dangling
+        link. A file whose name openssl reads as a URL is redirected to it.
+        Run as kro-host was fed, the command changes no name of the folder
+        and makes the one file it names, of the first certificate."""
+        pki = self.pki
+        _, newer, _, der = self.two_lists("untouched")
+        with open(newer, "rb") as f:
+            newer_der = f.read()
+        with open(pki.ca1, "rb") as f:
+            ca_pem = f.read()
+        with open(pki.twin1, "rb") as f:
+            twin_pem = f.read()
+        with open(pki.leaf1, "rb") as f:
+            leaf_pem = f.read()
+        with open(pki.path("leaf1.key"), "rb") as f:
+            leaf_key = f.read()
+        cert_pem = pem_block("CERTIFICATE", der["cert"])
+        chain = cert_pem + ca_pem
+        issuers = ca_pem + twin_pem
+
+        def snapshot(folder):
+            """Every name under `folder`: its kind, and its octets or target."""
+            names = {}
+            for top, folders, files in os.walk(folder):
+                for name in folders + files:
+                    path = os.path.join(top, name)
+                    if os.path.islink(path):
+                        names[os.path.relpath(path, folder)] = ("link", os.readlink(path))
+                    elif os.path.isdir(path):
+                        names[os.path.relpath(path, folder)] = ("folder", None)
+                    else:
+                        with open(path, "rb") as f:
+                            names[os.path.relpath(path, folder)] = ("file", f.read())
+            return names
+
+        def follow(folder, feed, args):
+            """Runs kro-host ARGS in `folder` through bash, fed by `feed`
+            ("cat F |", "< F" or ""), then the command its refusal gives, fed
+            alike; every name there before is as it was, and the one new
+            file is the command's. That file's name and certificate."""
+            head, tail = (feed, "") if feed.endswith("|") else ("", feed)
+            line = "%s %s %s" % (head, shlex.join([cli.HOST] + args), tail)
+            before = snapshot(folder)
+            done = subprocess.run(["bash", "-c", line], capture_output=True, cwd=folder)
+            err = done.stderr.decode(errors="replace")
+            self.assertEqual(done.returncode, 1, err)
+            found = re.search(r": give one alone \((.* -out (\S+).*) writes one"
+                              r"( of standard input)?\)\n$", err)
+            self.assertTrue(found, err)
+            self.assertEqual(snapshot(folder), before)
+            command = "%s { %s; } %s" % (head, found.group(1), tail)
+            # openssl would wait on a URL it fetches.
+            ran = subprocess.run(["bash", "-c", command], capture_output=True, cwd=folder,
+                                 timeout=60)
+            self.assertEqual(ran.returncode, 0, ran.stderr)
+            after = snapshot(folder)
+            made = found.group(2)
+            self.assertEqual(set(after) - set(before), {made})
+            self.assertEqual({k: v for k, v in after.items() if k != made}, before)
+            self.assertEqual(after[made][0], "file")
+            return made, after[made][1]
+
+        rows = [
+            # (case, the folder's names: octets (its folders made), ("link",
+            #  target) or None for a folder; how kro-host is fed; its arguments)
+            ("a chain piped in from one.pem", {"one.pem": chain, "list.der": newer_der},
+             "cat one.pem |", ["crl", "--cert", "-", "list.der"]),
+            ("Base64 of a chain piped in from one.pem",
+             {"one.pem": base64.encodebytes(der["cert"] + read_der(ca_pem)),
+              "list.der": newer_der},
+             "cat one.pem |", ["crl", "--cert", "-", "list.der"]),
+            ("one.pem the list", {"chain.pem": chain, "one.pem": newer_der}, "",
+             ["crl", "--cert", "chain.pem", "one.pem"]),
+            ("one.pem the signer's key",
+             {"leaf.pem": cert_pem, "ca.pem": ca_pem, "signer-chain.pem": leaf_pem + ca_pem,
+              "one.pem": leaf_key},
+             "", ["ocsp-request", "leaf.pem", "ca.pem", "signer-chain.pem", "one.pem"]),
+            ("one.pem the CERT", {"one.pem": cert_pem, "issuer-chain.pem": issuers}, "",
+             ["ocsp-request", "one.pem", "issuer-chain.pem"]),
+            ("one.pem the file standard input comes from",
+             {"one.pem": cert_pem, "issuer-chain.pem": issuers}, "< one.pem",
+             ["ocsp-request", "-", "issuer-chain.pem"]),
+            ("one.pem and single.pem folders", {"one.pem": None, "one.pem/a.pem": cert_pem,
+                                                "single.pem": None, "chain.pem": chain,
+                                                "list.der": newer_der},
+             "", ["crl", "--cert", "chain.pem", "list.der"]),
+            ("one.pem a dangling link", {"one.pem": ("link", "t.pem"), "chain.pem": chain,
+                                         "list.der": newer_der},
+             "", ["crl", "--cert", "chain.pem", "list.der"]),
+        ]
+        # openssl reads a name with a colon as a URL, after its first folder too.
+        rows += [("a chain at " + url, {url: chain, "list.der": newer_der}, "",
+                  ["crl", "--cert", url, "list.der"])
+                 for url in ("http://host/chain.pem", "https://host/chain.pem",
+                             "certs/x://chain.pem")]
+        for name, names, feed, args in rows:
+            folder = tempfile.mkdtemp(dir=self.tmp)
+            for entry, content in names.items():
+                path = os.path.join(folder, entry)
+                if content is None:
+                    os.mkdir(path)
+                elif isinstance(content, tuple):
+                    os.symlink(content[1], path)
+                else:
+                    os.makedirs(os.path.dirname(path), exist_ok=True)
+                    with open(path, "wb") as f:
+                        f.write(content)
+            with self.subTest(case=name):
+                made, octets = follow(folder, feed, args)
+                written = os.path.join(folder, made)
+                if "crl" in args:
+                    code, out, err = run(["crl", "--cert", written, newer])
+                    self.assertEqual((code, err), (3, ""))
+                    self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
+                else:
+                    # The first certificate alone: of ca1 for the issuers,
+                    # of leaf1 for the signer's chain.
+                    first = ca_pem if "issuer-chain.pem" in args else leaf_pem
+                    self.assertEqual(read_der(octets), read_der(first))
+                    self.assertEqual(run(["cert", written])[0::2], (0, ""))
+        # Two refusals followed in turn: the second command writes beside the
+        # first file, and the two answer.
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        for entry, content in [("leaf-chain.pem", chain), ("issuer-chain.pem", issuers)]:
+            with open(os.path.join(folder, entry), "wb") as f:
+                f.write(content)
+        first, octets = follow(folder, "", ["ocsp-request", "leaf-chain.pem", "issuer-chain.pem"])
+        self.assertEqual(read_der(octets), der["cert"])
+        second, octets = follow(folder, "", ["ocsp-request", first, "issuer-chain.pem"])
+        self.assertNotEqual(second, first)
+        self.assertEqual(read_der(octets), read_der(ca_pem))
+        code, request, err = run(["ocsp-request", os.path.join(folder, first),
+                                  os.path.join(folder, second)])
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn(b"Serial Number: 05", ocsp_request_text(self.tmp, request))
+
     def test_trust_settings_after_a_certificate_answer(self):
         """openssl's -trustout writes a TRUSTED CERTIFICATE block of the
         certificate and its trust settings, one SEQUENCE after it, and reads
@@ -748,6 +888,13 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                     rows.append((kind, label, begin, "-----BEGIN %s%s-----" % (label, shown)))
         rows.append(("signer", "CERTIFICATE", b"-----BEGIN CERTIFICATE\0-----",
                      r"-----BEGIN CERTIFICATE\x00-----"))
+        # The line is shown in printable ASCII: its quotes, backslash and
+        # characters that reorder a terminal (U+202E, U+2028) escaped.
+        tricky = b'\0" in its DER; it answers "\\ \xe2\x80\xae\xe2\x80\xa8-----'
+        tricky_shown = r'\x00\" in its DER; it answers \"\\ \xE2\x80\xAE\xE2\x80\xA8-----'
+        rows.append(("list", "X509 CRL", crl + tricky, r"-----BEGIN X509 CRL" + tricky_shown))
+        rows.append(("cert", "CERTIFICATE", b"-----BEGIN CERTIFICATE" + tricky,
+                     r"-----BEGIN CERTIFICATE" + tricky_shown))
         for number, (kind, label, begin, shown) in enumerate(rows):
             inner = {"list": der["newer"], "cert": der["cert"]}.get(kind, twin_der)
             carried = carrier(kind, "hidden_%d" % number, hiding(begin, inner, label))
@@ -779,6 +926,22 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                     self.assertEqual((code, err), (0, "kro-host: %s %s: %s\n" % (
                         path, why, "only its DER certificate is shown")))
                     self.assertIn(b"<Certificate>", out)
+        # What a refusal quotes stays within its quotes, in printable ASCII.
+        path = self.written("hidden_tricky", carrier("list", "hidden_tricky",
+                                                     hiding(crl + tricky, der["newer"],
+                                                            "X509 CRL")))
+        err = run(["crl", "--serial", "05", path])[2]
+        self.assertRegex(err, r'^kro-host: \S+ holds "([^"\\]|\\.)*" in its DER\n$')
+        self.assertTrue(all(" " <= c <= "~" for c in err[:-1]), err)
+        # A line openssl does not open, no dashes after its 00, is refused
+        # too, and shown short: its label, 00 and 8 octets.
+        short = 'holds "-----BEGIN X509 CRL\\x00 it goes"... in its DER'
+        data = carrier("list", "hidden_short", b"\n" + crl + b"\0 it goes on, no dashes\n")
+        for door, octets_of, _ in doors:
+            self.assert_no_question_answered(
+                "no dashes, " + door, self.written("hidden_short_" + re.sub(r"\W", "_", door),
+                                                   octets_of(data)),
+                octets_of(data), cert05, short, short + ": only its DER list is shown")
         # Of PEM, a marker line with 00 in it is a line with more than a
         # marker, which openssl reads through a pipe as the block's BEGIN line.
         more = "holds a line with more than a PEM marker on it"

@@ -390,6 +390,17 @@ void CheckCount(const krohost::InputLayout& layout, const std::string& picked, b
       (layout.pem.pem || !fault.holds.starts_with(" holds \"-----BEGIN "))) {
     std::abort();
   }
+  // The line is quoted in printable ASCII, and nothing in it ends the quotes.
+  if (fault.kind == Told::kDerBegin) {
+    const std::string_view holds = fault.holds;
+    size_t at = std::string_view(" holds \"").size();
+    for (; at < holds.size() && holds[at] != '"'; ++at) {
+      if (holds[at] < 0x20 || holds[at] > 0x7E) std::abort();
+      if (holds[at] == '\\') ++at;
+    }
+    const std::string_view after = holds.substr(std::min(at, holds.size()));
+    if (after != "\" in its DER" && after != "\"... in its DER") std::abort();
+  }
   if (fault.kind != Told::kBlocks) {
     if (layout.pem.labelledBlocks > 1 && fault.kind != Told::kLayout) std::abort();
     return;

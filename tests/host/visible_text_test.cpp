@@ -1,6 +1,6 @@
-// Text from an input printed outside the XML: control bytes and octets that
-// are not UTF-8 come out as \xHH, a backslash doubled, other printable text
-// as it is.
+// Text from an input printed outside the XML: control bytes, characters that
+// reorder the line and octets that are not UTF-8 come out as \xHH, a
+// backslash doubled, other printable text as it is.
 #include "host/visible_text.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +32,33 @@ TEST(VisibleText, EscapesWhatATerminalWouldObey) {
       {"cut sequence", "\xE2\x82", "\\xE2\\x82"},
       {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
       {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+      {"right-to-left override", "abc\xE2\x80\xAE" "def", "abc\\xE2\\x80\\xAEdef"},
+      {"isolate and its pop", "\xE2\x81\xA7x\xE2\x81\xA9", "\\xE2\\x81\\xA7x\\xE2\\x81\\xA9"},
+      {"right-to-left and Arabic letter marks", "\xE2\x80\x8F\xD8\x9C",
+       "\\xE2\\x80\\x8F\\xD8\\x9C"},
+      {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9",
+       "a\\xE2\\x80\\xA8" "b\\xE2\\x80\\xA9"},
+      {"Hebrew letters stay", "\xD7\xA9\xD7\x9C", "\xD7\xA9\xD7\x9C"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VisibleText(c.in), c.out) << c.name;
   }
+}
+
+// A quoted text cannot end its quotes: `"` is escaped, the rest as
+// VisibleText shows it.
+TEST(VisibleText, QuotedTextKeepsItsQuotes) {
+  EXPECT_EQ(QuotedText("CN=a\"b"), R"("CN=a\"b")");
+  EXPECT_EQ(QuotedText("M\xC3\xBCller \\ \x1B\xE2\x80\xAE"),
+            "\"M\xC3\xBCller \\\\ \\x1B\\xE2\\x80\\xAE\"");
+  EXPECT_EQ(QuotedText(""), "\"\"");
+}
+
+// Octets that are no text come out in printable ASCII alone: UTF-8 too.
+TEST(VisibleText, QuotedOctetsArePrintableAscii) {
+  EXPECT_EQ(QuotedOctets(std::string("a\"b\\c\0~\x7F \xC3\xBC", 11)),
+            R"("a\"b\\c\x00~\x7F \xC3\xBC")");
 }
 
 }  // namespace

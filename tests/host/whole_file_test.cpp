@@ -156,12 +156,47 @@ TEST(WholeFile, DerHoldingABeginLineAsOpensslReadsIt) {
     const WholeFileFault fault = WholeFileFaultOf(InputLayout{}, Holding(c.der), c.item);
     EXPECT_EQ(fault.kind, c.line.empty() ? Kind::kNone : Kind::kDerBegin) << c.name;
   }
-  // The line in a message: its octets as the host shows them.
+  // The line in a message, in printable ASCII between its quotes.
   EXPECT_EQ(WholeFileFaultOf(InputLayout{}, Holding("-----BEGIN X509 CRL\0\x1b]x-----"s), kCrlItem)
                 .holds,
             " holds \"-----BEGIN X509 CRL\\x00\\x1B]x-----\" in its DER");
   // Of PEM, a BEGIN line in the block's body decoded is no fault of this kind.
   EXPECT_EQ(WholeFileFaultOf(Pem("X509 CRL", 1), kSeq, kCrlItem).kind, Kind::kNone);
+}
+
+// A fault quotes the line in printable ASCII, so that the file's octets can
+// neither end its quotes nor reorder the terminal; a line openssl does not
+// open is DER to the end of its piece, of which a few octets are shown.
+TEST(WholeFile, ABeginLineIsQuotedInPrintableAscii) {
+  const struct {
+    const char* name;
+    std::string line;
+    std::string shown;
+  } cases[] = {
+      {"the marker", "-----BEGIN X509 CRL-----", "\"-----BEGIN X509 CRL-----\""},
+      {"quotes and a backslash, opened",
+       "-----BEGIN X509 CRL\0\" in its DER; it answers \"\\-----"s,
+       R"("-----BEGIN X509 CRL\x00\" in its DER; it answers \"\\-----")"},
+      {"right-to-left override and line separator, opened",
+       "-----BEGIN CERTIFICATE\0\xE2\x80\xAE" "cba\xE2\x80\xA8-----"s,
+       R"("-----BEGIN CERTIFICATE\x00\xE2\x80\xAEcba\xE2\x80\xA8-----")"},
+      {"no closing dashes, long", "-----BEGIN X509 CRL\0\x30\x82\x01\x0A\x02\x01\x05\x06\x07"s,
+       R"("-----BEGIN X509 CRL\x000\x82\x01\x0A\x02\x01\x05\x06"...)"},
+      {"no closing dashes, a quote cut", "-----BEGIN X509 CRL\0abcdefg\"\"\""s,
+       R"("-----BEGIN X509 CRL\x00abcdefg\""...)"},
+      {"no closing dashes, short", "-----BEGIN X509 CRL\0abcdefgh"s,
+       R"("-----BEGIN X509 CRL\x00abcdefgh")"},
+      {"no closing dashes, 00 alone", "-----BEGIN X509 CRL\0"s, R"("-----BEGIN X509 CRL\x00")"},
+      {"dashes before the end are not closing ones", "-----BEGIN X509 CRL\0-----abcdefghij"s,
+       R"("-----BEGIN X509 CRL\x00-----abc"...)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShownDerBeginLine(c.line), c.shown) << c.name;
+  }
+  // A line of a whole 254-octet piece is shown short.
+  const std::string der = kSeq + "-----BEGIN X509 CRL\0"s + std::string(300, 'a');
+  EXPECT_EQ(WholeFileFaultOf(InputLayout{}, Holding(der), kCrlItem).holds,
+            " holds \"-----BEGIN X509 CRL\\x00aaaaaaaa\"... in its DER");
 }
 
 // A DER holding many starts of a label is looked at in one pass.

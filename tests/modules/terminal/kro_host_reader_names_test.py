@@ -42,6 +42,9 @@ class ReaderNamesTest(unittest.TestCase):
             ("readers", ["readers"], 0, HOSTILE_SHOWN + b"\n" + PLAIN + b"\n", None),
             ("apdu to a reader not there", ["apdu", absent, "00A4040C"], 1, b"",
              b'kro-host: no reader "Gone \\x1B[2J C:\\\\ 00 00"'),
+            ("apdu to a reader whose name holds quotes and U+202E",
+             ["apdu", b'Gone "x" \xe2\x80\xae', "00A4040C"], 1, b"",
+             b'kro-host: no reader "Gone \\"x\\" \\xE2\\x80\\xAE"'),
             ("apdu with no hex", ["apdu", PLAIN, "\x1b[2J"], 2, b"",
              b'kro-host: HEX is not an APDU in hex digits: "\\x1B[2J"'),
         ]

@@ -61,3 +61,6 @@ blanks="$(printf '%254s' '')"
 { printf '\x01\x30\x23\x04\x21-----BEGIN X509 CRL\0 hidden -----'; } >"$here/seed_der_crl_begin_nul"
 { printf '\x01'; printf '\x30\x23\x04\x21-----BEGIN X509 CRL\0 hidden -----' | base64; } \
   >"$here/seed_base64_crl_begin_nul"
+# A line whose quote, backslash and U+202E its message must escape.
+printf '\x01\x30\x3a\x04\x38-----BEGIN X509 CRL\0" in its DER; it answers "\\ \xe2\x80\xae-----' \
+  >"$here/seed_der_crl_begin_quoted"
