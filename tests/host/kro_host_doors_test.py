@@ -75,6 +75,22 @@ def read_first_pem(pem):
     return pem[:pem.index(b"-----END")] + pem[pem.index(b"-----END"):].split(b"\n", 1)[0] + b"\n"
 
 
+def snapshot(folder):
+    """Every name under `folder`: its kind, and its octets or target."""
+    names = {}
+    for top, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(top, name)
+            if os.path.islink(path):
+                names[os.path.relpath(path, folder)] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                names[os.path.relpath(path, folder)] = ("folder", None)
+            else:
+                with open(path, "rb") as f:
+                    names[os.path.relpath(path, folder)] = ("file", f.read())
+    return names
+
+
 def openssl_reads(path, *args):
     return subprocess.run(["openssl", "crl", "-in", path, "-noout"] + list(args),
                           capture_output=True, text=True)
@@ -528,27 +544,46 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                 alone = self.written("chains_alone", read_first_pem(data))
                 self.assertEqual(run([alone if a == "{}" else a for a in args])[0::2], (0, ""))
 
-    def write_one_alone(self, folder, source, newer, stdin):
-        """Runs `crl --cert SOURCE NEWER` in `folder`, then through bash the
-        command its refusal gives, each fed `stdin` (octets, or the path of
-        a file to redirect from); the file the command writes answers
-        revoked. Its name, the file removed."""
-        def fed(args):
-            if isinstance(stdin, str):
-                with open(stdin, "rb") as f:
-                    return subprocess.run(args, stdin=f, capture_output=True, cwd=folder)
-            return subprocess.run(args, input=stdin, capture_output=True, cwd=folder)
-        err = fed([cli.HOST, "crl", "--cert", source, newer]).stderr.decode(errors="replace")
-        found = re.search(
-            r": give one alone \((.* -out (\S+)) writes one( of standard input)?\)\n$", err)
+    def follow(self, folder, args, feed="", stdin=b""):
+        """Runs kro-host ARGS in `folder` through bash, fed by `feed` ("cat F
+        |", "< F" or "") or `stdin`, then the command its refusal gives, fed
+        alike; every name there before is as it was, and the one new file is
+        the command's. That file's name and octets."""
+        head, tail = (feed, "") if feed.endswith("|") else ("", feed)
+        line = "%s %s %s" % (head, shlex.join([cli.HOST] + args), tail)
+        before = snapshot(folder)
+        done = subprocess.run(["bash", "-c", line], input=stdin, capture_output=True, cwd=folder)
+        err = done.stderr.decode(errors="replace")
+        self.assertEqual(done.returncode, 1, err)
+        found = re.search(r": give one alone \((.* -out (\S+).*) writes one"
+                          r"( of standard input)?\)\n$", err)
         self.assertTrue(found, err)
-        self.assertEqual(fed(["bash", "-c", found.group(1)]).returncode, 0)
-        written = os.path.join(folder, found.group(2))
+        self.assertEqual(snapshot(folder), before)
+        command = "%s { %s; } %s" % (head, found.group(1), tail)
+        # openssl would wait on a URL it fetches.
+        ran = subprocess.run(["bash", "-c", command], input=stdin, capture_output=True,
+                             cwd=folder, timeout=60)
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        after = snapshot(folder)
+        made = found.group(2)
+        self.assertEqual(set(after) - set(before), {made})
+        self.assertEqual({k: v for k, v in after.items() if k != made}, before)
+        self.assertEqual(after[made][0], "file")
+        return made, after[made][1]
+
+    def write_one_alone(self, folder, source, newer, stdin):
+        """Runs `crl --cert SOURCE NEWER` in `folder`, then the command its
+        refusal gives, each fed `stdin` (octets, or the path of a file to
+        redirect from), as `follow` does; the file the command writes
+        answers revoked. Its name, the file removed."""
+        feed, octets = ("< " + shlex.quote(stdin), b"") if isinstance(stdin, str) else ("", stdin)
+        made, _ = self.follow(folder, ["crl", "--cert", source, newer], feed, octets)
+        written = os.path.join(folder, made)
         code, out, err = run(["crl", "--cert", written, newer])
         self.assertEqual((code, err), (3, ""))
         self.assertTrue(out.startswith(b"revoked  yes\nserial   05\n"), out)
         os.remove(written)
-        return found.group(2)
+        return made
 
     def test_the_command_of_a_refusal_writes_one_certificate(self):
         """A file of more than one certificate is refused with a command
@@ -640,48 +675,6 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
         chain = cert_pem + ca_pem
         issuers = ca_pem + twin_pem
 
-        def snapshot(folder):
-            """Every name under `folder`: its kind, and its octets or target."""
-            names = {}
-            for top, folders, files in os.walk(folder):
-                for name in folders + files:
-                    path = os.path.join(top, name)
-                    if os.path.islink(path):
-                        names[os.path.relpath(path, folder)] = ("link", os.readlink(path))
-                    elif os.path.isdir(path):
-                        names[os.path.relpath(path, folder)] = ("folder", None)
-                    else:
-                        with open(path, "rb") as f:
-                            names[os.path.relpath(path, folder)] = ("file", f.read())
-            return names
-
-        def follow(folder, feed, args):
-            """Runs kro-host ARGS in `folder` through bash, fed by `feed`
-            ("cat F |", "< F" or ""), then the command its refusal gives, fed
-            alike; every name there before is as it was, and the one new
-            file is the command's. That file's name and certificate."""
-            head, tail = (feed, "") if feed.endswith("|") else ("", feed)
-            line = "%s %s %s" % (head, shlex.join([cli.HOST] + args), tail)
-            before = snapshot(folder)
-            done = subprocess.run(["bash", "-c", line], capture_output=True, cwd=folder)
-            err = done.stderr.decode(errors="replace")
-            self.assertEqual(done.returncode, 1, err)
-            found = re.search(r": give one alone \((.* -out (\S+).*) writes one"
-                              r"( of standard input)?\)\n$", err)
-            self.assertTrue(found, err)
-            self.assertEqual(snapshot(folder), before)
-            command = "%s { %s; } %s" % (head, found.group(1), tail)
-            # openssl would wait on a URL it fetches.
-            ran = subprocess.run(["bash", "-c", command], capture_output=True, cwd=folder,
-                                 timeout=60)
-            self.assertEqual(ran.returncode, 0, ran.stderr)
-            after = snapshot(folder)
-            made = found.group(2)
-            self.assertEqual(set(after) - set(before), {made})
-            self.assertEqual({k: v for k, v in after.items() if k != made}, before)
-            self.assertEqual(after[made][0], "file")
-            return made, after[made][1]
-
         rows = [
             # (case, the folder's names: octets (its folders made), ("link",
             #  target) or None for a folder; how kro-host is fed; its arguments)
@@ -728,7 +721,7 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
                     with open(path, "wb") as f:
                         f.write(content)
             with self.subTest(case=name):
-                made, octets = follow(folder, feed, args)
+                made, octets = self.follow(folder, args, feed)
                 written = os.path.join(folder, made)
                 if "crl" in args:
                     code, out, err = run(["crl", "--cert", written, newer])
@@ -746,9 +739,9 @@ class DoorsTest(WholeFileChecks, unittest.TestCase):
         for entry, content in [("leaf-chain.pem", chain), ("issuer-chain.pem", issuers)]:
             with open(os.path.join(folder, entry), "wb") as f:
                 f.write(content)
-        first, octets = follow(folder, "", ["ocsp-request", "leaf-chain.pem", "issuer-chain.pem"])
+        first, octets = self.follow(folder, ["ocsp-request", "leaf-chain.pem", "issuer-chain.pem"])
         self.assertEqual(read_der(octets), der["cert"])
-        second, octets = follow(folder, "", ["ocsp-request", first, "issuer-chain.pem"])
+        second, octets = self.follow(folder, ["ocsp-request", first, "issuer-chain.pem"])
         self.assertNotEqual(second, first)
         self.assertEqual(read_der(octets), read_der(ca_pem))
         code, request, err = run(["ocsp-request", os.path.join(folder, first),
