@@ -19,12 +19,12 @@
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
 #include "host/der_reader.h"
+#include "host/hex_output.h"
 #include "host/listing_progress.h"
 #include "host/name_match.h"
 #include "host/serial_text.h"
 #include "host/standard_output.h"
 #include "host/visible_text.h"
-#include "kernel/asn1/text_codecs.h"
 #include "kernel/input/der_loader.h"
 #include "platform/text/string_convert.h"
 
@@ -104,9 +104,10 @@ std::string UsageText() {
          "CERT (--cert)\n"
          "  - a file that breaks a rule of the file above, at its door; of PEM the\n"
          "    certificate is read from the first block labelled CERTIFICATE, X509\n"
-         "    CERTIFICATE or TRUSTED CERTIFICATE, and PEM without one is refused;\n"
-         "    DER may hold the BEGIN line of none of them, nor one of these labels\n"
-         "    followed by 00\n"
+         "    CERTIFICATE or TRUSTED CERTIFICATE, and PEM without one is refused; of\n"
+         "    DER, the octets -----BEGIN CERTIFICATE-----, or -----BEGIN CERTIFICATE\n"
+         "    followed by 00, are refused, and the same of X509 CERTIFICATE and of\n"
+         "    TRUSTED CERTIFICATE\n"
          "  - more than one certificate: BEGIN lines of those labels, whether or not\n"
          "    their blocks decode, or DER certificates one after another. Where\n"
          "    openssl cannot decode a certificate it reads the next one, so of a\n"
@@ -243,13 +244,30 @@ std::string AnsweredSerial(const std::string& hex) {
   return HexStringToBytes(hex, &content) == KRO_OK ? ShownSerial(content) : VisibleText(hex);
 }
 
-// A field's text comes from the input: shown with its control bytes escaped.
-void Line(const char* name, kroStatus status, const std::string& value) {
+// The start of a field's line: its name, and in place of a value the
+// status of a query that failed (false: the line is done).
+bool LineStart(const char* name, kroStatus status) {
   if (status == KRO_OK) {
-    std::printf("%-18s %s\n", name, VisibleText(value).c_str());
-  } else {
-    std::printf("%-18s (%s)\n", name, StatusName(status).c_str());
+    std::printf("%-18s ", name);
+    return true;
   }
+  std::printf("%-18s (%s)\n", name, StatusName(status).c_str());
+  return false;
+}
+
+// A field's text comes from the input: shown with its control bytes escaped.
+// Values are written as they are made: the largest (tbsDer, the hex of
+// nearly the whole list) is never held a second time to be shown.
+void Line(const char* name, kroStatus status, std::string_view value) {
+  if (!LineStart(name, status)) return;
+  WriteVisibleText(value, stdout);
+  std::putchar('\n');
+}
+
+void HexLine(const char* name, kroStatus status, std::string_view octets) {
+  if (!LineStart(name, status)) return;
+  WriteHexText(octets, stdout);
+  std::putchar('\n');
 }
 
 void PrintFields(const CrlReader& crl, int32_t h) {
@@ -258,11 +276,15 @@ void PrintFields(const CrlReader& crl, int32_t h) {
   // output of the call.
   auto bytes = [&](const char* name, size_t slot, bool hex) {
     const kroStatus status = crl.Bytes(slot, h, &value);
-    Line(name, status, hex ? Krnl::HexText(value) : value);
+    if (hex) {
+      HexLine(name, status, value);
+    } else {
+      Line(name, status, value);
+    }
   };
   auto twin = [&](const char* name, size_t slot) {
     const kroStatus status = crl.Twin(slot, h, &value);
-    Line(name, status, Krnl::HexText(value));
+    HexLine(name, status, value);
   };
   bytes("thisUpdate", crl::kSlotGetThisUpdate, false);
   bytes("nextUpdate", crl::kSlotGetNextUpdate, false);
@@ -286,7 +308,12 @@ void PrintFields(const CrlReader& crl, int32_t h) {
   std::string oid, signature;
   bool spareEmpty = false;
   const kroStatus sigStatus = crl.Signature(h, &oid, &signature, &spareEmpty);
-  Line("signature", sigStatus, oid + " " + Krnl::HexText(signature));
+  if (LineStart("signature", sigStatus)) {
+    WriteVisibleText(oid, stdout);
+    std::putchar(' ');
+    WriteHexText(signature, stdout);
+    std::putchar('\n');
+  }
   uint32_t id = 0;
   const kroStatus idStatus = crl.Identity(h, &id);
   char idText[16];

@@ -1,16 +1,18 @@
 #include "host/ocsp_command.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/cert_manager_host.h"
 #include "host/cert_reader.h"
 #include "host/command_options.h"
+#include "host/hex_output.h"
 #include "host/module_input.h"
 #include "host/ocsp_response_reader.h"
 #include "host/visible_text.h"
-#include "kernel/asn1/text_codecs.h"
 
 namespace krohost {
 
@@ -29,14 +31,42 @@ std::string OcspUsageText() {
          CertReader::DefaultModulePath() + ")\n";
 }
 
-// "name: value", or "name: (STATUS)" when the slot failed. The value's text
-// comes from the response: shown with its control bytes escaped.
-void Field(const std::string& name, kroStatus status, const std::string& value) {
+// "name: value", or "name: (STATUS)" when the slot failed (false: the line
+// is done).
+bool FieldStart(const std::string& name, kroStatus status) {
   if (status == KRO_OK) {
-    std::printf("%s: %s\n", name.c_str(), VisibleText(value).c_str());
-  } else {
-    std::printf("%s: (%s)\n", name.c_str(), StatusName(status).c_str());
+    std::printf("%s: ", name.c_str());
+    return true;
   }
+  std::printf("%s: (%s)\n", name.c_str(), StatusName(status).c_str());
+  return false;
+}
+
+// The value's text comes from the response: shown with its control bytes
+// escaped. Values are written as they are made, hex too: none is held a
+// second time to be shown.
+void Field(const std::string& name, kroStatus status, std::string_view value) {
+  if (!FieldStart(name, status)) return;
+  WriteVisibleText(value, stdout);
+  std::putchar('\n');
+}
+
+void HexField(const std::string& name, kroStatus status, std::string_view octets) {
+  if (!FieldStart(name, status)) return;
+  WriteHexText(octets, stdout);
+  std::putchar('\n');
+}
+
+// "name: TEXT HEX...": a text, then each octet string as hex after a blank.
+void TextAndHexField(const std::string& name, kroStatus status, std::string_view text,
+                     std::initializer_list<std::string_view> octets) {
+  if (!FieldStart(name, status)) return;
+  WriteVisibleText(text, stdout);
+  for (const std::string_view part : octets) {
+    std::putchar(' ');
+    WriteHexText(part, stdout);
+  }
+  std::putchar('\n');
 }
 
 const char* StatusText(int32_t status) {
@@ -70,28 +100,40 @@ void PrintFields(const OcspResponseReader& r, int32_t h) {
   };
   for (const BytesField& f : kBytes) {
     status = r.Bytes(f.slot, h, &value);
-    Field(f.name, status, f.text ? value : Krnl::HexText(value));
+    if (f.text) {
+      Field(f.name, status, value);
+    } else {
+      HexField(f.name, status, value);
+    }
   }
   std::string oid;
   std::string signature;
   status = r.Signature(h, &oid, &signature);
-  Field("signature", status, oid + " " + Krnl::HexText(signature));
+  TextAndHexField("signature", status, oid, {signature});
   status = r.ResponderId(h, &number, &value);
-  Field("responder", status, std::to_string(number) + " " + Krnl::HexText(value));
+  TextAndHexField("responder", status, std::to_string(number), {value});
   std::vector<std::string> list;
   status = r.Certificates(h, &list);
-  std::string joined;
-  for (const std::string& item : list) joined += (joined.empty() ? "" : " ") + Krnl::HexText(item);
-  Field("certificates", status, std::to_string(list.size()) + " " + joined);
+  if (FieldStart("certificates", status)) {
+    // The count and a blank, then the certificates' DER as hex, a blank apart.
+    std::printf("%zu ", list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i > 0) std::putchar(' ');
+      WriteHexText(list[i], stdout);
+    }
+    std::putchar('\n');
+  }
   int32_t count = 0;
   status = r.Count(h, &count);
   Field("count", status, std::to_string(count));
   for (int32_t i = 0; status == KRO_OK && i < count; ++i) {
     const std::string prefix = "response " + std::to_string(i) + " ";
     kroStatus s = r.CertId(h, i, &list);
-    Field(prefix + "certid", s,
-          list.size() == 4 ? list[0] + " " + Krnl::HexText(list[1]) + " " + Krnl::HexText(list[2]) + " " + Krnl::HexText(list[3])
-                           : std::string());
+    if (list.size() == 4) {
+      TextAndHexField(prefix + "certid", s, list[0], {list[1], list[2], list[3]});
+    } else {
+      Field(prefix + "certid", s, "");
+    }
     s = r.CertStatus(h, i, &number);
     Field(prefix + "cert_status", s, std::to_string(number));
     s = r.IndexedBytes(kSlotGetThisUpdate, h, i, &value);

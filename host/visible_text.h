@@ -4,6 +4,7 @@
 // and a quoted one must not end its quotes.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,14 @@ namespace krohost {
 // that is not part of well-formed UTF-8 written as \xHH (of each octet of a
 // character), and the backslash as \\, so that an escape is told apart from
 // the same four characters in the text; the rest of printable UTF-8 stays as
-// it is.
+// it is. Runs of printable ASCII are copied whole: only the octets outside
+// 20-7E and the backslash are looked at one by one.
 std::string VisibleText(std::string_view bytes);
+
+// VisibleText(bytes) written to `stream` as it is made, so that a value of
+// the input's size is not held a second time to be shown. A failed write is
+// the stream's to report (its error flag).
+void WriteVisibleText(std::string_view bytes, std::FILE* stream);
 
 // `text` as a message quotes it: through VisibleText, with `"` written as
 // \", between double quotes, so that nothing in it ends the quotes.

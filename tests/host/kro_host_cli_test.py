@@ -644,7 +644,9 @@ class KroHostTest(WholeFileChecks, unittest.TestCase):
         # DER's refusal names the label ended by 00, for lists and certificates.
         flowing = " ".join(crl.split())
         self.assertIn("-----BEGIN X509 CRL followed by 00", flowing)
-        self.assertIn("nor one of these labels followed by 00", flowing)
+        self.assertIn("of DER, the octets -----BEGIN CERTIFICATE-----, or -----BEGIN "
+                      "CERTIFICATE followed by 00, are refused, and the same of X509 "
+                      "CERTIFICATE and of TRUSTED CERTIFICATE", flowing)
         # The command that writes one certificate alone writes a new file.
         for command in ("crl", "ocsp-request"):
             self.assertIn("a name no file has yet", " ".join(helps[command].split()))
