@@ -1,5 +1,6 @@
 #include "host/crl_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -19,7 +20,7 @@
 #include "host/crl_reader.h"
 #include "host/crl_xml_pages.h"
 #include "host/der_reader.h"
-#include "host/hex_output.h"
+#include "host/field_line.h"
 #include "host/listing_progress.h"
 #include "host/name_match.h"
 #include "host/serial_text.h"
@@ -244,30 +245,20 @@ std::string AnsweredSerial(const std::string& hex) {
   return HexStringToBytes(hex, &content) == KRO_OK ? ShownSerial(content) : VisibleText(hex);
 }
 
-// The start of a field's line: its name, and in place of a value the
-// status of a query that failed (false: the line is done).
-bool LineStart(const char* name, kroStatus status) {
-  if (status == KRO_OK) {
-    std::printf("%-18s ", name);
-    return true;
-  }
-  std::printf("%-18s (%s)\n", name, StatusName(status).c_str());
-  return false;
+// A field line's head: the name in 18 columns, then a blank.
+std::string Head(const char* name) {
+  std::string head(name);
+  head.resize(std::max<size_t>(head.size(), 18), ' ');
+  return head + ' ';
 }
 
 // A field's text comes from the input: shown with its control bytes escaped.
-// Values are written as they are made: the largest (tbsDer, the hex of
-// nearly the whole list) is never held a second time to be shown.
 void Line(const char* name, kroStatus status, std::string_view value) {
-  if (!LineStart(name, status)) return;
-  WriteVisibleText(value, stdout);
-  std::putchar('\n');
+  TextFieldLine(Head(name), status, value);
 }
 
 void HexLine(const char* name, kroStatus status, std::string_view octets) {
-  if (!LineStart(name, status)) return;
-  WriteHexText(octets, stdout);
-  std::putchar('\n');
+  HexFieldLine(Head(name), status, octets);
 }
 
 void PrintFields(const CrlReader& crl, int32_t h) {
@@ -308,12 +299,7 @@ void PrintFields(const CrlReader& crl, int32_t h) {
   std::string oid, signature;
   bool spareEmpty = false;
   const kroStatus sigStatus = crl.Signature(h, &oid, &signature, &spareEmpty);
-  if (LineStart("signature", sigStatus)) {
-    WriteVisibleText(oid, stdout);
-    std::putchar(' ');
-    WriteHexText(signature, stdout);
-    std::putchar('\n');
-  }
+  TextAndHexFieldLine(Head("signature"), sigStatus, oid, {signature});
   uint32_t id = 0;
   const kroStatus idStatus = crl.Identity(h, &id);
   char idText[16];

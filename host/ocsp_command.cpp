@@ -1,7 +1,6 @@
 #include "host/ocsp_command.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "host/cert_manager_host.h"
 #include "host/cert_reader.h"
 #include "host/command_options.h"
+#include "host/field_line.h"
 #include "host/hex_output.h"
 #include "host/module_input.h"
 #include "host/ocsp_response_reader.h"
@@ -31,42 +31,10 @@ std::string OcspUsageText() {
          CertReader::DefaultModulePath() + ")\n";
 }
 
-// "name: value", or "name: (STATUS)" when the slot failed (false: the line
-// is done).
-bool FieldStart(const std::string& name, kroStatus status) {
-  if (status == KRO_OK) {
-    std::printf("%s: ", name.c_str());
-    return true;
-  }
-  std::printf("%s: (%s)\n", name.c_str(), StatusName(status).c_str());
-  return false;
-}
-
-// The value's text comes from the response: shown with its control bytes
-// escaped. Values are written as they are made, hex too: none is held a
-// second time to be shown.
+// "name: value", or "name: (STATUS)" when the slot failed. The value's text
+// comes from the response: shown with its control bytes escaped.
 void Field(const std::string& name, kroStatus status, std::string_view value) {
-  if (!FieldStart(name, status)) return;
-  WriteVisibleText(value, stdout);
-  std::putchar('\n');
-}
-
-void HexField(const std::string& name, kroStatus status, std::string_view octets) {
-  if (!FieldStart(name, status)) return;
-  WriteHexText(octets, stdout);
-  std::putchar('\n');
-}
-
-// "name: TEXT HEX...": a text, then each octet string as hex after a blank.
-void TextAndHexField(const std::string& name, kroStatus status, std::string_view text,
-                     std::initializer_list<std::string_view> octets) {
-  if (!FieldStart(name, status)) return;
-  WriteVisibleText(text, stdout);
-  for (const std::string_view part : octets) {
-    std::putchar(' ');
-    WriteHexText(part, stdout);
-  }
-  std::putchar('\n');
+  TextFieldLine(name + ": ", status, value);
 }
 
 const char* StatusText(int32_t status) {
@@ -103,18 +71,18 @@ void PrintFields(const OcspResponseReader& r, int32_t h) {
     if (f.text) {
       Field(f.name, status, value);
     } else {
-      HexField(f.name, status, value);
+      HexFieldLine(std::string(f.name) + ": ", status, value);
     }
   }
   std::string oid;
   std::string signature;
   status = r.Signature(h, &oid, &signature);
-  TextAndHexField("signature", status, oid, {signature});
+  TextAndHexFieldLine("signature: ", status, oid, {signature});
   status = r.ResponderId(h, &number, &value);
-  TextAndHexField("responder", status, std::to_string(number), {value});
+  TextAndHexFieldLine("responder: ", status, std::to_string(number), {value});
   std::vector<std::string> list;
   status = r.Certificates(h, &list);
-  if (FieldStart("certificates", status)) {
+  if (FieldLineStart("certificates: ", status)) {
     // The count and a blank, then the certificates' DER as hex, a blank apart.
     std::printf("%zu ", list.size());
     for (size_t i = 0; i < list.size(); ++i) {
@@ -130,7 +98,7 @@ void PrintFields(const OcspResponseReader& r, int32_t h) {
     const std::string prefix = "response " + std::to_string(i) + " ";
     kroStatus s = r.CertId(h, i, &list);
     if (list.size() == 4) {
-      TextAndHexField(prefix + "certid", s, list[0], {list[1], list[2], list[3]});
+      TextAndHexFieldLine(prefix + "certid: ", s, list[0], {list[1], list[2], list[3]});
     } else {
       Field(prefix + "certid", s, "");
     }

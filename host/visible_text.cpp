@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/core/hex_text.h"
 #include "kernel/core/utf8_decode.h"
 
 namespace krohost {
@@ -58,16 +59,10 @@ bool AnySetLane(Block lanes) {
 }
 
 // The length of the run of plain octets at the start of `octets[0, size)`:
-// the first 16 octets looked at alone (most runs between escapes are
-// short), then 64 at a time while all are plain, then 16 at a time; the last
-// fewer than 16 in a block padded with 00, which is not plain.
+// 64 octets at a time while all are plain, then 16 at a time; the last fewer
+// than 16 in a block padded with 00, which is not plain.
 size_t PlainRun(const char* octets, size_t size) {
   size_t i = 0;
-  if (size >= 16) {
-    const size_t first = FirstSetLane(NonPlainLanes(BlockAt(octets)));
-    if (first < 16) return first;
-    i = 16;
-  }
   while (size - i >= 64 &&
          !AnySetLane(NonPlainLanes(BlockAt(octets + i)) | NonPlainLanes(BlockAt(octets + i + 16)) |
                      NonPlainLanes(BlockAt(octets + i + 32)) |
@@ -86,13 +81,10 @@ size_t PlainRun(const char* octets, size_t size) {
 // Writes \xHH of each of the `count` octets at `octets` to `at` (4 * count
 // characters).
 void WriteEscapes(const char* octets, size_t count, char* at) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (size_t i = 0; i < count; ++i) {
-    const auto octet = static_cast<unsigned char>(octets[i]);
     at[4 * i] = '\\';
     at[4 * i + 1] = 'x';
-    at[4 * i + 2] = kDigits[octet >> 4];
-    at[4 * i + 3] = kDigits[octet & 0x0F];
+    Krnl::WriteHex(reinterpret_cast<const uint8_t*>(octets + i), 1, at + 4 * i + 2);
   }
 }
 

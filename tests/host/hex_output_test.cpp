@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "kernel/asn1/text_codecs.h"
+#include "tests/host/stream_capture.h"
 
 namespace krohost {
 namespace {
@@ -17,14 +17,9 @@ TEST(HexOutput, WritesWhatHexTextMakes) {
   for (const size_t size : {0, 1, 2, 65535, 65536, 65537, 131072, 196609}) {
     std::string octets;
     for (size_t i = 0; i < size; ++i) octets.push_back(static_cast<char>(i * 131 + 7));
-    char* data = nullptr;
-    size_t written = 0;
-    std::FILE* stream = open_memstream(&data, &written);
-    ASSERT_NE(stream, nullptr);
-    WriteHexText(octets, stream);
-    std::fclose(stream);
-    EXPECT_EQ(std::string(data, written), Krnl::HexText(octets)) << size;
-    std::free(data);
+    EXPECT_EQ(CapturedOutput([&](std::FILE* stream) { WriteHexText(octets, stream); }),
+              Krnl::HexText(octets))
+        << size;
   }
 }
 

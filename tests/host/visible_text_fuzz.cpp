@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "host/hex_output.h"
 #include "host/visible_text.h"
 #include "kernel/asn1/text_codecs.h"
+#include "tests/host/stream_capture.h"
 #include "tests/host/visible_text_reference.h"
 
 namespace {
@@ -20,30 +20,17 @@ void Require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-// What `write` writes to a stream.
-template <class Write>
-std::string Written(Write&& write) {
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  Require(stream != nullptr);
-  write(stream);
-  std::fclose(stream);
-  std::string out(data, size);
-  std::free(data);
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   const std::string expected = krohost::reference::VisibleText(in);
   Require(krohost::VisibleText(in) == expected);
-  Require(Written([in](std::FILE* s) { krohost::WriteVisibleText(in, s); }) == expected);
+  Require(krohost::CapturedOutput([in](std::FILE* s) { krohost::WriteVisibleText(in, s); }) ==
+          expected);
   Require(krohost::QuotedText(in) == krohost::reference::QuotedText(in));
   Require(krohost::ShellWord(in) == krohost::reference::ShellWord(in));
-  Require(Written([in](std::FILE* s) { krohost::WriteHexText(in, s); }) ==
+  Require(krohost::CapturedOutput([in](std::FILE* s) { krohost::WriteHexText(in, s); }) ==
           Krnl::HexText(std::string(in)));
   return 0;
 }

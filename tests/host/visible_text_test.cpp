@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/host/stream_capture.h"
 #include "tests/host/visible_text_reference.h"
 
 namespace krohost {
@@ -69,15 +69,7 @@ TEST(VisibleText, QuotedOctetsArePrintableAscii) {
 
 // What WriteVisibleText writes to a stream.
 std::string Written(std::string_view bytes) {
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  if (stream == nullptr) return "(no stream)";
-  WriteVisibleText(bytes, stream);
-  std::fclose(stream);
-  std::string out(data, size);
-  std::free(data);
-  return out;
+  return CapturedOutput([bytes](std::FILE* stream) { WriteVisibleText(bytes, stream); });
 }
 
 // Plain printable ASCII of `length` octets, every one of 20-7E but the
